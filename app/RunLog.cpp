@@ -1,0 +1,35 @@
+#include "app/RunLog.h"
+
+#include "platform/Clock.h"
+
+TRunLog::~TRunLog() { CloseFileHandle(handle_); }
+
+void TRunLog::AppendLine(const std::string& text) {
+  // Seek to the end before every write so lines appended by others meanwhile
+  // are kept, then push the line to disk.
+  FileSeekEnd(handle_);
+  WriteRaw(handle_, LogTimestamp() + text + "\r\n");
+  FlushHandle(handle_);
+}
+
+void TRunLog::Write2Log(const std::string& text) {
+  if (!logOpen_) {
+    // Even the closing call opens the file first, so every run that logs
+    // leaves an "open"/"closed" pair.
+    logOpen_ = true;
+    handle_ = OpenFileHandle(fileName_, faReadWrite, fsShareReadWrite, fdOpenAlways, /*writeThrough=*/true);
+    if (handle_ <= 0) {
+      handle_ = kNoHandle;  // silent for the rest of the run: no further attempt
+      return;
+    }
+    AppendLine(std::string(LogBanner) + "open");
+  }
+  if (handle_ == kNoHandle) return;
+  if (!text.empty()) {
+    AppendLine(text);
+    return;
+  }
+  AppendLine(std::string(LogBanner) + "closed");
+  CloseFileHandle(handle_);
+  logOpen_ = false;
+}

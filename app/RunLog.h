@@ -1,0 +1,29 @@
+#pragma once
+// The run log beside the executable: append only, one line per call, each
+// flushed to disk at once. Write2Log("") writes the closing marker and closes
+// the file; the next line reopens it with a new opening marker. Callers guard
+// every call with TestMode > 0.
+#include <string>
+
+#include "storage/kvFileUtils.h"
+
+class TRunLog {
+ public:
+  static constexpr const char* LogBanner = "--- LOG File is ";
+
+  explicit TRunLog(std::string fileName = "varno_w.log") : fileName_(std::move(fileName)) {}
+  ~TRunLog();
+  TRunLog(const TRunLog&) = delete;
+  TRunLog& operator=(const TRunLog&) = delete;
+
+  void SetFileName(const std::string& fileName) { fileName_ = fileName; }
+  const std::string& FileName() const { return fileName_; }
+  // Never raises: a log that cannot be opened stays silent for the run.
+  void Write2Log(const std::string& text);
+
+ private:
+  void AppendLine(const std::string& text);
+  std::string fileName_;
+  bool logOpen_ = false;
+  THandle handle_ = kNoHandle;
+};

@@ -1,0 +1,15 @@
+#include "convert/RunState.h"
+
+#include "app/RunLog.h"
+#include "template/Motherboard.h"
+#include "template/Smart.h"
+
+TRunState::TRunState(TSettings& settings, TRunLog& log, std::string& procName, IPlatform& platform,
+                     TkvProgress& progress)
+    : Settings(settings), Log(log), ProcName(procName), Platform(platform), Progress(progress) {}
+
+TRunState::~TRunState() = default;
+
+void TRunState::Write2Log(const std::string& text) {
+  if (Settings.TestMode > 0) Log.Write2Log(text);
+}

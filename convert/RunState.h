@@ -1,0 +1,72 @@
+#pragma once
+// The state of one conversion run: every run-wide list with its line layout,
+// the templates, scratch lists, counters and flags, and the services the run
+// talks to (settings, log, platform, progress bar). TForm1 owns one per run;
+// every operation of the run takes it explicitly.
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "storage/Settings.h"
+#include "storage/StringList.h"
+#include "storage/kvIniFile.h"
+
+class TRunLog;
+class IPlatform;
+class TkvProgress;
+class TBoardLookup;  // template/Motherboard.h
+struct TSmartState;  // template/Smart.h
+
+struct TRunState {
+  TRunState(TSettings& settings, TRunLog& log, std::string& procName, IPlatform& platform, TkvProgress& progress);
+  ~TRunState();
+  TRunState(const TRunState&) = delete;
+  TRunState& operator=(const TRunState&) = delete;
+
+  // Services.
+  TSettings& Settings;
+  TRunLog& Log;
+  std::string& ProcName;  // the step that is running, for the error handler
+  IPlatform& Platform;
+  TkvProgress& Progress;
+
+  // Writes a log line when TestMode > 0.
+  void Write2Log(const std::string& text);
+
+  // Input scan.
+  TStringList InputFiles;  // names, ascending byte order
+  TStringList InputFileDates;  // name + " " + date text
+  std::unordered_map<std::string, std::string> InputFileDateIndex;  // exact name -> date text
+  TStringList ImageNames;   // lower-case *.gif names, sorted
+  TStringList SectionNames;
+  TStringList MacVendors;
+  TStringList OutHTML;
+
+  // Templates, loaded on first use (absent until then).
+  std::optional<TStringList> StartTemplate, ListTemplate, SubListTemplate, EndTemplate;
+  TStringList WorkList, BlockLines, WorkList2;
+
+  // Run-wide lists: SortLists[1..5], SvodLists[6..10] (index 0 unused).
+  std::array<TStringList, 6> SortLists;
+  std::array<TStringList, 11> SvodLists;
+  TStringList SoftOwners;
+  std::array<TStringList, 6> USvodItems, USvodTags, USvodComputers;
+  TStringList UserSortLines;
+  std::string UserSortFirstChars;
+
+  long long SNumber = 0;
+  bool FileChanged = true;
+  bool AnyFileChanged = false;
+  std::unique_ptr<TkvIniFile> FilesIni;  // the state file, opened by the first CheckFileDate
+  std::string StateFilePath;
+
+  // Step trace of the page builder.
+  long long StepCounter = 0;
+  std::string StepBase;
+
+  // Look-ups loaded on first use, released with the run.
+  std::unique_ptr<TBoardLookup> Board;
+  std::unique_ptr<TSmartState> Smart;
+};

@@ -1,0 +1,55 @@
+#pragma once
+// The settings values of one run: folders, derived template and reference
+// paths, colours, performance thresholds, IP subnets, user sorts, the
+// software exclusion list, the log switch and the command-line words.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "storage/StringList.h"
+
+struct TSettings {
+  std::string IniVersion;
+
+  // Folders (defaults: the executable's folder + "templates", "varno_BASE",
+  // "input", "www"; set by TSetupForm::FormCreate).
+  std::string TemplatesDir, BaseDir, FilesDir, WwwDir;
+
+  std::string DefColor = "e6e6e6";
+  std::string Color2 = "FF4500";
+  std::string Color3 = "ac9100";
+  std::string Color4 = "46cd59";
+  std::string Color5 = "00FF00";
+  std::string Matraz1 = "F0FFFF";
+  std::string Matraz2 = "E6E6FA";
+
+  int32_t CPUbad = 1000, CPUgood = 2400, CPUm = 8;
+  int32_t RAMbad = 300, RAMgood = 700, RAMm = 10;
+  int32_t HDDbad = 20000, HDDgood = 70000, HDDm = 1;
+
+  // Absent until ReadIni or WriteIni creates it.
+  std::optional<TStringList> IpSubnets;
+
+  // User sorts, index 1..5 (index 0 unused).
+  std::array<std::string, 6> UserSortSection{"", "Windows_Devices", "Info", "", "", ""};
+  std::array<std::string, 6> UserSortItems{
+      "", "Printer \\\\;Printer IP_",
+      "Windows 2000;Windows XP;Windows Vista;Windows 7;Windows 8;Windows 2003;Windows 2008;Windows 2012;Windows",
+      "", "", ""};
+  std::array<std::optional<TStringList>, 6> UserSortLists;
+
+  TStringList NoInSoftSvod;
+  int32_t TestMode = 0;
+
+  // Command-line words.
+  bool NoSoft = false;
+  bool AllFiles = false;
+
+  // Paths derived by ReadIni.
+  std::string TplStart, TplList, TplSubList, TplEnd, TplSort, TplSortLine;
+  std::array<std::string, 11> TplSvod;  // 6..10
+  std::array<std::string, 6> TplUSvod;  // 1..5
+  std::string RefMAClist, RefWinBIOS, RefAwrdBios, RefAmiBios, RefChipsets, RefIntelID, RefSMART;
+  std::string InputDir, ConfigsDir, ImagesDir;
+};

@@ -1,0 +1,184 @@
+#include "storage/StringList.h"
+
+#include <algorithm>
+
+#include "storage/Errors.h"
+#include "storage/kvFileUtils.h"
+
+unsigned char FoldCase(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
+  if (c >= 0xC0 && c <= 0xDF) return static_cast<unsigned char>(c + 32);  // А..Я
+  if (c == 0xA8) return 0xB8;                                             // Ё
+  return c;
+}
+
+int CompareText(const std::string& a, const std::string& b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char ca = FoldCase(static_cast<unsigned char>(a[i]));
+    const unsigned char cb = FoldCase(static_cast<unsigned char>(b[i]));
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && CompareText(a, b) == 0;
+}
+
+void TStringList::SetSorted(bool sorted) {
+  if (sorted && !sorted_) {
+    sorted_ = false;
+    Sort();
+  }
+  sorted_ = sorted;
+}
+
+bool TStringList::Find(const std::string& s, int& index) const {
+  // Lower bound: the first line not less than s.
+  auto it = std::lower_bound(lines_.begin(), lines_.end(), s,
+                             [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+  index = static_cast<int>(it - lines_.begin());
+  return it != lines_.end() && CompareText(*it, s) == 0;
+}
+
+int TStringList::Add(const std::string& s) {
+  if (!sorted_) {
+    lines_.push_back(s);
+    return Count() - 1;
+  }
+  int index = 0;
+  if (Find(s, index) && duplicates_ == TDuplicates::dupIgnore) return index;
+  // Equal lines keep their order of arrival: insert after the last equal one.
+  auto it = std::upper_bound(lines_.begin(), lines_.end(), s,
+                             [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+  index = static_cast<int>(it - lines_.begin());
+  lines_.insert(it, s);
+  return index;
+}
+
+void TStringList::AddStrings(const TStringList& other) {
+  if (&other == this) {
+    const std::vector<std::string> copy = other.lines_;
+    for (const auto& s : copy) Add(s);
+    return;
+  }
+  if (!sorted_) {
+    lines_.insert(lines_.end(), other.lines_.begin(), other.lines_.end());
+    return;
+  }
+  for (const auto& s : other.lines_) Add(s);
+}
+
+void TStringList::Assign(const TStringList& other) {
+  if (&other == this) return;
+  lines_ = other.lines_;
+  if (sorted_) {
+    sorted_ = false;
+    Sort();
+    sorted_ = true;
+  }
+}
+
+void TStringList::CheckIndex(int index) const {
+  if (index < 0 || index >= Count()) {
+    throw EStringListError(FormatMessage("List index out of bounds (%d)", std::to_string(index)));
+  }
+}
+
+void TStringList::Delete(int index) {
+  CheckIndex(index);
+  lines_.erase(lines_.begin() + index);
+}
+
+const std::string& TStringList::Strings(int index) const {
+  CheckIndex(index);
+  return lines_[static_cast<size_t>(index)];
+}
+
+void TStringList::Put(int index, std::string s) {
+  if (sorted_) throw EStringListError("Operation not allowed on sorted string list");
+  CheckIndex(index);
+  lines_[static_cast<size_t>(index)] = std::move(s);
+}
+
+void TStringList::Sort() {
+  if (sorted_) return;
+  std::stable_sort(lines_.begin(), lines_.end(),
+                   [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+}
+
+int TStringList::IndexOf(const std::string& s) const {
+  if (sorted_) {
+    int index = 0;
+    return Find(s, index) ? index : -1;
+  }
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    if (SameText(lines_[i], s)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::string TStringList::Names(int index) const {
+  const std::string& line = Strings(index);
+  const size_t eq = line.find('=');
+  return eq == std::string::npos ? std::string() : line.substr(0, eq);
+}
+
+int TStringList::IndexOfName(const std::string& name) const {
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    const size_t eq = lines_[i].find('=');
+    if (eq != std::string::npos && eq == name.size() && CompareText(lines_[i].substr(0, eq), name) == 0) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+std::string TStringList::Values(const std::string& name) const {
+  const int i = IndexOfName(name);
+  if (i < 0) return {};
+  const std::string& line = lines_[static_cast<size_t>(i)];
+  return line.substr(line.find('=') + 1);
+}
+
+void TStringList::SetText(const std::string& text) {
+  lines_.clear();
+  size_t start = 0;
+  const size_t n = text.size();
+  while (start < n) {
+    size_t end = start;
+    while (end < n && text[end] != '\r' && text[end] != '\n') ++end;
+    lines_.push_back(text.substr(start, end - start));
+    if (end < n && text[end] == '\r' && end + 1 < n && text[end + 1] == '\n') ++end;
+    start = end + 1;
+  }
+  if (sorted_) {
+    sorted_ = false;
+    Sort();
+    sorted_ = true;
+  }
+}
+
+void TStringList::LoadFromFile(const std::string& path) {
+  std::string content;
+  if (!ReadWholeFile(path, content)) throw EFOpenError(path);
+  SetText(content);
+}
+
+std::string TStringList::Text() const {
+  std::string out;
+  size_t total = 0;
+  for (const auto& s : lines_) total += s.size() + 2;
+  out.reserve(total);
+  for (const auto& s : lines_) {
+    out += s;
+    out += "\r\n";
+  }
+  return out;
+}
+
+void TStringList::SaveToFile(const std::string& path) const {
+  if (!WriteFileAtomic(path, Text())) throw EFCreateError(path);
+}

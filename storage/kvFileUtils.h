@@ -1,0 +1,59 @@
+#pragma once
+// File helpers. Every call of the operating system that touches files lives
+// here (and in platform/), so that another platform needs only these.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---- Whole files -----------------------------------------------------------
+bool FileExists(const std::string& path);  // a regular file (folders do not count)
+bool DirExists(const std::string& path);
+bool ReadWholeFile(const std::string& path, std::string& content);
+// Writes content to a temporary file in the same folder, flushes it and
+// renames it over path: readers see the old or the new file, never a part.
+bool WriteFileAtomic(const std::string& path, const std::string& content);
+bool DeleteFileAt(const std::string& path);
+// Copies src over dst (replacing it atomically). False on failure.
+bool CopyFileTo(const std::string& src, const std::string& dst);
+// Flushes everything written so far to disk (one sync of the file systems).
+void SyncAllFiles();
+
+struct TDirEntry {
+  std::string name;        // without folder
+  int64_t mtimeSec = 0;    // last write, seconds since the epoch
+  int64_t mtimeNsec = 0;   // and nanoseconds
+};
+// Regular files (symlinks to regular files count) whose names do not begin
+// with "."; sorted by name in ascending byte order. An optional suffix filter
+// matches case-insensitively (".gif"). A missing folder gives no entries.
+std::vector<TDirEntry> ListFiles(const std::string& dir, const std::string& suffix = "");
+
+// ---- Files by handle -------------------------------------------------------
+using THandle = int;  // 0 = none; a failed open gives a value of 0 or less
+constexpr THandle kNoHandle = 0;
+
+enum TFileAccess : unsigned { faRead = 1, faWrite = 2, faReadWrite = 3 };
+// What other openers of the same file may do while this handle is open.
+enum TFileShare : unsigned { fsNone = 0, fsShareRead = 1, fsShareWrite = 2, fsShareReadWrite = 3 };
+enum TFileDisposition { fdOpenExisting, fdOpenAlways, fdCreateAlways };
+
+THandle OpenFileHandle(const std::string& name, unsigned access, unsigned share, TFileDisposition disposition,
+                       bool writeThrough = false);
+void CloseFileHandle(THandle& handle);
+int64_t FilePosition(THandle handle);
+bool FileAtEnd(THandle handle);
+bool FileSeekEnd(THandle handle);
+// The next line: ends at CR LF, a lone CR or a lone LF; read in 100-byte chunks.
+std::string ReadTextLine(THandle handle);
+// Writes text + CR LF; the byte count is not checked.
+void WriteTextLine(THandle handle, const std::string& text);
+bool WriteRaw(THandle handle, const std::string& bytes);
+bool FlushHandle(THandle handle);
+bool TruncateHandle(THandle handle);
+
+// ---- Folders and paths -----------------------------------------------------
+void ForceDirs(const std::string& path);
+std::string AddBackslash(const std::string& path);  // appends the platform separator "/"
+std::string ExtractFilePath(const std::string& path);  // up to and including the last "/"
+std::string ExtractFileName(const std::string& path);
+std::string GetWinDir();  // stands in for the Windows folder: the current folder

@@ -1,0 +1,58 @@
+#pragma once
+// The INI document through which every INI-syntax file is read and written:
+// the settings file, the report files, the state file and the SMART list.
+// The whole file is loaded on construction; changes live in memory until
+// UpdateFile (or destruction) writes the document back in canonical form.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "storage/StringList.h"
+#include "storage/kvFileUtils.h"
+
+class TSectionList;  // the section index (defined in kvIniFile.cpp)
+
+class TkvIniFile {
+ public:
+  // (section name, lines of the earlier section, lines of the later one) ->
+  // true keeps the earlier section, false keeps the later one.
+  using TDuplicateSectionEvent =
+      std::function<bool(const std::string&, const TStringList&, const TStringList&)>;
+
+  // Throws EInOutError "Cannot open file %s" when an existing file cannot be opened.
+  TkvIniFile(const std::string& fileName, bool readOnly);
+  TkvIniFile(const std::string& fileName, bool readOnly, bool skipComments, bool skipNoEqual, bool trimEqual,
+             bool stripQuotes, TDuplicateSectionEvent onDuplicateSection = nullptr);
+  ~TkvIniFile();  // writes back when modified; never throws
+  TkvIniFile(const TkvIniFile&) = delete;
+  TkvIniFile& operator=(const TkvIniFile&) = delete;
+
+  std::string ReadString(const std::string& section, const std::string& ident, const std::string& def);
+  void WriteString(const std::string& section, const std::string& ident, const std::string& value);
+  int32_t ReadInteger(const std::string& section, const std::string& ident, int32_t def);
+  void WriteInteger(const std::string& section, const std::string& ident, int32_t value);
+  bool ReadBool(const std::string& section, const std::string& ident, bool def);
+  void WriteBool(const std::string& section, const std::string& ident, bool value);
+  // Appends the key names of the section in file order (the list is not cleared).
+  void ReadSectionKeys(const std::string& section, TStringList& list);
+  void ReadSections(TStringList& list);
+  // Merges the section's lines into list: the file's lines first, then the
+  // list's lines whose names the section does not have.
+  void ReadSectionValues(const std::string& section, TStringList& list);
+  void WriteSectionValues(const std::string& section, const TStringList& list);
+  void EraseSection(const std::string& section);
+  void DeleteKey(const std::string& section, const std::string& ident);
+  void GetStrings(TStringList& list);
+  void UpdateFile();
+
+  const std::string& FileName() const { return fileName_; }
+  bool Modified() const { return modified_; }
+  bool ReadOnly() const { return readOnly_; }
+
+ private:
+  struct Impl;
+  std::string fileName_;
+  bool readOnly_ = false;
+  bool modified_ = false;
+  std::unique_ptr<Impl> impl_;
+};

@@ -1,0 +1,105 @@
+#include "template/Primitives.h"
+
+#include <cstdint>
+
+#include "platform/Clock.h"
+#include "storage/kvStrUtils.h"
+
+const char* const ProgramVersion = " v.1.07";
+const char* const ProgramBuild = " .0 ";
+const char* const SignLinkUrl = "https://varno-w.example.org/";
+
+std::string Replace(const std::string& text, const std::string& tag, const std::string& value) {
+  if (tag.empty()) return text;
+  std::string result = text;
+  size_t from = 0;
+  for (;;) {
+    const size_t p = result.find(tag, from);
+    if (p == std::string::npos) return result;
+    const size_t restStart = p + tag.size();
+    std::string rebuilt;
+    rebuilt.reserve(p + value.size() + kRestLimit);
+    rebuilt.append(result, 0, p);
+    rebuilt += value;
+    rebuilt.append(result, restStart, kRestLimit);
+    result.swap(rebuilt);
+    from = p + value.size();
+  }
+}
+
+std::string PosN(const std::string& record, int n) {
+  if (n < 1) return {};
+  // Walk the fields; each step keeps at most 555 characters of the rest.
+  std::string rest = record;
+  int counter = 0;
+  for (;;) {
+    const size_t bar = rest.find('|');
+    if (bar == std::string::npos) return {};
+    ++counter;
+    if (counter == n) return rest.substr(0, bar);
+    rest = rest.substr(bar + 1, kRestLimit);
+  }
+}
+
+std::string ReplaceNum(const std::string& text, const std::string& tag, const std::string& record, int n) {
+  const std::string field = PosN(record, n);
+  if (field.empty()) return text;
+  return Replace(text, tag, field);
+}
+
+std::string CheckNumber(const std::string& text, long long sNumber) {
+  if (text.find("{<sNumber>}") == std::string::npos) return text;
+  return Replace(text, "{<sNumber>}", std::to_string(sNumber));
+}
+
+std::string SpecSymbols(const std::string& text) {
+  std::string r;
+  r.reserve(text.size() + 16);
+  for (char c : text) {
+    switch (c) {
+      case '<': r += "&lt;"; break;
+      case '>': r += "&gt;"; break;
+      case '"': r += "&quot;"; break;
+      case '|': r += "<br>&nbsp;"; break;
+      default: r += c;
+    }
+  }
+  return r;
+}
+
+std::string EscapeRaw(const std::string& text) {
+  std::string r;
+  r.reserve(text.size() + 16);
+  for (char c : text) {
+    switch (c) {
+      case '&': r += "&amp;"; break;
+      case '<': r += "&lt;"; break;
+      case '>': r += "&gt;"; break;
+      case '"': r += "&quot;"; break;
+      case '|': r += "&#124;"; break;
+      default: r += c;
+    }
+  }
+  return r;
+}
+
+std::string CreditLine(const std::string& dateTimeText) {
+  return std::string("Created ") + dateTimeText + " by <a href=" + SignLinkUrl +
+         " target=_new>Varno2HTML converter" + ProgramVersion + ProgramBuild + "</a> &nbsp;";
+}
+
+std::string TkvSign(const std::string& text) {
+  if (text.find("{<Sign>}") == std::string::npos) return text;
+  return Replace(text, "{<Sign>}", CreditLine(ShortDateText() + " " + LongTimeText()));
+}
+
+std::string CRC(const std::string& s) {
+  int64_t a = 1, b = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    a = a + static_cast<unsigned char>(s[i]) + static_cast<int64_t>(i + 1);
+    if (a > 65535) a = a & 0xFFF1;
+    b = b + a;
+    if (b > 268435455) b = b - 268435455;
+  }
+  return std::to_string(b) + "." + std::to_string(a);
+}

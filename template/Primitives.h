@@ -1,0 +1,30 @@
+#pragma once
+// Template tags ("{<name>}") and the text primitives every page builder uses
+// on template lines, plus the checksum tag of software titles and items.
+#include <string>
+
+// Credit-line parts.
+extern const char* const ProgramVersion;  // " v.1.07"
+extern const char* const ProgramBuild;    // " .0 "
+extern const char* const SignLinkUrl;
+
+// Every occurrence of tag replaced by value; each replacement keeps at most
+// 555 characters of what followed the tag. An empty tag is never found.
+std::string Replace(const std::string& text, const std::string& tag, const std::string& value);
+// Field n (1-based) of a "|"-closed record; "" when absent.
+std::string PosN(const std::string& record, int n);
+// tag replaced by field n of record, unless that field is empty.
+std::string ReplaceNum(const std::string& text, const std::string& tag, const std::string& record, int n);
+// Every "{<sNumber>}" replaced by the decimal form of sNumber.
+std::string CheckNumber(const std::string& text, long long sNumber);
+// Escapes a page value: "<", ">", "\"" as entities, then "|" as "<br>&nbsp;".
+std::string SpecSymbols(const std::string& text);
+// Escapes a raw report value or file name before it enters a record or a
+// page: "&", "<", ">", "\"" as entities and "|" as "&#124;".
+std::string EscapeRaw(const std::string& text);
+// "{<Sign>}" replaced by the credit line (date and time taken now).
+std::string TkvSign(const std::string& text);
+// The credit line itself, for a given date-and-time text.
+std::string CreditLine(const std::string& dateTimeText);
+// Checksum text "b.a" of a byte string.
+std::string CRC(const std::string& s);

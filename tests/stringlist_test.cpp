@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "storage/Errors.h"
+#include "storage/StringList.h"
+
+TEST(StringList, CompareFoldsAsciiAndCyrillicThenBytes) {
+  EXPECT_EQ(CompareText("abc", "ABC"), 0);
+  EXPECT_EQ(CompareText("\xC0\xC1", "\xE0\xE1"), 0);  // А Б vs а б
+  EXPECT_EQ(CompareText("\xA8", "\xB8"), 0);          // Ё vs ё
+  EXPECT_LT(CompareText("ab", "abc"), 0);             // a prefix is smaller
+  EXPECT_LT(CompareText("Z", "\xE0"), 0);             // unsigned bytes after folding
+  EXPECT_LT(CompareText("_", "a"), 0);                // '_' (0x5F) < 'a' (0x61)
+  EXPECT_LT(CompareText("_", "A"), 0);                // 'A' folds to 'a'
+}
+
+TEST(StringList, SortIsStableAndCaseInsensitive) {
+  TStringList l({"b2", "A", "B1", "a"});
+  l.Sort();
+  ASSERT_EQ(l.Count(), 4);
+  EXPECT_EQ(l[0], "A");  // equal lines keep their order
+  EXPECT_EQ(l[1], "a");
+  EXPECT_EQ(l[2], "B1");
+  EXPECT_EQ(l[3], "b2");
+}
+
+TEST(StringList, SortedIgnoresDuplicatesKeepingFirstSpelling) {
+  TStringList l;
+  l.SetSorted(true);
+  EXPECT_EQ(l.Add("Office"), 0);
+  EXPECT_EQ(l.Add("Antivirus"), 0);
+  EXPECT_EQ(l.Add("OFFICE"), 1);
+  ASSERT_EQ(l.Count(), 2);
+  EXPECT_EQ(l[1], "Office");
+  EXPECT_EQ(l.IndexOf("office"), 1);
+  EXPECT_EQ(l.IndexOf("none"), -1);
+}
+
+TEST(StringList, SortedAcceptKeepsDuplicatesInArrivalOrder) {
+  TStringList l;
+  l.SetDuplicates(TDuplicates::dupAccept);
+  l.SetSorted(true);
+  l.Add("x1");
+  l.Add("X1");
+  l.Add("a");
+  EXPECT_EQ(l.Lines(), (std::vector<std::string>{"a", "x1", "X1"}));
+}
+
+TEST(StringList, ErrorsAreTheProgramsOwnType) {
+  TStringList l({"a"});
+  try {
+    (void)l[3];
+    FAIL();
+  } catch (const EVarnoError& e) {
+    EXPECT_EQ(e.ClassName(), "EStringListError");
+    EXPECT_STREQ(e.what(), "List index out of bounds (3)");
+  }
+  l.SetSorted(true);
+  try {
+    l.Put(0, "b");
+    FAIL();
+  } catch (const EVarnoError& e) {
+    EXPECT_STREQ(e.what(), "Operation not allowed on sorted string list");
+  }
+}
+
+TEST(StringList, NamesAndValues) {
+  TStringList l({"novalue", "Key=v1", "key=v2", "x=a=b"});
+  EXPECT_EQ(l.Names(0), "");
+  EXPECT_EQ(l.Names(1), "Key");
+  EXPECT_EQ(l.IndexOfName("KEY"), 1);
+  EXPECT_EQ(l.Values("key"), "v1");
+  EXPECT_EQ(l.Values("x"), "a=b");
+  EXPECT_EQ(l.Values("missing"), "");
+}
+
+TEST(StringList, TextCutsAtCrLfCrAndLf) {
+  TStringList l;
+  l.SetText("a\r\nb\rc\nd");
+  EXPECT_EQ(l.Lines(), (std::vector<std::string>{"a", "b", "c", "d"}));
+  l.SetText("a\r\n\r\nb\r\n");  // a final line end makes no empty last line
+  EXPECT_EQ(l.Lines(), (std::vector<std::string>{"a", "", "b"}));
+  EXPECT_EQ(l.Text(), "a\r\n\r\nb\r\n");
+}
