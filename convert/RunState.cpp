@@ -13,3 +13,5 @@ TRunState::~TRunState() = default;
 void TRunState::Write2Log(const std::string& text) {
   if (Settings.TestMode > 0) Log.Write2Log(text);
 }
+
+void OutHTML_SaveToFile(TRunState& run, const std::string& path) { run.OutHTML.SaveToFile(path); }

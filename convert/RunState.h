@@ -70,3 +70,7 @@ struct TRunState {
   std::unique_ptr<TBoardLookup> Board;
   std::unique_ptr<TSmartState> Smart;
 };
+
+// Writes the lines of run.OutHTML to path (each followed by CR LF), replacing
+// the file atomically. Throws EFCreateError when it cannot be written.
+void OutHTML_SaveToFile(TRunState& run, const std::string& path);

@@ -2,6 +2,7 @@
 // The small layer that stands in for the window system: the application
 // object's services as the run sees them. Two implementations exist: the
 // headless one (no display, or a build without a GUI) and the FLTK window.
+#include <functional>
 #include <string>
 
 class TkvProgress;
@@ -20,6 +21,12 @@ class IPlatform {
  public:
   virtual ~IPlatform() = default;
   virtual bool HasWindow() const = 0;
+  // Shows the main window (when there is one) and calls startTimer once,
+  // 1500 ms later (headless: at once); returns when the main window closed
+  // (headless: when startTimer returned).
+  virtual void Run(const std::function<void()>& startTimer) = 0;
+  // Closes the main window, which ends Run.
+  virtual void CloseMainWindow() = 0;
   // Processes pending window events so the window repaints.
   virtual void ProcessMessages() = 0;
   // Waits ms milliseconds while processing events (skipped when headless).

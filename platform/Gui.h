@@ -1,0 +1,13 @@
+#pragma once
+// The FLTK side of the platform layer (built only when FLTK is found; the
+// program checks for a display before the first toolkit call).
+#include <memory>
+#include <string>
+
+#include "platform/Platform.h"
+
+class TkvProgress;
+
+// The main window (caption, 519 x 72, centred, logo, progress bar), the setup
+// dialog and message boxes.
+std::unique_ptr<IPlatform> CreateFltkPlatform(TkvProgress& progress, const std::string& caption);
