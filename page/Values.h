@@ -1,0 +1,25 @@
+#pragma once
+// Value routines of the computer page: numbers, performance marks and their
+// colours, the overall score, memory classes, sortable dates and the filter
+// for firmware placeholder texts.
+#include <string>
+
+#include "storage/Settings.h"
+
+struct TPerformanceMarks {
+  std::string CPUcolor, MEMcolor, HDDcolor, ScoreImg, ScoreTxt;
+};
+
+// The first blank-separated word of the trimmed text as a whole number; 0
+// when it does not convert.
+int FirstNumber(const std::string& text);
+// 25 at bad, 40 at good, linear in between and beyond; rounded half to even.
+// Throws EZeroDivide for a zero threshold that is used.
+int PerfMark(int value, int bad, int good);
+std::string MarkColor(const TSettings& settings, int mark, int low, int high);
+TPerformanceMarks PerformanceMarks(const TSettings& settings, const std::string& clockText,
+                                   const std::string& memoryText, const std::string& diskText,
+                                   const std::string& cpuText);
+std::string MemoryClass(const std::string& memoryText);
+std::string DateKey(const std::string& dateText);
+std::string OemFilter(const std::string& text);
