@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "storage/Settings.h"
 #include "storage/StringList.h"
@@ -52,7 +53,14 @@ struct TRunState {
   std::array<TStringList, 6> SortLists;
   std::array<TStringList, 11> SvodLists;
   TStringList SoftOwners;
+  // The (escaped) software title of each SoftOwners line, same index: page 7
+  // lists a computer under a title when its own title equals it (letter case
+  // ignored), never through a checksum collision.
+  std::vector<std::string> SoftOwnerTitles;
   std::array<TStringList, 6> USvodItems, USvodTags, USvodComputers;
+  // The matched items of each USvodComputers[k] line, same index, for the
+  // same reason.
+  std::array<std::vector<std::vector<std::string>>, 6> USvodComputerItems;
   TStringList UserSortLines;
   std::string UserSortFirstChars;
 
