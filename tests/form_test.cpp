@@ -1,0 +1,122 @@
+// The main window: its creation, the fixed sequence of a run with its exit
+// statuses, and the last-resort error handler.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <stdexcept>
+
+#include "app/Form.h"
+#include "storage/Errors.h"
+#include "tests/ShellTestSupport.h"
+
+namespace {
+
+class FormTest : public ::testing::Test {
+ protected:
+  FormTest() : form(dir / "varno_w", {}) {
+    auto fake = std::make_unique<TFakePlatform>();
+    platform = fake.get();
+    pending = std::move(fake);
+  }
+  int Run() { return form.Run(std::move(pending)); }
+  // Complete settings of this version with the given log switch.
+  void CompleteSettings(int testMode) {
+    MakeSupportFiles(dir.Path());
+    WriteFile(dir / "varno_w.ini",
+              CrLfLines({"[ABOUT]", "Version=v.1.07", "[HIDDEN]", "TestMode=" + std::to_string(testMode)}));
+  }
+  std::string Log() const { return ReadFile(dir / "varno_w.log"); }
+
+  TTempDir dir;
+  TForm1 form;
+  TFakePlatform* platform = nullptr;
+  std::unique_ptr<IPlatform> pending;
+};
+
+TEST_F(FormTest, CreationSetsCaptionLogPathAndTheHiddenProgressBar) {
+  EXPECT_EQ(form.Caption(), "Varno WWW (Kestrin to HTML converter)  v.1.07 .0 ");
+  EXPECT_EQ(form.LogFileName(), dir / "varno_w.log");
+  EXPECT_EQ(form.SettingsPath(), dir / "varno_w.ini");
+  EXPECT_EQ(form.StateFilePath(), dir / "varno_w.files");
+  EXPECT_EQ(form.ProcName(), "Start");
+  const TkvProgress& p = form.Progress();
+  EXPECT_FALSE(p.Visible());
+  EXPECT_EQ(p.Min(), 0);
+  EXPECT_EQ(p.Max(), 100);
+  EXPECT_EQ(p.Position(), 50);
+  EXPECT_EQ(p.ProgressColor(), clBlue);
+  EXPECT_EQ(p.Color(), clWhite);
+  EXPECT_EQ(p.BorderStyle(), bsDeep);
+  EXPECT_EQ(p.TextAlign(), taFlat);
+  EXPECT_EQ(p.Text(), "123");
+  EXPECT_EQ(p.Width(), 421);
+  EXPECT_EQ(p.Height(), 32);
+}
+
+TEST_F(FormTest, RunEndedByTheStartUpChecksExitsWithTwo) {
+  EXPECT_EQ(Run(), kExitSetupEnded);
+  EXPECT_TRUE(platform->Closed);
+  EXPECT_EQ(platform->Pauses, (std::vector<int>{300, 300, 300}));
+  EXPECT_TRUE(Exists(dir / "varno_w.ini"));
+  EXPECT_FALSE(Exists(dir / "varno_w.log"));
+}
+
+TEST_F(FormTest, CompleteRunConvertsAndExitsWithZero) {
+  CompleteSettings(1);
+  EXPECT_EQ(Run(), kExitConverted);
+  EXPECT_TRUE(platform->Closed);
+  EXPECT_TRUE(platform->Exceptions.empty());
+  // The log is opened by the run and closed at its end.
+  const std::string log = Log();
+  EXPECT_NE(log.find("--- LOG File is open\r\n"), std::string::npos);
+  EXPECT_NE(log.find(" Start Process..\r\n"), std::string::npos);
+  EXPECT_TRUE(log.size() >= 24 && log.substr(log.size() - 24) == "--- LOG File is closed\r\n") << log;
+}
+
+TEST_F(FormTest, CompleteRunWithoutTestModeLeavesNoLog) {
+  CompleteSettings(0);
+  EXPECT_EQ(Run(), kExitConverted);
+  EXPECT_FALSE(Exists(dir / "varno_w.log"));
+}
+
+TEST_F(FormTest, ErrorInTheRunIsLoggedShownAndEndsWithOne) {
+  CompleteSettings(1);
+  platform->OnProcessMessages = [] { throw EFCreateError("/www/configs/sort2.htm"); };
+  EXPECT_EQ(Run(), kExitErrorHandled);
+  const std::string shown = " v.1.07.0, ProcName:ReadSetup, Message:\r\nCannot create file /www/configs/sort2.htm";
+  EXPECT_EQ(platform->Exceptions, (std::vector<std::string>{shown}));
+  EXPECT_TRUE(platform->Closed);
+  // One entry over two lines, then the closing marker, nothing after it.
+  const std::regex entry(
+      "\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d --- LOG File is open\r\n"
+      "\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d PrgError:<EFCreateError>  v\\.1\\.07\\.0, ProcName:ReadSetup, "
+      "Message:\r\n"
+      "Cannot create file /www/configs/sort2\\.htm\r\n"
+      "\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d --- LOG File is closed\r\n");
+  EXPECT_TRUE(std::regex_match(Log(), entry)) << Log();
+}
+
+TEST_F(FormTest, ForeignErrorIsReportedAsException) {
+  CompleteSettings(2);
+  platform->OnProcessMessages = [] { throw std::runtime_error("boom"); };
+  EXPECT_EQ(Run(), kExitErrorHandled);
+  EXPECT_NE(Log().find("PrgError:<Exception>  v.1.07.0, ProcName:ReadSetup, Message:\r\nboom\r\n"), std::string::npos);
+}
+
+TEST_F(FormTest, ErrorWithoutTestModeTouchesNoLog) {
+  CompleteSettings(0);
+  platform->OnProcessMessages = [] { throw EStringListError("List index out of bounds (3)"); };
+  EXPECT_EQ(Run(), kExitErrorHandled);
+  EXPECT_EQ(platform->Exceptions.size(), 1u);
+  EXPECT_FALSE(Exists(dir / "varno_w.log"));
+}
+
+TEST_F(FormTest, UnreadableSettingsReachTheLastResortHandler) {
+  std::filesystem::create_directory(dir / "varno_w.ini");
+  EXPECT_EQ(Run(), kExitErrorHandled);
+  ASSERT_EQ(platform->Exceptions.size(), 1u);
+  EXPECT_EQ(platform->Exceptions[0],
+            " v.1.07.0, ProcName:ReadSetup, Message:\r\nCannot open file " + (dir / "varno_w.ini"));
+}
+
+}  // namespace
