@@ -120,6 +120,7 @@ void TForm1::ErrorToLog(const std::string& className, const std::string& message
     Write2Log("");
   }
   exitStatus_ = kExitErrorHandled;
+  if (!platform_) return;  // failed before there was anything to show it on
   platform_->ShowException(newMessage);
   platform_->CloseMainWindow();
 }
