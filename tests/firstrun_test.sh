@@ -33,7 +33,7 @@ run() {
 }
 
 # The section heads and key names of a settings file, one per line.
-layout() { tr -d '\r' <"$1" | sed -n -e '/^\[/p' -e 's/^\([^[=][^=]*\)=.*/\1/p'; }
+layout() { tr -d '\r' <"$1" | sed -n -e '/^\[/p' -e 's/^\([^=[][^=]*\)=.*/\1/p'; }
 
 CR=$'\r'
 HOME_A=$(new_home a)
@@ -161,8 +161,9 @@ if [ "$(id -u)" != 0 ]; then
 fi
 
 # ---- settings files full of rubbish read as defaults ------------------------
-# Without a recorded version each counts as written by another version: the
-# old file is kept aside and a complete one written in its place.
+# Without a recorded version each counts as written by another version (after
+# the list of missing files): the old file is kept aside and a complete one
+# written in its place.
 rubbish() {
   local name=$1
   local dir
@@ -171,7 +172,7 @@ rubbish() {
   run "$dir"
   [ "$RC" = 2 ] || fail "$name: exit $RC, expected 2"
   case "$ERR" in
-    "New programm version :  v.1.07$CR"*) ;;
+    *"New programm version :  v.1.07$CR"*) ;;
     *) fail "$name: unexpected message $(printf '%q' "${ERR:0:200}")" ;;
   esac
   [ -f "$dir/varno_w.ini." ] || fail "$name: old settings not kept aside"
