@@ -2,7 +2,6 @@
 // statuses, and the last-resort error handler.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <stdexcept>
 
 #include "app/Form.h"
@@ -10,6 +9,30 @@
 #include "tests/ShellTestSupport.h"
 
 namespace {
+
+// "dd.mm.yyyy hh:mm:ss " at the start of line.
+bool StartsWithTimestamp(const std::string& line) {
+  const std::string pattern = "00.00.0000 00:00:00 ";
+  if (line.size() < pattern.size()) return false;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    const bool digit = line[i] >= '0' && line[i] <= '9';
+    if (pattern[i] == '0' ? !digit : line[i] != pattern[i]) return false;
+  }
+  return true;
+}
+
+// The log's lines (CR LF ended) with the timestamp of each stamped line
+// replaced by "T ".
+std::vector<std::string> LogLines(const std::string& log) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = log.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    const std::string line = log.substr(start, end - start);
+    lines.push_back(StartsWithTimestamp(line) ? "T " + line.substr(20) : line);
+  }
+  if (start != log.size()) lines.push_back("unended:" + log.substr(start));
+  return lines;
+}
 
 class FormTest : public ::testing::Test {
  protected:
@@ -87,13 +110,12 @@ TEST_F(FormTest, ErrorInTheRunIsLoggedShownAndEndsWithOne) {
   EXPECT_EQ(platform->Exceptions, (std::vector<std::string>{shown}));
   EXPECT_TRUE(platform->Closed);
   // One entry over two lines, then the closing marker, nothing after it.
-  const std::regex entry(
-      "\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d --- LOG File is open\r\n"
-      "\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d PrgError:<EFCreateError>  v\\.1\\.07\\.0, ProcName:ReadSetup, "
-      "Message:\r\n"
-      "Cannot create file /www/configs/sort2\\.htm\r\n"
-      "\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d --- LOG File is closed\r\n");
-  EXPECT_TRUE(std::regex_match(Log(), entry)) << Log();
+  EXPECT_EQ(LogLines(Log()), (std::vector<std::string>{
+                                 "T --- LOG File is open",
+                                 "T PrgError:<EFCreateError>  v.1.07.0, ProcName:ReadSetup, Message:",
+                                 "Cannot create file /www/configs/sort2.htm",
+                                 "T --- LOG File is closed",
+                             }));
 }
 
 TEST_F(FormTest, ForeignErrorIsReportedAsException) {
