@@ -96,6 +96,13 @@ TEST_F(FormTest, CompleteRunConvertsAndExitsWithZero) {
   EXPECT_TRUE(log.size() >= 24 && log.substr(log.size() - 24) == "--- LOG File is closed\r\n") << log;
 }
 
+TEST_F(FormTest, FailedChecksWithTestModeStillLeaveAnOpenClosedPair) {
+  CompleteSettings(1);
+  std::filesystem::remove(dir / "varno_BASE/SMART");
+  EXPECT_EQ(Run(), kExitSetupEnded);
+  EXPECT_EQ(LogLines(Log()), (std::vector<std::string>{"T --- LOG File is open", "T --- LOG File is closed"}));
+}
+
 TEST_F(FormTest, CompleteRunWithoutTestModeLeavesNoLog) {
   CompleteSettings(0);
   EXPECT_EQ(Run(), kExitConverted);
