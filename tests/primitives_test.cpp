@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
 
 #include "template/Primitives.h"
@@ -8,6 +8,17 @@
 namespace {
 
 std::string Chars(size_t n, char c) { return std::string(n, c); }
+
+// "dd.mm.yyyy hh:mm:ss"
+bool IsDateTime(const std::string& s) {
+  const std::string shape = "99.99.9999 99:99:99";
+  if (s.size() != shape.size()) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const bool digit = std::isdigit(static_cast<unsigned char>(s[i])) != 0;
+    if (shape[i] == '9' ? !digit : s[i] != shape[i]) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -99,11 +110,12 @@ TEST(TkvSign, CreditLineShape) {
   EXPECT_EQ(CreditLine("01.02.2003 04:05:06"),
             std::string("Created 01.02.2003 04:05:06 by <a href=") + SignLinkUrl +
                 " target=_new>Varno2HTML converter v.1.07 .0 </a> &nbsp;");
+  // Both tags get the same line, built once with the date and time of now.
   const std::string line = TkvSign("<p>{<Sign>}</p>{<Sign>}");
-  const std::regex shape(
-      "<p>Created \\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d by <a href=[^ ]+ "
-      "target=_new>Varno2HTML converter v\\.1\\.07 \\.0 </a> &nbsp;</p>Created .*&nbsp;");
-  EXPECT_TRUE(std::regex_match(line, shape)) << line;
+  ASSERT_GT(line.size(), 30u);
+  const std::string dateTime = line.substr(11, 19);
+  EXPECT_TRUE(IsDateTime(dateTime)) << dateTime;
+  EXPECT_EQ(line, "<p>" + CreditLine(dateTime) + "</p>" + CreditLine(dateTime));
 }
 
 TEST(CRC, ChecksumText) {
