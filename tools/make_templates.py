@@ -42,6 +42,8 @@ img{border:0;vertical-align:middle}
 #nav a:hover,#nav a.cur{background:#e0a526;color:#22384f;text-decoration:none}
 #nav span{color:#8fa6bd;margin:0 2px 0 12px;font-size:11px;text-transform:uppercase}
 .m_computer #nav a.n1,.m_user #nav a.n2,.m_date #nav a.n3,.m_ip #nav a.n4,.m_mac #nav a.n5{background:#e0a526;color:#22384f}
+th span.cx{display:none}
+.m_computer th span.c1,.m_user th span.c2,.m_date th span.c2,.m_ip th span.c2,.m_mac th span.c3{display:inline}
 #main{padding:8px 16px 16px}
 h1{font-size:19px;margin:6px 0 10px;color:#22384f}
 h1 img{margin-right:6px}
@@ -183,18 +185,21 @@ def computer_page() -> None:
 
 def sort_pages() -> None:
     # The "{<SortData>}" line is also the row of a computer that is alone
-    # under its key ("{<SortData>}" becomes one blank there).
+    # under its key ("{<SortData>}" becomes one blank there). Both texts link
+    # to the computer's page, since the key may be empty.
     entry = ('<td class="k"><a href="{<FileName>}.htm" title="{<sortHint>}">{<SortText>}</a></td>'
-             '<td>{<SubSortText>}</td><td class="hint">{<sortHint>}</td></tr>')
+             '<td><a href="{<FileName>}.htm">{<SubSortText>}</a></td><td class="hint">{<sortHint>}</td></tr>')
     write("sh_sort.txt", [
         *head("Computers by {<SortName>}", "{<SortImg>}"),
         *nav(),
         '<div id="main">',
         '<h1><img src="../images/{<SortImg>}.gif" width="16" height="16" alt="">Computers by {<SortName>}</h1>',
-        '<p class="intro">Computers that share a key are gathered under a numbered heading;'
-        ' point at a link for the details.</p>',
+        '<p class="intro">Computers that share a key are gathered under a numbered heading.</p>',
         '<table class="list" summary="Computers">',
-        '<tr><th>{<SortName>}</th><th>&nbsp;</th><th>Details</th></tr>',
+        # The second column holds another text on each page; the body's
+        # class (the page's picture key) shows the matching heading.
+        '<tr><th>{<SortName>}</th><th><span class="cx c1">IP address</span><span class="cx c2">Computer</span>'
+        '<span class="cx c3">Adapter</span></th><th>Details</th></tr>',
         '<tr class="one">{<SortData>}' + entry,
         '</table>',
         '</div>',
@@ -221,57 +226,57 @@ def cells(*fields: int) -> str:
     return "".join(f"<td>{{<F{n}>}}</td>" for n in fields)
 
 
-# page number -> (file stem, nav href, title, intro, group heading, total text,
-#                 column titles, row cells)
+# template stem -> (nav href, picture, title, intro, group heading, total text,
+#                   column titles, row cells)
 SUMMARIES = {
-    "sh_svod6": ("svod6.htm", "Computers by record date",
+    "sh_svod6": ("svod6.htm", "m_date", "Computers by record date",
                  "Reports grouped by the date they were recorded, newest first.",
                  "{<F2>}", "Computers listed",
-                 ["Computer", "Inventory number", "User", "IP address", "MAC address"],
+                 ["Computer", "Inventory number", "User and notes", "IP address", "MAC address"],
                  computer_link(3, 5) + cells(1, 4, 6, 7)),
-    "sh_svod7": ("svod7.htm", "Installed software",
+    "sh_svod7": ("svod7.htm", "windows_soft", "Installed software",
                  "Every program title with the computers it is installed on.",
                  "{<F2>}", "Installations listed",
-                 ["Computer", "Inventory number", "User", "Record date"],
+                 ["Computer", "Inventory number", "User and notes", "Record date"],
                  computer_link(3, 1) + cells(4, 5, 6)),
-    "sh_svod8": ("svod8.htm", "Processors",
+    "sh_svod8": ("svod8.htm", "cpu", "Processors",
                  "Computers grouped by processor, smaller memory first.",
                  "{<F2>}", "Computers listed",
                  ["Computer", "Memory, MB", "Hard disks", "Disks, MB", "CD/DVD", "Video",
                   "Board", "Vendor", "Serial number"],
                  computer_link(3, 9) + cells(4, 5, 6, 7, 8, 10, 11, 12)),
-    "sh_svod9": ("svod9.htm", "Memory",
+    "sh_svod9": ("svod9.htm", "memory", "Memory",
                  "Computers grouped by memory size class.",
                  "Memory below {<F2>}", "Computers listed",
                  ["Computer", "Memory, MB", "Processor", "Hard disks", "Disks, MB", "CD/DVD",
                   "Board", "Vendor", "Serial number"],
                  computer_link(3, 9) + cells(4, 8, 5, 6, 7, 10, 11, 12)),
-    "sh_svod10": ("svod10.htm", "IP subnets",
+    "sh_svod10": ("svod10.htm", "m_ip", "IP subnets",
                   "Computers grouped by the named address ranges of the settings.",
                   "{<F2>}", "Computers listed",
-                  ["IP address", "Computer", "User", "Inventory number", "Record date"],
+                  ["IP address", "Computer", "User and notes", "Inventory number", "Record date"],
                   cells(4) + computer_link(3, 5) + cells(6, 7, 8)),
 }
-USER_SUMMARY_COLUMNS = (["Computer", "Inventory number", "User", "IP address", "Record date",
+USER_SUMMARY_COLUMNS = (["Computer", "Inventory number", "User and notes", "IP address", "Record date",
                          "Processor", "Memory, MB", "Board"],
                         computer_link(3, 1) + cells(4, 5, 7, 6, 9, 10, 12))
 USER_SUMMARIES = {
-    1: ("Printers", "Printers found among the devices of each computer."),
-    2: ("Operating systems", "Computers grouped by their operating system."),
-    3: ("User summary 3", "Items of the third user-defined summary."),
-    4: ("User summary 4", "Items of the fourth user-defined summary."),
-    5: ("User summary 5", "Items of the fifth user-defined summary."),
+    1: ("printer", "Printers", "Printers found among the devices of each computer."),
+    2: ("windows_soft", "Operating systems", "Computers grouped by their operating system."),
+    3: ("default", "User summary 3", "Items of the third user-defined summary."),
+    4: ("default", "User summary 4", "Items of the fourth user-defined summary."),
+    5: ("default", "User summary 5", "Items of the fifth user-defined summary."),
 }
 
 
-def summary(stem: str, href: str, title: str, intro: str, heading: str, total: str,
+def summary(stem: str, href: str, picture: str, title: str, intro: str, heading: str, total: str,
             columns: list, row: str) -> None:
     # Lines after the "{<SortData>}" line get "{<aSum>}" and "{<Sign>}".
     write(stem + ".txt", [
         *head(title),
         *nav(href),
         '<div id="main">',
-        f'<h1><img src="../images/logo_s.gif" width="16" height="16" alt="">{title}</h1>',
+        f'<h1><img src="../images/{picture}.gif" width="16" height="16" alt="">{title}</h1>',
         f'<p class="intro">{intro}</p>',
         '{<SortData>}',
         f'<p class="total">{total}: {{<aSum>}}</p>',
@@ -295,8 +300,8 @@ def summary_pages() -> None:
     for stem, spec in SUMMARIES.items():
         summary(stem, *spec)
     columns, row = USER_SUMMARY_COLUMNS
-    for k, (title, intro) in USER_SUMMARIES.items():
-        summary(f"sh_Usvod{k}", f"usvod{k}.htm", title, intro, "{<F2>}",
+    for k, (picture, title, intro) in USER_SUMMARIES.items():
+        summary(f"sh_Usvod{k}", f"usvod{k}.htm", picture, title, intro, "{<F2>}",
                 "Distinct items", columns, row)
 
 
@@ -312,14 +317,14 @@ INDEX_ENTRIES = [
     ]),
     ("Summaries", [
         ("svod6.htm", "m_date", "Record dates", "computers grouped by report date"),
-        ("svod7.htm", "logo_s", "Installed software", "each program title and its computers"),
-        ("svod8.htm", "logo_s", "Processors", "processor, memory, disks, board and serial number"),
-        ("svod9.htm", "logo_s", "Memory", "computers by memory size class"),
+        ("svod7.htm", "windows_soft", "Installed software", "each program title and its computers"),
+        ("svod8.htm", "cpu", "Processors", "processor, memory, disks, board and serial number"),
+        ("svod9.htm", "memory", "Memory", "computers by memory size class"),
         ("svod10.htm", "m_ip", "IP subnets", "computers by the named address ranges"),
     ]),
     ("User summaries", [
-        ("usvod1.htm", "logo_s", "Printers", "network and local printers of every computer"),
-        ("usvod2.htm", "logo_s", "Operating systems", "computers by Windows version"),
+        ("usvod1.htm", "printer", "Printers", "network and local printers of every computer"),
+        ("usvod2.htm", "windows_soft", "Operating systems", "computers by Windows version"),
     ]),
 ]
 
