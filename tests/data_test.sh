@@ -17,14 +17,17 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # tidy sees the page as UTF-8 with the charset declaration switched; exit
-# status 2 means errors (1 is warnings only).
+# status 2 means errors (1 is warnings only). Warnings about broken nesting
+# fail too, except with "lenient": a grouped section whose first lines have
+# no first word writes rows before any group opens, which tidy repairs.
+STRUCTURE='missing </|inserting implicit|isn.t allowed in|discarding unexpected|replacing unexpected|trimming empty|is not recognized'
 check_html() {
-  local page=$1 utf8="$WORK/tidy.htm" status=0
+  local page=$1 mode=${2:-strict} utf8="$WORK/tidy.htm" status=0
   iconv -f windows-1251 -t utf-8 "$page" | sed 's/charset=windows-1251/charset=utf-8/' >"$utf8"
   tidy -q -e "$utf8" >"$WORK/tidy.out" 2>&1 || status=$?
-  if [ "$status" -ge 2 ]; then
-    fail "tidy finds errors in $page"
-    sed 's/^/    /' "$WORK/tidy.out"
+  if [ "$status" -ge 2 ] || { [ "$mode" = strict ] && grep -qE "$STRUCTURE" "$WORK/tidy.out"; }; then
+    fail "tidy finds faults in $page"
+    grep -E "Error|$STRUCTURE" "$WORK/tidy.out" | sed 's/^/    /'
   fi
 }
 
@@ -149,7 +152,8 @@ SECTIONS = [
 computer_page("computer.htm", VALUES, ["C: NTFS 40000 Mb", "D: FAT32 (Disabl.) <x>"], SECTIONS)
 EMPTY = {k: "" for k in VALUES}
 EMPTY.update(aRights="e6e6e6", CPUcolor="e6e6e6", MEMcolor="e6e6e6", HDDcolor="e6e6e6", ScoreImg="0")
-computer_page("computer_empty.htm", EMPTY, [], [("Info", [" leading blank", " second", "Next group"])])
+computer_page("computer_empty.htm", EMPTY, [], [("Info", ["Single line"])])
+computer_page("computer_empty_lenient.htm", EMPTY, [], [("Info", [" leading blank", " second", "Next group"])])
 
 
 def sort_page(n, caption, image, entries):
@@ -245,7 +249,9 @@ for stem in ["sh_svod%d" % n for n in range(6, 11)] + ["sh_Usvod%d" % k for k in
                  [("Group &amp; one", [ROW, ROW.replace("BUH-01", "KADR-02")]), ("Empty group", []),
                   ("Third", [ROW])], 3)
 PY
-for page in "$WORK"/pages/*.htm; do check_html "$page"; done
+for page in "$WORK"/pages/*.htm; do
+  case $page in *_lenient.htm) check_html "$page" lenient ;; *) check_html "$page" ;; esac
+done
 
 # 2. Line roles: the converter indexes these lines directly.
 count_lines() { tr -cd '\n' <"$1" | wc -c; }
@@ -253,6 +259,14 @@ count_lines() { tr -cd '\n' <"$1" | wc -c; }
 [ "$(count_lines "$DATA/templates/sh_sort_l.txt")" -ge 5 ] || fail "sh_sort_l.txt needs 5 lines"
 for f in "$DATA"/templates/sh_svod*_l.txt "$DATA"/templates/sh_Usvod*_l.txt; do
   [ "$(count_lines "$f")" -ge 6 ] || fail "$f needs 6 lines"
+done
+for tag in aInvN aInfo aOS aCompName aUser aIP aMB aBIOS aMemory mMAC mCPU mVideo mMonitor mHDD mCDROM mNet \
+           aTitle aHDDtotal aRights aCPUfreq CPUcolor MEMcolor HDDcolor ScoreImg ScoreTxt aDate; do
+  grep -q "{<$tag>}" "$DATA/templates/sh_start.txt" || fail "sh_start.txt lacks {<$tag>}"
+done
+single=$(grep -a '{<SortData>}' "$DATA/templates/sh_sort.txt" || true)
+for tag in FileName sortHint SortText SubSortText; do
+  case $single in *"{<$tag>}"*) ;; *) fail "the {<SortData>} line of sh_sort.txt lacks {<$tag>}" ;; esac
 done
 grep -q '^{<OnlySort>}' "$DATA/templates/sh_list.txt" || fail "sh_list.txt: {<OnlySort>} must open its line"
 grep -q $'^{<SectionData>}\r$' "$DATA/templates/sh_list.txt" || fail "sh_list.txt: {<SectionData>} alone on its line"
