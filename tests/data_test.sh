@@ -46,7 +46,7 @@ def lines(name):
     return TPL.joinpath(name).read_bytes().decode("cp1251").split("\r\n")[:-1]
 
 
-def spec(value):
+def page_value(value):
     if value in ("", " "):
         return "&nbsp;"
     for a, b in (("<", "&lt;"), (">", "&gt;"), ('"', "&quot;"), ("|", "<br>&nbsp;")):
@@ -81,11 +81,11 @@ def sub_list(num, rows, title, grouped, picture):
                 out.append(num.fill(tpl[4]))
             prev = key
             for t in tpl[0:3]:
-                out.append(num.fill(t).replace("{<GroupName>}", spec(key))
+                out.append(num.fill(t).replace("{<GroupName>}", page_value(key))
                            .replace("{<GroupImg>}", picture(key)))
             num.n += 1
         out.append(num.fill(tpl[3]).replace("{<LineAttr>}", attr)
-                   .replace("{<Line>}", spec(row)))
+                   .replace("{<Line>}", page_value(row)))
     out.append(num.fill(tpl[4]))
     if grouped:
         num.n += 1
@@ -113,7 +113,7 @@ def computer_page(name, values, drives, sections):
     out = []
     for t in lines("sh_start.txt"):
         for tag, value in values.items():
-            t = t.replace("{<" + tag + ">}", spec(value))
+            t = t.replace("{<" + tag + ">}", page_value(value))
         out.append(t)
     num = Numbers()
     out += section(num, sub_list(num, drives, "Drives", False, None), "Drives", False)

@@ -297,8 +297,8 @@ def summary(stem: str, href: str, picture: str, title: str, intro: str, heading:
 
 
 def summary_pages() -> None:
-    for stem, spec in SUMMARIES.items():
-        summary(stem, *spec)
+    for stem, fields in SUMMARIES.items():
+        summary(stem, *fields)
     columns, row = USER_SUMMARY_COLUMNS
     for k, (picture, title, intro) in USER_SUMMARIES.items():
         summary(f"sh_Usvod{k}", f"usvod{k}.htm", picture, title, intro, "{<F2>}",
