@@ -230,7 +230,9 @@ bool WriteFileAtomic(const std::string& path, const std::string& content) {
     unlink(tempPath.c_str());
     return false;
   }
-  SyncFolder(target);
+  // The folder is not synced here: the synced content already makes the name
+  // show the old or the new whole file after a crash, and a run writes one of
+  // these per computer, where a second sync each would cost as much again.
   return true;
 }
 
