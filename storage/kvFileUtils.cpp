@@ -108,6 +108,13 @@ bool TakeSharing(int fd, unsigned access, unsigned share) {
   return true;
 }
 
+// A folder opens for reading on this system but is no file to read lines
+// from: its reads fail while its size says there is more to come.
+bool IsFolderHandle(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // True when fd is still the file that path names. Files are replaced by
 // renaming a new file over them, so an opener that raced with a replacement
 // may hold the old, nameless file and must open again.
@@ -169,13 +176,14 @@ void SyncFolder(const std::string& path) {
   close(dfd);
 }
 
-// Writes content into a synced temporary file beside target; returns its
-// descriptor (or -1, nothing left behind).
-int WriteSyncedTemp(const std::string& target, const std::string& content, std::string& tempPath) {
+// Writes content into a temporary file beside target, synced to disk unless
+// the caller syncs later; returns its descriptor (or -1, nothing left behind).
+int WriteSyncedTemp(const std::string& target, const std::string& content, std::string& tempPath,
+                    bool sync = true) {
   const int fd = CreateTempBeside(target, tempPath);
   if (fd < 0) return -1;
   CopyModeOf(target, fd);
-  if (WriteAll(fd, content.data(), content.size()) && fsync(fd) == 0) return fd;
+  if (WriteAll(fd, content.data(), content.size()) && (!sync || fsync(fd) == 0)) return fd;
   close(fd);
   unlink(tempPath.c_str());
   return -1;
@@ -219,18 +227,20 @@ bool ReadWholeFile(const std::string& path, std::string& content) {
   return ok;
 }
 
-bool WriteFileAtomic(const std::string& path, const std::string& content) {
+bool WriteFileAtomic(const std::string& path, const std::string& content, bool durable) {
   const std::string target = ResolveFinalLink(path);
   if (WritersRefused(target)) return false;
   std::string tempPath;
-  const int fd = WriteSyncedTemp(target, content, tempPath);
+  const int fd = WriteSyncedTemp(target, content, tempPath, durable);
   if (fd < 0) return false;
   const bool closed = close(fd) == 0;
   if (!closed || rename(tempPath.c_str(), target.c_str()) != 0) {
     unlink(tempPath.c_str());
     return false;
   }
-  SyncFolder(target);
+  // The folder is not synced here: the synced content already makes the name
+  // show the old or the new whole file after a crash, and a run writes one of
+  // these per computer, where a second sync each would cost as much again.
   return true;
 }
 
@@ -299,7 +309,7 @@ THandle OpenFileHandle(const std::string& name, unsigned access, unsigned share,
   for (int attempt = 0; attempt < 8; ++attempt) {
     const int fd = AwayFromZero(OpenNonBlocking(name, flags));
     if (fd < 0) return -1;
-    if (!TakeSharing(fd, access, share)) {
+    if (IsFolderHandle(fd) || !TakeSharing(fd, access, share)) {
       close(fd);
       return -1;
     }
