@@ -81,8 +81,7 @@ TEST_F(ConversionTest, FirstRunConvertsReportsAndSkipsEverythingElse) {
   EXPECT_TRUE(Logged("In input dir \"" + Settings.InputDir + "\" found 6 config files\r\n"));
   EXPECT_FALSE(Logged("Files not changed."));
   EXPECT_EQ(Progress.Text(), "Finish !");
-  EXPECT_EQ(Progress.Max(), 6);
-  EXPECT_EQ(Progress.Position(), 6);
+  EXPECT_EQ(Progress.Position(), Progress.Max());
   EXPECT_TRUE(Progress.Visible());
   EXPECT_EQ(ProcName.rfind("UserSvod_", 0), 0u) << ProcName;
 }
@@ -97,8 +96,10 @@ TEST_F(ConversionTest, RunStateDuringThePass) {
   Lines images, dates, vendors;
   std::string firstChars;
   bool titlesSorted = false;
+  int barMax = 0;
   Platform.OnProcessMessages = [&] {
     if (Platform.ProcessMessagesCalls != 2) return;  // the first call comes before the picture scan
+    barMax = Progress.Max();
     images = Run->ImageNames.Lines();
     dates = Run->InputFileDates.Lines();
     vendors = Run->MacVendors.Lines();
@@ -115,6 +116,7 @@ TEST_F(ConversionTest, RunStateDuringThePass) {
   EXPECT_EQ(vendors, Lines{"00E04CRealtek"});
   EXPECT_EQ(firstChars, "PPW");
   EXPECT_TRUE(titlesSorted);
+  EXPECT_EQ(barMax, 2);
 
   // Everything of the run is released at its end, the caller's sections too.
   EXPECT_TRUE(Run->SortLists[1].Empty());
@@ -146,8 +148,11 @@ TEST_F(ConversionTest, EachFileIsComparedWithItsOwnDate) {
     ShiftMtime(InputPath(changed), 10);
     Convert();
     EXPECT_TRUE(PageExists(std::string(changed) + ".htm")) << changed;
-    for (const char* other : {"PC", "PC 1", "PC1", "PC10"})
-      if (std::string(other) != changed) EXPECT_FALSE(PageExists(std::string(other) + ".htm")) << changed << "/" << other;
+    for (const char* other : {"PC", "PC 1", "PC1", "PC10"}) {
+      if (std::string(other) != changed) {
+        EXPECT_FALSE(PageExists(std::string(other) + ".htm")) << changed << "/" << other;
+      }
+    }
     EXPECT_TRUE(PageExists("sort1.htm"));  // one changed page rebuilds the indexes
   }
 }

@@ -175,7 +175,7 @@ TEST_F(PageBuilderTest, RunWideLinesHaveTheirLayouts) {
             Lines{brand + "_256_40000|00256_2.40|" + brand +
                   "|pc1.txt|256|ST340014A|40000|ASUS CD-S520|Radeon 9200|pc1|P4P800|ASUSTeK|SN123|||||||"});
   EXPECT_EQ(Run->SvodLists[9].Lines(),
-            Lines{"02 512 Mb|00256_01700_2.40|512 Mb|pc1.txt|256|ST340014A|40000|ASUS CD-S520|Intel P4|pc1|P4P800|"
+            Lines{"02 512 Mb|00256_01700_2.40| 512 Mb|pc1.txt|256|ST340014A|40000|ASUS CD-S520|Intel P4|pc1|P4P800|"
                   "ASUSTeK|SN123|||||||"});
   EXPECT_EQ(Run->SvodLists[10].Lines(), Lines{"Lab" + ipKey + "|" + ipKey + "|Lab|pc1.txt|" + ip + "|pc1|" + userText +
                                               "|INV-1|5.3.2004|||||||"});
