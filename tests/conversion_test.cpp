@@ -210,6 +210,26 @@ TEST_F(ConversionTest, FailedRunLeavesTheStateFileAsItWas) {
   EXPECT_EQ(ReadBytes(StatePath()), state);
 }
 
+TEST_F(ConversionTest, StateFileHeldByAnotherRunStopsTheConversion) {
+  WriteReport("pc1", Report(GoodReport("pc1")));
+  Convert();
+  const std::string state = ReadBytes(StatePath());
+  RemovePages();
+  ShiftMtime(InputPath("pc1"), 10);
+
+  TkvIniFile otherRun(StatePath(), false);
+  NewRun();
+  try {
+    StartProcess(*Run);
+    FAIL() << "the state file is held by another run";
+  } catch (const EVarnoError& e) {
+    EXPECT_EQ(e.ClassName(), "EInOutError");
+  }
+  Run.reset();
+  EXPECT_TRUE(ConfigFiles().empty());
+  EXPECT_EQ(ReadBytes(StatePath()), state);
+}
+
 TEST_F(ConversionTest, UnusualFileNamesKeepTheirOwnStateLines) {
   const Lines names = {"a", "a=b", ";semi", " lead", "trail ", "100%", "100%25", "[x]", "tab\tin"};
   for (const auto& name : names) WriteReport(name, Report(GoodReport("pc")));
