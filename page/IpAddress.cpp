@@ -1,5 +1,6 @@
 #include "page/IpAddress.h"
 
+#include <string_view>
 #include <vector>
 
 #include "page/Values.h"
@@ -12,7 +13,7 @@ const char* const kUnnamedSubnet = "UnNamed subNet(s)";
 // A range line "from-to=name" cut at its first "-" and first "=".
 struct TRangeLine {
   bool valid = false;
-  std::string from, to;
+  std::string_view from, to;
   size_t eq = 0;  // 0-based position of the first "="
 };
 
@@ -22,9 +23,10 @@ TRangeLine SplitRangeLine(const std::string& line) {
   const size_t eq = line.find('=');
   if (dash == std::string::npos || eq == std::string::npos) return r;
   r.valid = true;
-  r.from = line.substr(0, dash);
+  const std::string_view text = line;
+  r.from = text.substr(0, dash);
   // A "=" before the "-" leaves the upper bound empty.
-  if (eq > dash) r.to = line.substr(dash + 1, eq - dash - 1);
+  if (eq > dash) r.to = text.substr(dash + 1, eq - dash - 1);
   r.eq = eq;
   return r;
 }
@@ -62,7 +64,7 @@ void NormaliseIpSubnets(TStringList& ipSubnets) {
       lines.push_back(line);
       continue;
     }
-    lines.push_back(ConvertIP(range.from) + "-" + ConvertIP(range.to) + line.substr(range.eq, kRestLimit));
+    lines.push_back(ConvertIP(std::string(range.from)) + "-" + ConvertIP(std::string(range.to)) + line.substr(range.eq, kRestLimit));
   }
   ipSubnets.Clear();
   for (const std::string& line : lines) ipSubnets.Add(line);

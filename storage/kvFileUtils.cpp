@@ -108,6 +108,13 @@ bool TakeSharing(int fd, unsigned access, unsigned share) {
   return true;
 }
 
+// A folder opens for reading on this system but is no file to read lines
+// from: its reads fail while its size says there is more to come.
+bool IsFolderHandle(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // True when fd is still the file that path names. Files are replaced by
 // renaming a new file over them, so an opener that raced with a replacement
 // may hold the old, nameless file and must open again.
@@ -230,7 +237,9 @@ bool WriteFileAtomic(const std::string& path, const std::string& content) {
     unlink(tempPath.c_str());
     return false;
   }
-  SyncFolder(target);
+  // The folder is not synced here: the synced content already makes the name
+  // show the old or the new whole file after a crash, and a run writes one of
+  // these per computer, where a second sync each would cost as much again.
   return true;
 }
 
@@ -299,7 +308,7 @@ THandle OpenFileHandle(const std::string& name, unsigned access, unsigned share,
   for (int attempt = 0; attempt < 8; ++attempt) {
     const int fd = AwayFromZero(OpenNonBlocking(name, flags));
     if (fd < 0) return -1;
-    if (!TakeSharing(fd, access, share)) {
+    if (IsFolderHandle(fd) || !TakeSharing(fd, access, share)) {
       close(fd);
       return -1;
     }

@@ -12,7 +12,8 @@ bool DirExists(const std::string& path);
 // Only regular files are read (a pipe or device never blocks the program).
 bool ReadWholeFile(const std::string& path, std::string& content);
 // Writes content to a temporary file in the same folder, syncs it to disk and
-// renames it over path: readers see the old or the new file, never a part.
+// renames it over path: readers, and the disk after a crash, show the old or
+// the new file, never a part. A symbolic link is written through.
 // Fails, leaving the file alone, when a handle open on it lets others only read.
 bool WriteFileAtomic(const std::string& path, const std::string& content);
 bool DeleteFileAt(const std::string& path);

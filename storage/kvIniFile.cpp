@@ -298,10 +298,12 @@ struct TkvIniFile::Impl {
 
   ~Impl() { CloseFileHandle(fileHandle); }
 
-  // Looks Section up, starting the cursor's walk where it stopped last time;
-  // with create an absent section is appended. Returns the index of the
-  // section's first line named ident (-1 when none) and the section (nullptr
-  // when absent and not created).
+  // Finds Section through the name index; with create an absent section is
+  // appended. Names are unique, so a walk from the cursor would meet the same
+  // section; the cursor still records where such a walk stops (on the match,
+  // or just before its start). Returns the index of the section's first line
+  // named ident (-1 when none) and the section (nullptr when absent and not
+  // created).
   int FindKey(std::string_view section, std::string_view ident, bool create, TSection*& found) {
     found = nullptr;
     const int count = sections.Count();

@@ -4,6 +4,7 @@
 #include <climits>
 #include <numeric>
 #include <queue>
+#include <string_view>
 
 #include "storage/kvFileUtils.h"
 #include "storage/kvStrUtils.h"
@@ -18,8 +19,8 @@ constexpr size_t kLookAhead = 555;
 // 0-based position of c in text[from, from + limit), or npos.
 size_t FindAhead(const std::string& text, char c, size_t from, size_t limit = kLookAhead) {
   if (from >= text.size()) return npos;
-  const size_t p = text.find(c, from);
-  return p != npos && p - from < limit ? p : npos;
+  const size_t p = std::string_view(text).substr(from, limit).find(c);
+  return p == std::string_view::npos ? npos : from + p;
 }
 
 // The text after the line's first blank (or "="), at most limit characters.

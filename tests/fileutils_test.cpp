@@ -162,6 +162,7 @@ TEST_F(FileUtilsTest, RefusedCreateAlwaysLeavesTheHoldersFileWhole) {
 TEST_F(FileUtilsTest, OpenFailuresGiveAnInvalidHandle) {
   EXPECT_LE(OpenFileHandle(Path("missing"), faRead, fsShareReadWrite, fdOpenExisting), 0);
   EXPECT_LE(OpenFileHandle(Path("no/such/folder/f"), faReadWrite, fsShareRead, fdOpenAlways), 0);
+  EXPECT_LE(OpenFileHandle(dir_, faRead, fsShareReadWrite, fdOpenExisting), 0);
   THandle created = OpenFileHandle(Path("new"), faReadWrite, fsShareRead, fdOpenAlways);
   EXPECT_GT(created, 0);
   EXPECT_TRUE(FileExists(Path("new")));

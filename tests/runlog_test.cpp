@@ -1,10 +1,10 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "app/RunLog.h"
@@ -13,6 +13,17 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// "dd.mm.yyyy hh:mm:ss " at the start of the line.
+bool HasTimestamp(const std::string& line) {
+  const std::string pattern = "99.99.9999 99:99:99 ";
+  if (line.size() < pattern.size()) return false;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    const bool ok = pattern[i] == '9' ? (line[i] >= '0' && line[i] <= '9') : line[i] == pattern[i];
+    if (!ok) return false;
+  }
+  return true;
+}
 
 class RunLogTest : public ::testing::Test {
  protected:
@@ -40,13 +51,12 @@ class RunLogTest : public ::testing::Test {
   std::vector<std::string> Messages() const {
     const std::string text = Read(logPath_);
     EXPECT_TRUE(text.empty() || (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n"));
-    static const std::regex stamp(R"(^\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d )");
     std::vector<std::string> messages;
     size_t start = 0;
     while (start < text.size()) {
       const size_t end = text.find("\r\n", start);
       const std::string line = text.substr(start, end - start);
-      messages.push_back(std::regex_search(line, stamp) ? line.substr(20) : "+" + line);
+      messages.push_back(HasTimestamp(line) ? line.substr(20) : "+" + line);
       start = end + 2;
     }
     return messages;
@@ -117,6 +127,14 @@ TEST_F(RunLogTest, LogThatCannotBeOpenedStaysSilentForTheRun) {
   log.Write2Log("");
   log.Write2Log("nor after the closing call");
   EXPECT_FALSE(fs::exists(logPath_));
+}
+
+TEST_F(RunLogTest, LogPathThatIsNoRegularFileIsNeverWrittenTo) {
+  ASSERT_EQ(mkfifo(logPath_.c_str(), 0600), 0);
+  TRunLog log(logPath_);
+  for (int i = 0; i < 2000; ++i) log.Write2Log(std::string(100, 'x'));  // would fill a pipe and block
+  log.Write2Log("");
+  SUCCEED();
 }
 
 TEST_F(RunLogTest, UnwritableFolderIsLikeLoggingOff) {

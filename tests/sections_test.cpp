@@ -219,8 +219,9 @@ TEST_F(SectionCreateTest, NumberedKeysAndListedSectionsShowSortedValuesOthersThe
                       "R:proxy.local"};
   expected.insert(expected.end(), rest.begin(), rest.end());
   EXPECT_EQ(Page(), expected);
-  // Each shown section: its groups, the frame and the block itself.
-  EXPECT_EQ(Run->SNumber, (3 + 2) + (3 + 2) + (2 + 2) + (2 + 2));
+  // Each shown section: one per group, then the end of its list, its frame
+  // and the block itself.
+  EXPECT_EQ(Run->SNumber, (3 + 3) + (3 + 3) + (2 + 3) + (2 + 3));
   EXPECT_FALSE(Run->WorkList2.Sorted());
 }
 
