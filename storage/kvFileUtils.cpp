@@ -176,13 +176,14 @@ void SyncFolder(const std::string& path) {
   close(dfd);
 }
 
-// Writes content into a synced temporary file beside target; returns its
-// descriptor (or -1, nothing left behind).
-int WriteSyncedTemp(const std::string& target, const std::string& content, std::string& tempPath) {
+// Writes content into a temporary file beside target, synced to disk unless
+// the caller syncs later; returns its descriptor (or -1, nothing left behind).
+int WriteSyncedTemp(const std::string& target, const std::string& content, std::string& tempPath,
+                    bool sync = true) {
   const int fd = CreateTempBeside(target, tempPath);
   if (fd < 0) return -1;
   CopyModeOf(target, fd);
-  if (WriteAll(fd, content.data(), content.size()) && fsync(fd) == 0) return fd;
+  if (WriteAll(fd, content.data(), content.size()) && (!sync || fsync(fd) == 0)) return fd;
   close(fd);
   unlink(tempPath.c_str());
   return -1;
@@ -226,11 +227,11 @@ bool ReadWholeFile(const std::string& path, std::string& content) {
   return ok;
 }
 
-bool WriteFileAtomic(const std::string& path, const std::string& content) {
+bool WriteFileAtomic(const std::string& path, const std::string& content, bool durable) {
   const std::string target = ResolveFinalLink(path);
   if (WritersRefused(target)) return false;
   std::string tempPath;
-  const int fd = WriteSyncedTemp(target, content, tempPath);
+  const int fd = WriteSyncedTemp(target, content, tempPath, durable);
   if (fd < 0) return false;
   const bool closed = close(fd) == 0;
   if (!closed || rename(tempPath.c_str(), target.c_str()) != 0) {

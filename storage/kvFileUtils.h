@@ -15,7 +15,11 @@ bool ReadWholeFile(const std::string& path, std::string& content);
 // renames it over path: readers, and the disk after a crash, show the old or
 // the new file, never a part. A symbolic link is written through.
 // Fails, leaving the file alone, when a handle open on it lets others only read.
-bool WriteFileAtomic(const std::string& path, const std::string& content);
+// durable: the content is synced to disk before the rename. Pages are written
+// without it: a crash still leaves the old or the new whole file (rename is
+// atomic), and the run syncs everything once before its state file claims
+// the pages (SyncAllFiles).
+bool WriteFileAtomic(const std::string& path, const std::string& content, bool durable = true);
 bool DeleteFileAt(const std::string& path);
 // Copies src over dst (replacing it atomically). False on failure.
 bool CopyFileTo(const std::string& src, const std::string& dst);
