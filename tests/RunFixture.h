@@ -126,7 +126,9 @@ class RunFixture : public ::testing::Test {
   std::string PagePath(const std::string& name) const { return Dir + "/www/configs/" + name; }
   std::string StatePath() const { return Dir + "/varno_w.files"; }
 
-  void WriteTemplate(const std::string& name, const Lines& lines) const { TStringList(lines).SaveToFile(Tpl(name)); }
+  void WriteTemplate(const std::string& name, const Lines& lines) const {
+    TStringList(lines).SaveToFile(Tpl(name), false);
+  }
 
   // Writes bytes exactly as given (reports are windows-1251 text).
   static void WriteBytes(const std::string& path, const std::string& bytes) {
