@@ -1,6 +1,416 @@
-// Placeholder until the page builder lands.
 #include "page/PageBuilder.h"
 
-#include "convert/RunState.h"
+#include <array>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
-void ProcessFlie(TRunState&, const std::string&, TkvIniFile&) {}
+#include "convert/RunState.h"
+#include "page/IpAddress.h"
+#include "page/UserSorts.h"
+#include "page/Values.h"
+#include "platform/Platform.h"
+#include "storage/kvStrUtils.h"
+#include "template/MacLookup.h"
+#include "template/Motherboard.h"
+#include "template/Primitives.h"
+#include "template/Sections.h"
+#include "widgets/kvProgress.h"
+
+namespace {
+
+// The 26 header values of a computer page, in the order of their tags.
+enum TTag {
+  aInvN, aInfo, aOS, aCompName, aUser, aIP, aMB, aBIOS, aMemory, mMAC, mCPU, mVideo, mMonitor,
+  mHDD, mCDROM, mNet, aTitle, aHDDtotal, aRights, aCPUfreq, CPUcolor, MEMcolor, HDDcolor, ScoreImg,
+  ScoreTxt, aDate, kTagCount
+};
+
+const std::array<const char*, kTagCount> kTagNames = {
+    "aInvN", "aInfo",     "aOS",     "aCompName", "aUser",     "aIP",      "aMB",      "aBIOS",    "aMemory",
+    "mMAC",  "mCPU",      "mVideo",  "mMonitor",  "mHDD",      "mCDROM",   "mNet",     "aTitle",   "aHDDtotal",
+    "aRights", "aCPUfreq", "CPUcolor", "MEMcolor", "HDDcolor", "ScoreImg", "ScoreTxt", "aDate"};
+
+using TTagValues = std::array<std::string, kTagCount>;
+
+const std::array<std::string, kTagCount>& TagTexts() {
+  static const std::array<std::string, kTagCount> texts = [] {
+    std::array<std::string, kTagCount> t;
+    for (int i = 0; i < kTagCount; ++i) t[i] = std::string("{<") + kTagNames[i] + ">}";
+    return t;
+  }();
+  return texts;
+}
+
+const std::string kComputerWord = "\xCA\xEE\xEC\xEF\xFC\xFE\xF2\xE5\xF0 ";  // "Компьютер "
+const std::string kUnknownUser = "\xCD\xE5\xE8\xE7\xE2\xE5\xF1\xF2\xE5\xED";  // "Неизвестен"
+
+// Device values begin with a type word; the entry starts after it.
+struct TDeviceType {
+  const char* word;
+  TTag tag;
+  size_t entryFrom;  // 1-based
+};
+const std::array<TDeviceType, 5> kDeviceTypes = {{{"CDROM ", mCDROM, 7},
+                                                  {"DISPLAY ", mVideo, 9},
+                                                  {"HDD ", mHDD, 5},
+                                                  {"MONITOR ", mMonitor, 9},
+                                                  {"NET ", mNet, 5}}};
+
+// The raw report values that the run-wide lines use besides the tag values.
+struct TRawValues {
+  std::string invN;  // the inventory number as read, before any page escaping
+  std::string user;
+  std::string recDate;
+  std::string mac;
+  std::string rights;
+};
+
+// A record text: every field closed by "|".
+std::string Record(std::initializer_list<std::string> fields) {
+  std::string r;
+  for (const auto& f : fields) {
+    r += f;
+    r += '|';
+  }
+  return r;
+}
+
+// The six empty fields that close the lines of the summary lists.
+const char* const kSixEmptyFields = "||||||";
+
+std::string ReplaceAll(const std::string& text, const std::string& what, const std::string& with) {
+  std::string r;
+  size_t from = 0;
+  for (size_t p; (p = text.find(what, from)) != std::string::npos; from = p + what.size()) {
+    r.append(text, from, p - from);
+    r += with;
+  }
+  r.append(text, from, std::string::npos);
+  return r;
+}
+
+std::string PageValue(const std::string& v) { return v.empty() || v == " " ? "&nbsp;" : SpecSymbols(v); }
+
+void LoadTemplateOnce(std::optional<TStringList>& tpl, const std::string& path) {
+  if (tpl) return;
+  TStringList lines;
+  lines.LoadFromFile(path);
+  tpl = std::move(lines);
+}
+
+void AppendEntry(std::string& tag, const std::string& entry) {
+  if (tag.empty()) tag = entry;
+  else tag += "|" + entry;
+}
+
+class TPageBuilder {
+ public:
+  TPageBuilder(TRunState& run, const std::string& file, TkvIniFile& report)
+      : run_(run), file_(file), report_(report) {}
+
+  void Run() {
+    Start();
+    ReadIdentity();
+    ReadRightsAndAddresses();
+    ReadDevices();
+    ReadProcessorAndDrives();
+    MakeMarksAndPageValues();
+    LoadTemplateOnce(run_.ListTemplate, run_.Settings.TplList);
+    LoadTemplateOnce(run_.SubListTemplate, run_.Settings.TplSubList);
+    LoadTemplateOnce(run_.EndTemplate, run_.Settings.TplEnd);
+    if (run_.FileChanged) WritePage();
+    AppendRunWideLines();
+    AdvanceProgress();
+  }
+
+ private:
+  std::string Read(const std::string& section, const std::string& key, const std::string& def) {
+    return ReadReport(run_, report_, section, key, def);
+  }
+
+  void Start() {
+    run_.StepBase = "ProcessFile(" + file_ + "),step";
+    StepMark(run_);
+    run_.Write2Log("Read data from file " + file_);
+    run_.WorkList.Clear();
+    run_.BlockLines.Clear();
+    run_.OutHTML.Clear();
+  }
+
+  void ReadIdentity() {
+    tags_[aCompName] = Read("Info", "Computer_Name", "");
+    // The [Info] number wins; [InventoryData] is its fallback, and the
+    // computer name the last one. A key present but empty stays empty.
+    const std::string inventoryData = Read("InventoryData", "InventoryNumber", kComputerWord + tags_[aCompName]);
+    raw_.invN = Read("Info", "InventoryNumber", inventoryData);
+    tags_[aInvN] = raw_.invN;
+    std::string info;
+    for (int i = 1; i <= 5; ++i) info += " " + Read("Info", "Param_" + std::to_string(i), "");
+    tags_[aInfo] = Trim(info);
+    raw_.recDate = Read("Info", "Record_Date", "");
+    tags_[aDate] = raw_.recDate;
+    tags_[aOS] = Read("Info", "System", "");
+    raw_.user = Read("Info", "Current_User_Name", "");
+    raw_.rights = Read("Info", "User_Rights", "?");
+    tags_[aUser] = raw_.user + " ( Login as " + raw_.rights + " )";
+    tags_[aIP] = Read("Info", "IP_Addr", "");
+    tags_[aBIOS] = Read("Computer", "BIOS", "");
+    if (!run_.Board) run_.Board = std::make_unique<TBoardLookup>(run_.Settings);
+    tags_[aMB] = Trim(Read("Hardware", "Board Product", "") + " " + run_.Board->Motherboard(tags_[aBIOS]));
+    tags_[aMemory] = Read("Computer", "Memory_in_Mb", "0");
+    tags_[aHDDtotal] = Read("Computer", "Total_HDD_in_Mb", "0");
+    tags_[aCPUfreq] = Read("Computer", "CPU_Freq_in_MHz", "0");
+    StepMark(run_);
+  }
+
+  void ReadRightsAndAddresses() {
+    // Fixed colours of the rights mark; an administrator outranks a power user.
+    const std::string rights = UpperCaseAscii(raw_.rights);
+    if (Contains(rights, "ADMIN")) tags_[aRights] = "ffbec7";
+    else if (Contains(rights, "POWER")) tags_[aRights] = "b2fecd";
+    else tags_[aRights] = "e6e6e6";
+
+    raw_.mac = Read("Info", "MAC_Addr", "");
+    tags_[mMAC] = Trim(raw_.mac + " " + MAClist(run_.MacVendors, raw_.mac));
+    tags_[aTitle] = raw_.invN.size() >= 2 ? raw_.invN : kComputerWord + tags_[aCompName];
+    StepMark(run_);
+    for (int i = 1; i <= 5; ++i) {
+      const std::string v = Read("Info", "MAC_Addr" + std::to_string(i), "");
+      if (v.empty()) break;
+      tags_[mMAC] += "|" + v + " " + MAClist(run_.MacVendors, v);
+    }
+  }
+
+  void ReadDevices() {
+    for (int i = 0; i <= 99; ++i) {
+      const std::string v = Read("Current_Config", "Device_" + std::to_string(i), "");
+      if (v.empty()) break;
+      const std::string head = UpperCaseAscii(Copy(v, 1, 10));
+      for (const auto& type : kDeviceTypes) {
+        if (StartsWith(head, type.word)) {
+          AppendEntry(tags_[type.tag], CopyFrom(v, type.entryFrom));
+          break;
+        }
+      }
+    }
+    StepMark(run_);
+  }
+
+  void ReadProcessorAndDrives() {
+    tags_[mCPU] = Read("Computer", "CPU", "");
+    run_.WorkList.Clear();
+    report_.ReadSectionKeys("Computer", run_.WorkList);
+    run_.WorkList2.Clear();
+    for (const auto& key : run_.WorkList) {
+      if (Contains(key, "CPU.")) {
+        tags_[mCPU] += "|" + CopyFrom(key, 5) + " : " + Read("Computer", key, "");
+      } else if (Contains(key, "Drive_")) {
+        // A bare drive letter ("C: ") says nothing worth a row.
+        std::string v = Read("Computer", key, "");
+        if (v.size() > 3) run_.WorkList2.Add(v);
+      }
+    }
+    StepMark(run_);
+  }
+
+  void MakeMarksAndPageValues() {
+    const TPerformanceMarks marks =
+        PerformanceMarks(run_.Settings, tags_[aCPUfreq], tags_[aMemory], tags_[aHDDtotal], tags_[mCPU]);
+    tags_[CPUcolor] = marks.CPUcolor;
+    tags_[MEMcolor] = marks.MEMcolor;
+    tags_[HDDcolor] = marks.HDDcolor;
+    tags_[ScoreImg] = marks.ScoreImg;
+    tags_[ScoreTxt] = marks.ScoreTxt;
+    for (auto& v : tags_) v = PageValue(v);
+    StepMark(run_);
+  }
+
+  void WritePage() {
+    run_.AnyFileChanged = true;
+    StepMark(run_);
+    LoadTemplateOnce(run_.StartTemplate, run_.Settings.TplStart);
+    WriteHeader();
+    StepMark(run_);
+    WriteDrives();
+    StepMark(run_);
+    SectionCreate(run_, report_);
+    StepMark(run_);
+    WriteFooter();
+    if (!run_.OutHTML.Empty()) OutHTML_SaveToFile(run_, run_.Settings.ConfigsDir + "/" + file_ + ".htm");
+  }
+
+  void WriteHeader() {
+    const auto& tagTexts = TagTexts();
+    for (const auto& line : *run_.StartTemplate) {
+      if (!Contains(line, "{<")) {
+        run_.OutHTML.Add(line);
+        continue;
+      }
+      std::string filled = line;
+      for (int i = 0; i < kTagCount; ++i) filled = Replace(filled, tagTexts[i], tags_[i]);
+      run_.OutHTML.Add(filled);
+    }
+  }
+
+  void WriteDrives() {
+    run_.SNumber = 0;
+    MakeSubList(run_, run_.WorkList2, run_.WorkList, "Drives", false);
+    MakeSection(run_, run_.WorkList, run_.WorkList2, "Drives", false);
+    run_.OutHTML.AddStrings(run_.WorkList2);
+  }
+
+  void WriteFooter() {
+    const std::string fileName = EscapeRaw(file_);
+    for (const auto& line : *run_.EndTemplate)
+      run_.OutHTML.Add(TkvSign(Replace(CheckNumber(line, run_.SNumber), "{<FileName>}", fileName)));
+  }
+
+  // The values of this computer's run-wide lines. Raw report texts are
+  // escaped here, before they enter any record.
+  struct TLineValues {
+    std::string file, name, ip, ipKey, date, dateKey, invN, user, recDate, mac, userText;
+    std::string cpuName, cpu, memory, hddTotal, memory5, cpuFreq5, memClass, memClassText;
+    std::string scoreTxt, mHdd, mCdrom, mVideo, boardProduct, vendor, serial, subnetName;
+  };
+
+  TLineValues LineValues() {
+    TLineValues v;
+    v.file = EscapeRaw(file_);
+    v.name = tags_[aCompName];
+    // Only the first of several addresses keys the lists.
+    v.ip = StrBefore(tags_[aIP], ' ');
+    tags_[aIP] = v.ip;
+    v.ipKey = ConvertIP(v.ip);
+    v.date = tags_[aDate];
+    v.dateKey = DateKey(v.date);
+    v.invN = tags_[aInvN];
+    v.user = EscapeRaw(raw_.user);
+    v.recDate = EscapeRaw(raw_.recDate);
+    v.mac = EscapeRaw(raw_.mac);
+    v.userText = UserText();
+    v.cpuName = EscapeRaw(Read("Computer", "CPU.BrandName", Read("Computer", "CPU", "CPU unknown")));
+    v.cpu = EscapeRaw(Read("Computer", "CPU", " "));
+    v.memory = tags_[aMemory];
+    v.hddTotal = tags_[aHDDtotal];
+    v.memory5 = PadLeft(v.memory, 5, '0');
+    v.cpuFreq5 = PadLeft(tags_[aCPUfreq], 5, '0');
+    v.memClass = MemoryClass(v.memory);
+    v.memClassText = CopyFrom(v.memClass, 3);
+    v.scoreTxt = tags_[ScoreTxt];
+    v.mHdd = tags_[mHDD];
+    v.mCdrom = tags_[mCDROM];
+    v.mVideo = tags_[mVideo];
+    v.boardProduct = EscapeRaw(Read("Hardware", "Board Product", " "));
+    std::string vendor = OemFilter(Read("Hardware", "System vendor", " "));
+    if (vendor.size() < 2) vendor = OemFilter(Read("Hardware", "Board vendor", " "));
+    v.vendor = EscapeRaw(vendor);
+    v.serial = EscapeRaw(OemFilter(Read("Hardware", "System ser.N", " ")));
+    if (HasSubnets()) v.subnetName = GetIPsubnetName(*run_.Settings.IpSubnets, v.ip);
+    return v;
+  }
+
+  // The user's name with the informative parameters, without repeating the
+  // name when the parameters already hold it; an unknown user shows blank.
+  std::string UserText() {
+    std::string x = EscapeRaw(Read("Info", "Current_User_Name", "?"));
+    const std::string& info = tags_[aInfo];
+    if (Pos(x, info) > 0) x = info;
+    else x += " " + info;
+    return ReplaceAll(x, kUnknownUser, " ");
+  }
+
+  bool HasSubnets() const { return run_.Settings.IpSubnets && !run_.Settings.IpSubnets->Empty(); }
+
+  void AppendRunWideLines() {
+    const TLineValues v = LineValues();
+    StepMark(run_);
+    auto& sort = run_.SortLists;
+    sort[1].Add(Record({v.name + "_" + v.ipKey, v.name, v.ip, "IP: " + v.ip + " " + v.user + " " + v.recDate, v.file}));
+    StepMark(run_);
+    sort[2].Add(Record(
+        {v.user + "_" + v.name, v.user, v.name, "IP: " + v.ip + " Host: " + v.name + " " + v.recDate, v.file}));
+    StepMark(run_);
+    sort[3].Add(Record(
+        {v.dateKey + "_" + v.name, v.recDate, v.name, "IP: " + v.ip + " Host: " + v.name + " " + v.user, v.file}));
+    StepMark(run_);
+    sort[4].Add(Record(
+        {v.ipKey + "_" + v.dateKey, v.ip, v.name, "Host: " + v.name + " " + v.user + " " + v.recDate, v.file}));
+    StepMark(run_);
+    sort[5].Add(Record({v.mac, v.mac, v.mac + " ? ", "IP: " + v.ip + " " + v.user + " " + v.recDate, v.file}));
+    StepMark(run_);
+
+    auto& svod = run_.SvodLists;
+    svod[6].Add(Record({v.dateKey, v.invN, v.date, v.file, v.userText, v.name, v.ip, v.mac}) + kSixEmptyFields);
+    StepMark(run_);
+    if (!run_.Settings.NoSoft) AppendSoftware(v);
+    StepMark(run_);
+    svod[8].Add(Record({v.cpuName + "_" + v.memory + "_" + v.hddTotal, v.memory5 + "_" + v.scoreTxt, v.cpuName,
+                        v.file, v.memory, v.mHdd, v.hddTotal, v.mCdrom, v.mVideo, v.name, v.boardProduct, v.vendor,
+                        v.serial}) +
+                kSixEmptyFields);
+    StepMark(run_);
+    svod[9].Add(Record({v.memClass, v.memory5 + "_" + v.cpuFreq5 + "_" + v.scoreTxt, v.memClassText, v.file,
+                        v.memory, v.mHdd, v.hddTotal, v.mCdrom, v.cpu, v.name, v.boardProduct, v.vendor, v.serial}) +
+                kSixEmptyFields);
+    if (HasSubnets()) {
+      svod[10].Add(Record({v.subnetName + v.ipKey, v.ipKey, v.subnetName, v.file, v.ip, v.name, v.userText, v.invN,
+                           v.date}) +
+                   kSixEmptyFields);
+    }
+    StepMark(run_);
+
+    const std::string computerLine = Record({v.name, v.file, v.invN, v.userText, v.date, v.ip, v.mac, v.cpu,
+                                             v.memory, v.hddTotal, v.boardProduct});
+    RunUserSorts(run_, report_, computerLine);
+  }
+
+  bool ExcludedFromSoftSummary(const std::string& title) const {
+    for (const auto& part : run_.Settings.NoInSoftSvod)
+      if (!part.empty() && Contains(title, part)) return true;
+    return false;
+  }
+
+  void AppendSoftware(const TLineValues& v) {
+    for (int i = 0; i <= 9999; ++i) {
+      const std::string raw = Read("Windows_Soft", "Win_Soft_" + std::to_string(i), "");
+      if (raw.empty()) break;
+      if (ExcludedFromSoftSummary(raw)) continue;
+      const std::string title = EscapeRaw(raw);
+      run_.SvodLists[7].Add(title);
+      run_.SoftOwners.Add(Record({"[" + CRC(title) + "]", v.name, v.file, v.invN, v.userText, v.date}));
+      run_.SoftOwnerTitles.push_back(title);
+    }
+  }
+
+  void AdvanceProgress() {
+    run_.Progress.SetText(file_);
+    run_.Progress.SetPosition(run_.Progress.Position() + 1);
+    run_.Platform.ProcessMessages();
+  }
+
+  TRunState& run_;
+  const std::string& file_;
+  TkvIniFile& report_;
+  TTagValues tags_;
+  TRawValues raw_;
+};
+
+}  // namespace
+
+void StepMark(TRunState& run) {
+  if (run.Settings.TestMode <= 0) return;
+  run.ProcName = run.StepBase + std::to_string(run.StepCounter);
+  ++run.StepCounter;
+}
+
+std::string ReadReport(TRunState& run, TkvIniFile& report, const std::string& section, const std::string& key,
+                       const std::string& def) {
+  if (run.Settings.TestMode > 0)
+    run.ProcName = run.StepBase + std::to_string(run.StepCounter) + "[" + section + "\\" + key + "]";
+  return report.ReadString(section, key, def);
+}
+
+void ProcessFlie(TRunState& run, const std::string& file, TkvIniFile& report) {
+  TPageBuilder(run, file, report).Run();
+}

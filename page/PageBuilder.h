@@ -8,3 +8,13 @@
 struct TRunState;
 
 void ProcessFlie(TRunState& run, const std::string& file, TkvIniFile& report);
+
+// The step trace, kept so that the last-resort handler can name the step of
+// the report that failed. Both act only when TestMode > 0; the counter runs
+// on over every file of the run.
+// ProcName := step base + counter; the counter grows by one.
+void StepMark(TRunState& run);
+// ProcName := step base + counter + "[" + section + "\" + key + "]"; then the
+// report's value (def when the section or key is absent).
+std::string ReadReport(TRunState& run, TkvIniFile& report, const std::string& section, const std::string& key,
+                       const std::string& def);

@@ -60,6 +60,9 @@ class TkvIniFile {
   const std::string& FileName() const { return fileName_; }
   bool Modified() const { return modified_; }
   bool ReadOnly() const { return readOnly_; }
+  // Forgets that the document changed, so that destroying it writes nothing:
+  // a run that failed must not record work it did not finish.
+  void DiscardChanges() { modified_ = false; }
 
  private:
   struct Impl;

@@ -1,0 +1,211 @@
+#pragma once
+// A whole conversion run in a temporary folder: input, output, templates and
+// reference folders, hand-set settings, report files written byte for byte,
+// and a platform that lets a test act between the steps of the run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/RunLog.h"
+#include "convert/RunState.h"
+#include "page/IpAddress.h"
+#include "platform/Platform.h"
+#include "storage/Settings.h"
+#include "storage/StringList.h"
+#include "storage/kvFileUtils.h"
+#include "widgets/kvProgress.h"
+
+namespace run_test {
+
+using Lines = std::vector<std::string>;
+
+// "Компьютер " and "Неизвестен" in windows-1251.
+inline const std::string kComputerWord = "\xCA\xEE\xEC\xEF\xFC\xFE\xF2\xE5\xF0 ";
+inline const std::string kUnknownUser = "\xCD\xE5\xE8\xE7\xE2\xE5\xF1\xF2\xE5\xED";
+
+class TScriptedPlatform : public IPlatform {
+ public:
+  // Called at every ProcessMessages; the first call comes right after the
+  // input scan.
+  std::function<void()> OnProcessMessages;
+  int ProcessMessagesCalls = 0;
+
+  bool HasWindow() const override { return false; }
+  void Run(const std::function<void()>& startTimer) override { startTimer(); }
+  void CloseMainWindow() override {}
+  void ProcessMessages() override {
+    ++ProcessMessagesCalls;
+    if (OnProcessMessages) OnProcessMessages();
+  }
+  void Pause(int) override {}
+  void MessageBox(const std::string&) override {}
+  bool ShowSetupDialog(TSetupFolders&) override { return false; }
+  void ShowException(const std::string&) override {}
+  void ProgressChanged(const TkvProgress&) override {}
+};
+
+// Header template: one line per value tag, so a test reads each value back.
+inline const Lines& TagNames() {
+  static const Lines names = {"aInvN",  "aInfo",     "aOS",     "aCompName", "aUser",     "aIP",      "aMB",
+                              "aBIOS",  "aMemory",   "mMAC",    "mCPU",      "mVideo",    "mMonitor", "mHDD",
+                              "mCDROM", "mNet",      "aTitle",  "aHDDtotal", "aRights",   "aCPUfreq", "CPUcolor",
+                              "MEMcolor", "HDDcolor", "ScoreImg", "ScoreTxt", "aDate"};
+  return names;
+}
+
+class RunFixture : public ::testing::Test {
+ protected:
+  RunFixture() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    Dir = ::testing::TempDir() + "varno_run_" + info->test_suite_name() + "_" + info->name();
+    std::filesystem::remove_all(Dir);
+    for (const char* sub : {"/input", "/www/configs", "/www/images", "/templates", "/base"}) ForceDirs(Dir + sub);
+    Log.SetFileName(Dir + "/varno_w.log");
+    WriteDefaultTemplates();
+    ResetSettings();
+  }
+  ~RunFixture() override {
+    Run.reset();
+    std::filesystem::remove_all(Dir);
+  }
+
+  // Settings as ReadIni would leave them, pointing into the folder; no user
+  // sorts, no subnets.
+  void ResetSettings() {
+    Settings = TSettings{};
+    Settings.TestMode = 1;
+    Settings.InputDir = Dir + "/input";
+    Settings.ConfigsDir = Dir + "/www/configs";
+    Settings.ImagesDir = Dir + "/www/images";
+    Settings.TplStart = Tpl("sh_start.txt");
+    Settings.TplList = Tpl("sh_list.txt");
+    Settings.TplSubList = Tpl("sh_sublist.txt");
+    Settings.TplEnd = Tpl("sh_end.txt");
+    Settings.TplSort = Tpl("sh_sort.txt");
+    Settings.TplSortLine = Tpl("sh_sort_l.txt");
+    for (int n = 6; n <= 10; ++n) Settings.TplSvod[n] = Tpl("sh_svod" + std::to_string(n) + ".txt");
+    for (int k = 1; k <= 5; ++k) Settings.TplUSvod[k] = Tpl("sh_Usvod" + std::to_string(k) + ".txt");
+    const std::string base = Dir + "/base/";
+    Settings.RefMAClist = base + "MAClist";
+    Settings.RefWinBIOS = base + "winBIOS";
+    Settings.RefAwrdBios = base + "AwrdBios";
+    Settings.RefAmiBios = base + "AmiBios";
+    Settings.RefChipsets = base + "Chipsets";
+    Settings.RefIntelID = base + "IntelID";
+    Settings.RefSMART = base + "SMART";
+  }
+
+  void SetUserSort(int k, const std::string& section, const Lines& patterns) {
+    Settings.UserSortSection[k] = section;
+    Settings.UserSortLists[k] = TStringList(patterns);
+  }
+
+  void SetSubnets(const Lines& lines) {
+    TStringList subnets(lines);
+    NormaliseIpSubnets(subnets);
+    Settings.IpSubnets = subnets;
+  }
+
+  // A fresh run state, as TForm1 makes one per run.
+  TRunState& NewRun() {
+    Run.reset();
+    ProcName = "Start";
+    Run = std::make_unique<TRunState>(Settings, Log, ProcName, Platform, Progress);
+    Run->StateFilePath = StatePath();
+    Run->SectionNames = SectionNames;
+    return *Run;
+  }
+
+  std::string Tpl(const std::string& name) const { return Dir + "/templates/" + name; }
+  std::string InputPath(const std::string& name) const { return Dir + "/input/" + name; }
+  std::string PagePath(const std::string& name) const { return Dir + "/www/configs/" + name; }
+  std::string StatePath() const { return Dir + "/varno_w.files"; }
+
+  void WriteTemplate(const std::string& name, const Lines& lines) const {
+    TStringList(lines).SaveToFile(Tpl(name), false);
+  }
+
+  // Writes bytes exactly as given (reports are windows-1251 text).
+  static void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+  void WriteReport(const std::string& name, const std::string& text) const { WriteBytes(InputPath(name), text); }
+
+  // Moves a file's last-write time by a number of seconds, contents unchanged.
+  static void ShiftMtime(const std::string& path, int seconds) {
+    const auto t = std::filesystem::last_write_time(path);
+    std::filesystem::last_write_time(path, t + std::chrono::seconds(seconds));
+  }
+
+  static std::string ReadBytes(const std::string& path) {
+    std::string text;
+    ReadWholeFile(path, text);
+    return text;
+  }
+  std::string LogText() const { return ReadBytes(Dir + "/varno_w.log"); }
+
+  bool PageExists(const std::string& name) const { return FileExists(PagePath(name)); }
+  Lines PageLines(const std::string& name) const {
+    TStringList page;
+    page.LoadFromFile(PagePath(name));
+    return page.Lines();
+  }
+  // The value a header line "name=value" of the page shows.
+  std::string PageValue(const std::string& page, const std::string& tag) const {
+    for (const auto& line : PageLines(page))
+      if (line.rfind(tag + "=", 0) == 0) return line.substr(tag.size() + 1);
+    ADD_FAILURE() << "no " << tag << " in " << page;
+    return {};
+  }
+  Lines ConfigFiles() const {
+    Lines names;
+    for (const auto& e : ListFiles(Dir + "/www/configs")) names.push_back(e.name);
+    return names;
+  }
+
+  std::string Dir;
+  TSettings Settings;
+  TStringList SectionNames;
+  TRunLog Log;
+  std::string ProcName = "Start";
+  TScriptedPlatform Platform;
+  TkvProgress Progress;
+  std::unique_ptr<TRunState> Run;
+
+ private:
+  void WriteDefaultTemplates() const {
+    Lines start = {"<html>", "{<Unknown>} stays"};
+    for (const auto& name : TagNames()) start.push_back(name + "={<" + name + ">}");
+    WriteTemplate("sh_start.txt", start);
+    WriteTemplate("sh_list.txt", {"T:{<SectionName>}", "{<SectionData>}"});
+    WriteTemplate("sh_sublist.txt", {"", "G:{<GroupName>}", "", "R:{<Line>}", ""});
+    WriteTemplate("sh_end.txt", {"N:{<sNumber>} F:{<FileName>}", "{<Sign>}"});
+    WriteTemplate("sh_sort.txt", {"<h1>{<SortName>}</h1>", "{<SortData>}<a href={<FileName>}.htm>{<SortText>}</a>"});
+    WriteTemplate("sh_sort_l.txt", {"H {<SortText>}", "", "", "<a href={<FileName>}.htm>{<SubSortText>}</a>", "F"});
+    const Lines page = {"<h1>{<aSum>}</h1>", "{<SortData>}"};
+    const Lines line = {"G {<F2>}", "", "", "", "<a href={<F3>}.htm>{<F1>}</a>", "E"};
+    for (int n = 6; n <= 10; ++n) {
+      WriteTemplate("sh_svod" + std::to_string(n) + ".txt", page);
+      WriteTemplate("sh_svod" + std::to_string(n) + "_l.txt", line);
+    }
+    for (int k = 1; k <= 5; ++k) {
+      WriteTemplate("sh_Usvod" + std::to_string(k) + ".txt", page);
+      WriteTemplate("sh_Usvod" + std::to_string(k) + "_l.txt", {"G {<F2>}", "", "", "", "{<F1>}", "E"});
+    }
+  }
+};
+
+// Report text from lines joined by CR LF.
+inline std::string Report(const Lines& lines) {
+  std::string text;
+  for (const auto& l : lines) text += l + "\r\n";
+  return text;
+}
+
+}  // namespace run_test

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "convert/Conversion.h"
+#include "storage/Errors.h"
+#include "storage/kvIniFile.h"
+#include "tests/RunFixture.h"
+
+namespace run_test {
+namespace {
+
+Lines GoodReport(const std::string& name) {
+  return {"[Info]", "Computer_Name=" + name, "MAC_Addr=00E04C123456", "IP_Addr=10.0.0.1", "Record_Date=1.2.2003",
+          "System=Windows XP Professional", "[Hardware]", "CPU=P4", "RAM=256", "[Windows_Soft]", "Win_Soft_0=Office"};
+}
+
+class ConversionTest : public RunFixture {
+ protected:
+  ConversionTest() {
+    SectionNames.Add("Hardware");
+    ReadyUserSorts();
+  }
+
+  // The run releases the settings' lists; every run gets them anew.
+  void ReadyUserSorts() { SetUserSort(2, "Info", {"Windows XP"}); }
+
+  void Convert() {
+    ReadyUserSorts();
+    NewRun();
+    StartProcess(*Run);
+    Run.reset();  // releases the state file as TForm1 does
+  }
+
+  std::string StoredDate(const std::string& key) const {
+    TkvIniFile state(StatePath(), true);
+    return state.ReadString("FILE_DATE_TIME", key, "");
+  }
+
+  void RemovePages() const {
+    for (const auto& name : ConfigFiles()) std::filesystem::remove(PagePath(name));
+  }
+
+  bool Logged(const std::string& text) const { return LogText().find(text) != std::string::npos; }
+};
+
+TEST_F(ConversionTest, FirstRunConvertsReportsAndSkipsEverythingElse) {
+  WriteReport("pc1", Report(GoodReport("pc1")));
+  WriteReport("pc2.txt", Report(GoodReport("pc2")));
+  WriteReport("binary.dat", std::string("\x00\x01\xFF[Info]\x00MAC_Addr=00E04C123456\x1A", 32));
+  WriteReport("empty", "");
+  WriteReport("notes.txt", "just some text\r\nMAC_Addr=00E04C123456\r\n");
+  WriteReport("badmac", Report({"[Info]", "Computer_Name=badmac", "MAC_Addr=00E04C12345"}));
+  WriteReport(".hidden", Report(GoodReport("hidden")));
+  ForceDirs(InputPath("folder"));
+  WriteReport("folder/inner", Report(GoodReport("inner")));
+
+  Convert();
+
+  const Lines files = ConfigFiles();
+  for (const char* page : {"pc1.htm", "pc2.txt.htm", "sort1.htm", "sort5.htm", "svod6.htm", "svod7.htm", "usvod2.htm"})
+    EXPECT_NE(std::find(files.begin(), files.end(), page), files.end()) << page;
+  for (const char* page : {"binary.dat.htm", "empty.htm", "notes.txt.htm", "badmac.htm", ".hidden.htm", "folder.htm",
+                           "inner.htm", "svod10.htm"})
+    EXPECT_EQ(std::find(files.begin(), files.end(), page), files.end()) << page;
+
+  // Every listed file has its date recorded, skipped or not.
+  for (const char* name : {"pc1", "pc2.txt", "binary.dat", "empty", "notes.txt", "badmac"})
+    EXPECT_FALSE(StoredDate(name).empty()) << name;
+  EXPECT_TRUE(StoredDate(".hidden").empty());
+  EXPECT_TRUE(StoredDate("folder").empty());
+
+  // The section list of the caller reaches the pages.
+  const Lines page = PageLines("pc1.htm");
+  EXPECT_NE(std::find(page.begin(), page.end(), "T:Hardware"), page.end());
+
+  EXPECT_TRUE(Logged("Start Process..\r\n"));
+  EXPECT_TRUE(Logged("In input dir \"" + Settings.InputDir + "\" found 6 config files\r\n"));
+  EXPECT_FALSE(Logged("Files not changed."));
+  EXPECT_EQ(Progress.Text(), "Finish !");
+  EXPECT_EQ(Progress.Position(), Progress.Max());
+  EXPECT_TRUE(Progress.Visible());
+  EXPECT_EQ(ProcName.rfind("UserSvod_", 0), 0u) << ProcName;
+}
+
+TEST_F(ConversionTest, RunStateDuringThePass) {
+  WriteReport("pc1", Report(GoodReport("pc1")));
+  WriteReport("pc2", Report(GoodReport("pc2")));
+  for (const char* picture : {"Hardware.GIF", "a.gif", ".x.gif", "b.png"}) WriteBytes(Dir + "/www/images/" + picture, "");
+  WriteBytes(Settings.RefMAClist, "00E04CRealtek\r\n");
+  SetUserSort(1, "Windows_Devices", {"Printer \\\\", "Printer IP_"});
+
+  Lines images, dates, vendors;
+  std::string firstChars;
+  bool titlesSorted = false;
+  int barMax = 0;
+  Platform.OnProcessMessages = [&] {
+    if (Platform.ProcessMessagesCalls != 2) return;  // the first call comes before the picture scan
+    barMax = Progress.Max();
+    images = Run->ImageNames.Lines();
+    dates = Run->InputFileDates.Lines();
+    vendors = Run->MacVendors.Lines();
+    firstChars = Run->UserSortFirstChars;
+    titlesSorted = Run->SvodLists[7].Sorted() && Run->USvodItems[3].Sorted();
+  };
+  NewRun();
+  StartProcess(*Run);
+
+  EXPECT_EQ(images, (Lines{"a.gif", "hardware.gif"}));
+  ASSERT_EQ(dates.size(), 2u);
+  EXPECT_EQ(dates[0].rfind("pc1 ", 0), 0u);
+  EXPECT_EQ(dates[1].rfind("pc2 ", 0), 0u);
+  EXPECT_EQ(vendors, Lines{"00E04CRealtek"});
+  EXPECT_EQ(firstChars, "PPW");
+  EXPECT_TRUE(titlesSorted);
+  EXPECT_EQ(barMax, 2);
+
+  // Everything of the run is released at its end, the caller's sections too.
+  EXPECT_TRUE(Run->SortLists[1].Empty());
+  EXPECT_TRUE(Run->SectionNames.Empty());
+  EXPECT_FALSE(Run->FilesIni);
+  EXPECT_FALSE(Settings.UserSortLists[1].has_value());
+}
+
+TEST_F(ConversionTest, SecondRunOverUnchangedFilesWritesNothing) {
+  WriteReport("pc1", Report(GoodReport("pc1")));
+  WriteReport("pc2", Report(GoodReport("pc2")));
+  Convert();
+  const std::string state = ReadBytes(StatePath());
+  ASSERT_FALSE(state.empty());
+  RemovePages();
+
+  Convert();
+  EXPECT_TRUE(ConfigFiles().empty());
+  EXPECT_TRUE(Logged("Files not changed.\r\n"));
+  EXPECT_EQ(ReadBytes(StatePath()), state);
+}
+
+TEST_F(ConversionTest, EachFileIsComparedWithItsOwnDate) {
+  for (const char* name : {"PC", "PC 1", "PC1", "PC10"}) WriteReport(name, Report(GoodReport(name)));
+  Convert();
+
+  for (const char* changed : {"PC 1", "PC", "PC10"}) {
+    RemovePages();
+    ShiftMtime(InputPath(changed), 10);
+    Convert();
+    EXPECT_TRUE(PageExists(std::string(changed) + ".htm")) << changed;
+    for (const char* other : {"PC", "PC 1", "PC1", "PC10"}) {
+      if (std::string(other) != changed) {
+        EXPECT_FALSE(PageExists(std::string(other) + ".htm")) << changed << "/" << other;
+      }
+    }
+    EXPECT_TRUE(PageExists("sort1.htm"));  // one changed page rebuilds the indexes
+  }
+}
+
+TEST_F(ConversionTest, AllFilesConvertsEverythingAndLeavesTheStateFileAlone) {
+  WriteReport("pc1", Report(GoodReport("pc1")));
+  WriteReport("pc2", Report(GoodReport("pc2")));
+  Convert();
+  const std::string state = ReadBytes(StatePath());
+  RemovePages();
+  ShiftMtime(InputPath("pc1"), 10);
+
+  Settings.AllFiles = true;
+  Convert();
+  EXPECT_TRUE(PageExists("pc1.htm"));
+  EXPECT_TRUE(PageExists("pc2.htm"));
+  EXPECT_EQ(ReadBytes(StatePath()), state);
+
+  // The next ordinary run still sees the change recorded before.
+  Settings.AllFiles = false;
+  RemovePages();
+  Convert();
+  EXPECT_TRUE(PageExists("pc1.htm"));
+  EXPECT_FALSE(PageExists("pc2.htm"));
+}
+
+TEST_F(ConversionTest, ReportVanishingAfterTheListingIsSkippedWithItsDateRecorded) {
+  WriteReport("gone", Report(GoodReport("gone")));
+  WriteReport("kept", Report(GoodReport("kept")));
+  Platform.OnProcessMessages = [&] {
+    if (Platform.ProcessMessagesCalls == 1) std::filesystem::remove(InputPath("gone"));
+  };
+  Convert();
+  EXPECT_FALSE(PageExists("gone.htm"));
+  EXPECT_TRUE(PageExists("kept.htm"));
+  EXPECT_FALSE(StoredDate("gone").empty());
+}
+
+TEST_F(ConversionTest, FailedRunLeavesTheStateFileAsItWas) {
+  WriteReport("pc1", Report(GoodReport("pc1")));
+  Convert();
+  const std::string state = ReadBytes(StatePath());
+  ShiftMtime(InputPath("pc1"), 10);
+
+  Settings.ConfigsDir = Dir + "/missing";
+  ReadyUserSorts();
+  NewRun();
+  try {
+    StartProcess(*Run);
+    FAIL() << "a page without its folder must fail";
+  } catch (const EVarnoError& e) {
+    EXPECT_EQ(e.ClassName(), "EFCreateError");
+  }
+  Run.reset();
+  EXPECT_EQ(ReadBytes(StatePath()), state);
+}
+
+TEST_F(ConversionTest, StateFileHeldByAnotherRunStopsTheConversion) {
+  WriteReport("pc1", Report(GoodReport("pc1")));
+  Convert();
+  const std::string state = ReadBytes(StatePath());
+  RemovePages();
+  ShiftMtime(InputPath("pc1"), 10);
+
+  TkvIniFile otherRun(StatePath(), false);
+  NewRun();
+  try {
+    StartProcess(*Run);
+    FAIL() << "the state file is held by another run";
+  } catch (const EVarnoError& e) {
+    EXPECT_EQ(e.ClassName(), "EInOutError");
+  }
+  Run.reset();
+  EXPECT_TRUE(ConfigFiles().empty());
+  EXPECT_EQ(ReadBytes(StatePath()), state);
+}
+
+TEST_F(ConversionTest, UnusualFileNamesKeepTheirOwnStateLines) {
+  const Lines names = {"a", "a=b", ";semi", " lead", "trail ", "100%", "100%25", "[x]", "tab\tin"};
+  for (const auto& name : names) WriteReport(name, Report(GoodReport("pc")));
+  Convert();
+  for (const auto& name : names) EXPECT_TRUE(PageExists(name + ".htm")) << name;
+  const std::string state = ReadBytes(StatePath());
+
+  RemovePages();
+  Convert();
+  EXPECT_TRUE(ConfigFiles().empty());
+  EXPECT_EQ(ReadBytes(StatePath()), state);
+  EXPECT_TRUE(Logged("Files not changed.\r\n"));
+}
+
+TEST_F(ConversionTest, EmptyOrMissingInputFolderConvertsNothing) {
+  Settings.InputDir = Dir + "/nowhere";
+  Convert();
+  EXPECT_TRUE(ConfigFiles().empty());
+  EXPECT_TRUE(Logged("found 0 config files\r\n"));
+  EXPECT_TRUE(Logged("Files not changed.\r\n"));
+  EXPECT_EQ(Progress.Text(), "Finish !");
+}
+
+}  // namespace
+}  // namespace run_test
