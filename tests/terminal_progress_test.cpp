@@ -147,3 +147,19 @@ TEST(TerminalProgress, WritesNothingWhenNotATerminal) {
   EXPECT_EQ(read(fds[0], buf, sizeof buf), 0);
   close(fds[0]);
 }
+
+TEST(TerminalProgress, TextIsReadAsUtf8WhenWellFormedElseAsWindows1251) {
+  struct Case {
+    const char* Bytes;
+    std::u32string Chars;
+  };
+  const Case cases[] = {
+      {"PC-01", U"PC-01"},
+      {"G\xC3\xBCnter", U"G\u00FCnter"},            // a UTF-8 file name
+      {"\xCF\xCA-1", U"\u041F\u041A-1"},           // windows-1251 "ПК-1"
+      {"\xC0\xAF", U"\u0410\u0407"},               // overlong UTF-8 is no UTF-8
+      {"\xED\xA0\x80", U"\u043D\u00A0\u0402"},     // nor is a surrogate
+      {"\xB9\x98", U"\u2116\uFFFD"},               // "№" and the unused byte
+  };
+  for (const Case& c : cases) EXPECT_EQ(DisplayChars(c.Bytes), c.Chars) << c.Bytes;
+}
