@@ -208,7 +208,7 @@ void ShowBox(const std::string& text) {
   const std::string shown = UnixLines(ToUtf8(text));
   fl_open_display();
   fl_font(FL_HELVETICA, 14);
-  int textW = 360, textH = 0;
+  int textW = 560, textH = 0;  // wrap width for long lines
   fl_measure(shown.c_str(), textW, textH, 0);
   textW = std::clamp(textW, 200, 700);
   textH = std::max(textH, 20);
