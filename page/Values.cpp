@@ -1,13 +1,185 @@
-// Placeholder until the value routines land.
 #include "page/Values.h"
 
-int FirstNumber(const std::string&) { return 0; }
-int PerfMark(int, int, int) { return 0; }
-std::string MarkColor(const TSettings& s, int, int, int) { return s.DefColor; }
-TPerformanceMarks PerformanceMarks(const TSettings& s, const std::string&, const std::string&, const std::string&,
-                                   const std::string&) {
-  return {s.DefColor, s.DefColor, s.DefColor, "0", ""};
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string_view>
+
+#include "storage/Errors.h"
+#include "storage/kvStrUtils.h"
+
+namespace {
+
+// Band edges of the marks: 25 is the bad threshold, 40 the good one.
+constexpr int kMarkLow = 25;
+constexpr int kMarkHigh = 40;
+
+// The mark as a whole number of any size: the clock of a many-processor text
+// can pass the 32-bit range.
+int64_t RoundedMark(int64_t value, int64_t bad, int64_t good) {
+  const bool belowBad = value <= bad;
+  const int64_t scale = belowBad ? kMarkLow : kMarkHigh;
+  const int64_t divisor = belowBad ? bad : good;
+  if (divisor == 0) throw EZeroDivide();
+  // nearbyint under the default rounding mode sends halves to the even
+  // neighbour (12.5 -> 12, 13.5 -> 14).
+  const double mark = std::nearbyint(static_cast<double>(scale * value) / static_cast<double>(divisor));
+  constexpr double kMax = static_cast<double>(std::numeric_limits<int64_t>::max() / 2);
+  if (mark > kMax) return static_cast<int64_t>(kMax);
+  if (mark < -kMax) return static_cast<int64_t>(-kMax);
+  return static_cast<int64_t>(mark);
 }
-std::string MemoryClass(const std::string&) { return "9> 16 Mb"; }
-std::string DateKey(const std::string& d) { return d + ".."; }
-std::string OemFilter(const std::string& t) { return t; }
+
+const std::string& BandColor(const TSettings& s, int64_t mark, int64_t low, int64_t high) {
+  if (mark < low) return s.Color2;
+  if (mark < high) return s.Color3;
+  if (mark < 2 * high - low) return s.Color4;
+  return s.Color5;
+}
+
+// A processor text "N" + "x " at its 1st to 3rd character names N
+// processors; more than one counts three quarters of the clock each.
+int64_t EffectiveClock(int64_t clock, const std::string& cpuText) {
+  const size_t x = Pos("x ", cpuText);
+  if (x < 1 || x > 3) return clock;
+  const int32_t count = StrToIntDef(cpuText.substr(0, x - 1), 1);
+  if (count <= 1) return clock;
+  return static_cast<int64_t>(std::trunc(static_cast<double>(clock) * count * 0.75));
+}
+
+// Sum of weighted marks and of weights over the components that are known.
+struct TScoreSum {
+  double sum = 0;
+  double weights = 0;
+};
+
+std::string RateComponent(const TSettings& s, int64_t value, int bad, int good, int weight, TScoreSum& score) {
+  if (value <= 0) return s.DefColor;
+  const int64_t mark = RoundedMark(value, bad, good);
+  score.sum += static_cast<double>(mark) * weight;
+  score.weights += weight;
+  return BandColor(s, mark, kMarkLow, kMarkHigh);
+}
+
+std::string ScoreImage(double truncatedAverage) {
+  struct TBand {
+    double upTo;
+    const char* image;
+  };
+  static constexpr std::array<TBand, 7> kBands{{
+      {0, "0"}, {25, "1"}, {29, "2"}, {35, "3"}, {39, "4"}, {45, "5"}, {54, "6"}}};
+  for (const auto& band : kBands) {
+    if (truncatedAverage <= band.upTo) return band.image;
+  }
+  return "7";
+}
+
+// The average / 10 as general floating-point text with up to 15 significant
+// digits; printf takes the decimal separator from the C library's numeric
+// locale. Only the first four characters are shown.
+std::string ScoreText(double average) {
+  char buf[64];
+  const int n = std::snprintf(buf, sizeof buf, "%.15g", average / 10.0);
+  if (n < 0) return {};
+  return std::string(buf).substr(0, 4);
+}
+
+// Upper bounds of the memory classes: 128, 256, then steps of 256 below
+// 1000, of 512 below 3000 and of 1024 after, while below 97000.
+const std::vector<int>& MemoryClassBounds() {
+  static const std::vector<int> bounds = [] {
+    std::vector<int> b{128};
+    int bound = 256;
+    while (bound < 97000) {
+      b.push_back(bound);
+      bound += bound < 1000 ? 256 : bound < 3000 ? 512 : 1024;
+    }
+    return b;
+  }();
+  return bounds;
+}
+
+}  // namespace
+
+int FirstNumber(const std::string& text) {
+  const std::string trimmed = Trim(text);
+  if (trimmed.empty()) return 0;
+  return StrToIntDef(StrBefore(trimmed, ' '), 0);
+}
+
+int PerfMark(int value, int bad, int good) {
+  const int64_t mark = RoundedMark(value, bad, good);
+  if (mark > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (mark < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(mark);
+}
+
+std::string MarkColor(const TSettings& settings, int mark, int low, int high) {
+  return BandColor(settings, mark, low, high);
+}
+
+TPerformanceMarks PerformanceMarks(const TSettings& settings, const std::string& clockText,
+                                   const std::string& memoryText, const std::string& diskText,
+                                   const std::string& cpuText) {
+  TPerformanceMarks marks;
+  TScoreSum score;
+  const int64_t clock = EffectiveClock(FirstNumber(clockText), cpuText);
+  marks.CPUcolor = RateComponent(settings, clock, settings.CPUbad, settings.CPUgood, settings.CPUm, score);
+  marks.MEMcolor =
+      RateComponent(settings, FirstNumber(memoryText), settings.RAMbad, settings.RAMgood, settings.RAMm, score);
+  marks.HDDcolor =
+      RateComponent(settings, FirstNumber(diskText), settings.HDDbad, settings.HDDgood, settings.HDDm, score);
+
+  marks.ScoreImg = "0";
+  if (score.weights <= 0) return marks;
+  const double average = score.sum / score.weights;
+  const double truncated = std::trunc(average);
+  marks.ScoreTxt = truncated > 54 ? "5+" : ScoreText(average);
+  marks.ScoreImg = ScoreImage(truncated);
+  return marks;
+}
+
+std::string MemoryClass(const std::string& memoryText) {
+  // Compared as texts of at least five characters, as the list pages sort
+  // them; a value equal to a bound belongs to the next class.
+  const std::string memory = PadLeft(memoryText, 5);
+  const std::vector<int>& bounds = MemoryClassBounds();
+  for (size_t n = 0; n < bounds.size(); ++n) {
+    const std::string bound = std::to_string(bounds[n]);
+    if (PadLeft(bound, 5) > memory) {
+      return (n < 10 ? "0" : "") + std::to_string(n) + " " + bound + " Mb";
+    }
+  }
+  return "9> 16 Mb";
+}
+
+TDottedGroups SplitAtDots(const std::string& text, size_t keptGroups) {
+  TDottedGroups parts;
+  std::string_view rest = text;
+  for (;;) {
+    const size_t dot = rest.find('.');
+    if (dot == std::string_view::npos) break;
+    if (parts.groups.size() < keptGroups) parts.groups.emplace_back(rest.substr(0, dot));
+    rest = rest.substr(dot + 1, kRestLimit);
+  }
+  parts.tail = std::string(rest);
+  return parts;
+}
+
+std::string DateKey(const std::string& dateText) {
+  const TDottedGroups parts = SplitAtDots(dateText, 2);
+  const auto group = [&](size_t i) { return i < parts.groups.size() ? PadLeft(parts.groups[i], 2) : std::string(); };
+  return parts.tail + "." + group(1) + "." + group(0);
+}
+
+std::string OemFilter(const std::string& text) {
+  static constexpr std::array<const char*, 4> kPlaceholders{
+      "TO BE FILLED BY O.E.M.", "SYSTEM MANUFACTURER", "SYSTEM SERIAL NUMBER", "000000-000"};
+  const std::string key = UpperCaseAscii(Trim(text));
+  for (const char* placeholder : kPlaceholders) {
+    if (StartsWith(key, placeholder)) return " ";
+  }
+  return text;
+}

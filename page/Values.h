@@ -3,6 +3,7 @@
 // colours, the overall score, memory classes, sortable dates and the filter
 // for firmware placeholder texts.
 #include <string>
+#include <vector>
 
 #include "storage/Settings.h"
 
@@ -23,3 +24,12 @@ TPerformanceMarks PerformanceMarks(const TSettings& settings, const std::string&
 std::string MemoryClass(const std::string& memoryText);
 std::string DateKey(const std::string& dateText);
 std::string OemFilter(const std::string& text);
+
+// A dotted text cut at every ".": the pieces before the last "." (only the
+// first keptGroups of them are kept) and the tail after it (the whole text
+// when it has no "."). After each "." at most 555 characters are kept.
+struct TDottedGroups {
+  std::vector<std::string> groups;
+  std::string tail;
+};
+TDottedGroups SplitAtDots(const std::string& text, size_t keptGroups);

@@ -1,6 +1,7 @@
 #include "template/Primitives.h"
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/Clock.h"
 #include "storage/kvStrUtils.h"
@@ -11,32 +12,32 @@ const char* const SignLinkUrl = "https://varno-w.example.org/";
 
 std::string Replace(const std::string& text, const std::string& tag, const std::string& value) {
   if (tag.empty()) return text;
-  std::string result = text;
-  size_t from = 0;
+  size_t p = text.find(tag);
+  if (p == std::string::npos) return text;
+  // Each replacement keeps at most 555 characters of what followed the tag,
+  // and the next tag is looked for only in that kept rest, never inside the
+  // inserted value: so one pass over the rests gives the same text.
+  std::string result(text, 0, p);
+  std::string_view rest = std::string_view(text).substr(p + tag.size(), kRestLimit);
   for (;;) {
-    const size_t p = result.find(tag, from);
-    if (p == std::string::npos) return result;
-    const size_t restStart = p + tag.size();
-    std::string rebuilt;
-    rebuilt.reserve(p + value.size() + kRestLimit);
-    rebuilt.append(result, 0, p);
-    rebuilt += value;
-    rebuilt.append(result, restStart, kRestLimit);
-    result.swap(rebuilt);
-    from = p + value.size();
+    result += value;
+    p = rest.find(tag);
+    if (p == std::string_view::npos) break;
+    result += rest.substr(0, p);
+    rest = rest.substr(p + tag.size(), kRestLimit);
   }
+  result += rest;
+  return result;
 }
 
 std::string PosN(const std::string& record, int n) {
   if (n < 1) return {};
   // Walk the fields; each step keeps at most 555 characters of the rest.
-  std::string rest = record;
-  int counter = 0;
-  for (;;) {
+  std::string_view rest = record;
+  for (int counter = 1;; ++counter) {
     const size_t bar = rest.find('|');
-    if (bar == std::string::npos) return {};
-    ++counter;
-    if (counter == n) return rest.substr(0, bar);
+    if (bar == std::string_view::npos) return {};
+    if (counter == n) return std::string(rest.substr(0, bar));
     rest = rest.substr(bar + 1, kRestLimit);
   }
 }
