@@ -18,8 +18,10 @@ void TRunLog::Write2Log(const std::string& text) {
     // leaves an "open"/"closed" pair.
     logOpen_ = true;
     handle_ = OpenFileHandle(fileName_, faReadWrite, fsShareReadWrite, fdOpenAlways, /*writeThrough=*/true);
-    if (handle_ <= 0) {
-      handle_ = kNoHandle;  // silent for the rest of the run: no further attempt
+    // Only a regular file will do: writing into a pipe nobody reads would
+    // stop the run once the pipe is full.
+    if (handle_ <= 0 || !IsRegularFileHandle(handle_)) {
+      CloseFileHandle(handle_);  // silent for the rest of the run: no further attempt
       return;
     }
     AppendLine(std::string(LogBanner) + "open");

@@ -14,4 +14,6 @@ void TRunState::Write2Log(const std::string& text) {
   if (Settings.TestMode > 0) Log.Write2Log(text);
 }
 
-void OutHTML_SaveToFile(TRunState& run, const std::string& path) { run.OutHTML.SaveToFile(path); }
+// Pages are not synced one by one; the run syncs once before the state file
+// is written back.
+void OutHTML_SaveToFile(TRunState& run, const std::string& path) { run.OutHTML.SaveToFile(path, false); }

@@ -179,6 +179,6 @@ std::string TStringList::Text() const {
   return out;
 }
 
-void TStringList::SaveToFile(const std::string& path) const {
-  if (!WriteFileAtomic(path, Text())) throw EFCreateError(path);
+void TStringList::SaveToFile(const std::string& path, bool durable) const {
+  if (!WriteFileAtomic(path, Text(), durable)) throw EFCreateError(path);
 }

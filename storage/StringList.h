@@ -57,9 +57,9 @@ class TStringList {
   // Throws EFOpenError ("Cannot open file %s") when the file cannot be read.
   void LoadFromFile(const std::string& path);
   void SetText(const std::string& text);
-  // Every line followed by CR LF; the file is replaced atomically.
-  // Throws EFCreateError ("Cannot create file %s") on failure.
-  void SaveToFile(const std::string& path) const;
+  // Every line followed by CR LF; the file is replaced atomically (synced to
+  // disk first when durable). Throws EFCreateError ("Cannot create file %s").
+  void SaveToFile(const std::string& path, bool durable = true) const;
   std::string Text() const;
 
   const std::vector<std::string>& Lines() const { return lines_; }

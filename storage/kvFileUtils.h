@@ -2,16 +2,24 @@
 // File helpers. Every call of the operating system that touches files lives
 // here (and in platform/), so that another platform needs only these.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 // ---- Whole files -----------------------------------------------------------
 bool FileExists(const std::string& path);  // a regular file (folders do not count)
 bool DirExists(const std::string& path);
+// Only regular files are read (a pipe or device never blocks the program).
 bool ReadWholeFile(const std::string& path, std::string& content);
-// Writes content to a temporary file in the same folder, flushes it and
-// renames it over path: readers see the old or the new file, never a part.
-bool WriteFileAtomic(const std::string& path, const std::string& content);
+// Writes content to a temporary file in the same folder, syncs it to disk and
+// renames it over path: readers, and the disk after a crash, show the old or
+// the new file, never a part. A symbolic link is written through.
+// Fails, leaving the file alone, when a handle open on it lets others only read.
+// durable: the content is synced to disk before the rename. Pages are written
+// without it: a crash still leaves the old or the new whole file (rename is
+// atomic), and the run syncs everything once before its state file claims
+// the pages (SyncAllFiles).
+bool WriteFileAtomic(const std::string& path, const std::string& content, bool durable = true);
 bool DeleteFileAt(const std::string& path);
 // Copies src over dst (replacing it atomically). False on failure.
 bool CopyFileTo(const std::string& src, const std::string& dst);
@@ -37,19 +45,36 @@ enum TFileAccess : unsigned { faRead = 1, faWrite = 2, faReadWrite = 3 };
 enum TFileShare : unsigned { fsNone = 0, fsShareRead = 1, fsShareWrite = 2, fsShareReadWrite = 3 };
 enum TFileDisposition { fdOpenExisting, fdOpenAlways, fdCreateAlways };
 
+// Sharing is enforced between handles of this and other processes of the
+// program through advisory locks: an open fails (invalid handle) when it wants
+// an access that a holder's sharing excludes, or when its own sharing excludes
+// an access a holder has. A handle that may write is opened for reading too.
 THandle OpenFileHandle(const std::string& name, unsigned access, unsigned share, TFileDisposition disposition,
                        bool writeThrough = false);
 void CloseFileHandle(THandle& handle);
 int64_t FilePosition(THandle handle);
 bool FileAtEnd(THandle handle);
 bool FileSeekEnd(THandle handle);
+bool IsRegularFileHandle(THandle handle);
 // The next line: ends at CR LF, a lone CR or a lone LF; read in 100-byte chunks.
 std::string ReadTextLine(THandle handle);
 // Writes text + CR LF; the byte count is not checked.
 void WriteTextLine(THandle handle, const std::string& text);
 bool WriteRaw(THandle handle, const std::string& bytes);
 bool FlushHandle(THandle handle);
-bool TruncateHandle(THandle handle);
+bool TruncateHandle(THandle handle);  // cuts the file at the current position
+// Everything from the current position to the end, read in large blocks. A
+// read error ends the text like the end of the file (false is returned then).
+bool ReadToEnd(THandle handle, std::string& content);
+// Replaces the file at path by content atomically: a new file beside it is
+// written and synced, takes the sharing of (access, share), is renamed over
+// path and the folder is synced. The sharing thus covers the new file from the
+// moment it carries the name. On success `handle` (closed first when open)
+// becomes a handle on the new file; on failure the old file and `handle` are
+// untouched. beforeRename, when given, runs just before the rename; false
+// makes the replacement fail there (tests use it to fail a write-back).
+bool ReplaceFileContent(THandle& handle, const std::string& path, const std::string& content, unsigned access,
+                        unsigned share, const std::function<bool()>& beforeRename = {});
 
 // ---- Folders and paths -----------------------------------------------------
 void ForceDirs(const std::string& path);

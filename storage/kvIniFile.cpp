@@ -1,7 +1,593 @@
-// Placeholder until the INI document lands.
 #include "storage/kvIniFile.h"
 
-struct TkvIniFile::Impl {};
-TkvIniFile::TkvIniFile(const std::string& fileName, bool readOnly) : fileName_(fileName), readOnly_(readOnly) {}
-TkvIniFile::~TkvIniFile() = default;
-std::string TkvIniFile::ReadString(const std::string&, const std::string&, const std::string& def) { return def; }
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "storage/Errors.h"
+#include "storage/kvStrUtils.h"
+
+namespace {
+
+// ---- Case-folded names ---------------------------------------------------------
+// Section and key names match under the string list's folding (CompareText),
+// so the indexes hash and compare folded bytes with the same table.
+
+const std::array<unsigned char, 256>& FoldTable() {
+  static const std::array<unsigned char, 256> table = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = FoldCase(static_cast<unsigned char>(c));
+    return t;
+  }();
+  return table;
+}
+
+uint32_t FoldedHash(std::string_view s) {
+  const auto& fold = FoldTable();
+  uint32_t h = 2166136261u;  // FNV-1a
+  for (char c : s) {
+    h ^= fold[static_cast<unsigned char>(c)];
+    h *= 16777619u;
+  }
+  return h;
+}
+
+bool SameFolded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const auto& fold = FoldTable();
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (fold[static_cast<unsigned char>(a[i])] != fold[static_cast<unsigned char>(b[i])]) return false;
+  }
+  return true;
+}
+
+// The name part of a stored line: the text before its first "=". Lines
+// without "=" have none and never match a key.
+bool KeyNameOf(const std::string& line, std::string_view& name) {
+  const size_t eq = line.find('=');
+  if (eq == std::string::npos) return false;
+  name = std::string_view(line).substr(0, eq);
+  return true;
+}
+
+// Maps a folded name to one position (the first that was added with it).
+// Open addressing; the names themselves stay in their owner's storage and are
+// fetched through keyOf(position) when a hash matches.
+class TFoldedIndex {
+ public:
+  void Clear() {
+    slots_.clear();
+    used_ = 0;
+  }
+
+  // The slot holding the position recorded for name, or nullptr.
+  template <class KeyOf>
+  int* Lookup(std::string_view name, const KeyOf& keyOf) {
+    if (slots_.empty()) return nullptr;
+    const uint32_t hash = FoldedHash(name);
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      TSlot& slot = slots_[i];
+      if (slot.position < 0) return nullptr;
+      if (slot.hash == hash && SameFolded(keyOf(slot.position), name)) return &slot.position;
+    }
+  }
+
+  template <class KeyOf>
+  int Find(std::string_view name, const KeyOf& keyOf) {
+    const int* slot = Lookup(name, keyOf);
+    return slot ? *slot : -1;
+  }
+
+  // Records position for name unless the name has one already (first wins).
+  template <class KeyOf>
+  void Add(int position, std::string_view name, const KeyOf& keyOf) {
+    if (Lookup(name, keyOf)) return;
+    if ((used_ + 1) * 2 > slots_.size()) Grow();
+    Place({FoldedHash(name), position});
+    ++used_;
+  }
+
+ private:
+  struct TSlot {
+    uint32_t hash = 0;
+    int position = -1;
+  };
+
+  void Place(TSlot entry) {
+    const size_t mask = slots_.size() - 1;
+    size_t i = entry.hash & mask;
+    while (slots_[i].position >= 0) i = (i + 1) & mask;
+    slots_[i] = entry;
+  }
+
+  void Grow() {
+    std::vector<TSlot> old;
+    old.swap(slots_);
+    slots_.assign(old.empty() ? 16 : old.size() * 2, TSlot{});
+    for (const TSlot& s : old) {
+      if (s.position >= 0) Place(s);
+    }
+  }
+
+  std::vector<TSlot> slots_;
+  size_t used_ = 0;
+};
+
+// Name parts of a section's lines, fetched by position for the key index.
+struct TLineKeys {
+  const std::vector<std::string>* lines;
+  std::string_view operator()(int position) const {
+    std::string_view keyName;
+    KeyNameOf((*lines)[static_cast<size_t>(position)], keyName);
+    return keyName;
+  }
+};
+
+// One section: its name as written between the brackets and its lines in
+// file order, each "name=value" as loaded. The key index is built on the
+// first key look-up, so sections that are only listed never pay for it.
+struct TSection {
+  std::string name;
+  std::vector<std::string> lines;
+
+  explicit TSection(std::string sectionName) : name(std::move(sectionName)) {}
+
+  // Index of the first line whose name part equals ident (case ignored), -1 if none.
+  int FindKey(std::string_view ident) {
+    EnsureKeyIndex();
+    return keys_.Find(ident, KeyAt());
+  }
+
+  void Append(std::string line) {
+    lines.push_back(std::move(line));
+    std::string_view keyName;
+    if (keysBuilt_ && KeyNameOf(lines.back(), keyName)) {
+      keys_.Add(static_cast<int>(lines.size() - 1), keyName, KeyAt());
+    }
+  }
+
+  // The new line has the replaced line's name (up to letter case), so the
+  // index stays valid.
+  void Replace(int index, std::string line) { lines[static_cast<size_t>(index)] = std::move(line); }
+
+  void Erase(int index) {
+    lines.erase(lines.begin() + index);
+    keysBuilt_ = false;  // positions moved; rebuilt on the next look-up
+  }
+
+ private:
+  TLineKeys KeyAt() const { return TLineKeys{&lines}; }
+
+  void EnsureKeyIndex() {
+    if (keysBuilt_) return;
+    keys_.Clear();
+    for (size_t i = 0; i < lines.size(); ++i) {
+      std::string_view keyName;
+      if (KeyNameOf(lines[i], keyName)) keys_.Add(static_cast<int>(i), keyName, KeyAt());
+    }
+    keysBuilt_ = true;
+  }
+
+  TFoldedIndex keys_;
+  bool keysBuilt_ = false;
+};
+
+TStringList ToStringList(const std::vector<std::string>& lines) { return TStringList(lines); }
+
+}  // namespace
+
+// ---- Section index ---------------------------------------------------------------
+
+// Section names fetched by position for the name index.
+struct TSectionNames {
+  const std::vector<std::unique_ptr<TSection>>* items;
+  std::string_view operator()(int position) const { return (*items)[static_cast<size_t>(position)]->name; }
+};
+
+// The document's sections in file order with a hash index of their names.
+// After a load no two names are equal up to letter case, and nothing adds a
+// second one later, so the index finds the same section a scan would.
+class TSectionList {
+ public:
+  // Where the last successful IndexOf found its name.
+  int LastIndex = 0;
+
+  int Count() const { return static_cast<int>(items_.size()); }
+  TSection& At(int index) { return *items_[static_cast<size_t>(index)]; }
+
+  int Find(std::string_view name) { return index_.Find(name, NameAt()); }
+
+  int IndexOf(std::string_view name) {
+    const int found = Find(name);
+    if (found >= 0) LastIndex = found;
+    return found;
+  }
+
+  TSection& Append(std::string name) {
+    items_.push_back(std::make_unique<TSection>(std::move(name)));
+    const int position = Count() - 1;
+    index_.Add(position, items_.back()->name, NameAt());
+    return *items_.back();
+  }
+
+  void Erase(int index) {
+    items_.erase(items_.begin() + index);
+    RebuildIndex();
+  }
+
+  void Clear() {
+    items_.clear();
+    index_.Clear();
+    LastIndex = 0;
+  }
+
+  // Keeps one section of each name: the earlier one, unless the handler
+  // answers false for a pair, which keeps the later one. The dropped section's
+  // lines are lost. Linear: a hash map of the survivors stands for the sorted
+  // copy in which equal names meet. True when a section was dropped.
+  bool RemoveDuplicates(const TkvIniFile::TDuplicateSectionEvent& onDuplicate) {
+    if (Count() < 2) {
+      RebuildIndex();
+      return false;
+    }
+    std::vector<bool> dropped(items_.size(), false);
+    bool any = false;
+    TFoldedIndex survivors;
+    for (int i = 0; i < Count(); ++i) {
+      int* survivor = survivors.Lookup(At(i).name, NameAt());
+      if (!survivor) {
+        survivors.Add(i, At(i).name, NameAt());
+        continue;
+      }
+      any = true;
+      if (KeepEarlier(onDuplicate, At(*survivor), At(i))) {
+        dropped[static_cast<size_t>(i)] = true;
+      } else {
+        dropped[static_cast<size_t>(*survivor)] = true;
+        *survivor = i;
+      }
+    }
+    if (any) Compact(dropped);
+    RebuildIndex();
+    return any;
+  }
+
+ private:
+  static bool KeepEarlier(const TkvIniFile::TDuplicateSectionEvent& onDuplicate, const TSection& earlier,
+                          const TSection& later) {
+    if (!onDuplicate) return true;
+    return onDuplicate(earlier.name, ToStringList(earlier.lines), ToStringList(later.lines));
+  }
+
+  void Compact(const std::vector<bool>& dropped) {
+    std::vector<std::unique_ptr<TSection>> kept;
+    kept.reserve(items_.size());
+    for (size_t i = 0; i < items_.size(); ++i) {
+      if (!dropped[i]) kept.push_back(std::move(items_[i]));
+    }
+    items_.swap(kept);
+  }
+
+  void RebuildIndex() {
+    index_.Clear();
+    for (int i = 0; i < Count(); ++i) index_.Add(i, At(i).name, NameAt());
+  }
+
+  TSectionNames NameAt() const { return TSectionNames{&items_}; }
+
+  std::vector<std::unique_ptr<TSection>> items_;
+  TFoldedIndex index_;
+};
+
+// ---- Document state ------------------------------------------------------------------
+
+struct TkvIniFile::Impl {
+  THandle fileHandle = kNoHandle;
+  TSectionList sections;
+  // Cursor of FindKey: the section where the last search stopped.
+  int curSection = 0;
+  bool skipComments = true;
+  bool skipNoEqual = true;
+  bool trimEqual = true;
+  bool stripQuotes = true;
+  TDuplicateSectionEvent onDuplicateSection;
+  std::function<bool()> beforeReplace;
+
+  ~Impl() { CloseFileHandle(fileHandle); }
+
+  // Finds Section through the name index; with create an absent section is
+  // appended. Names are unique, so a walk from the cursor would meet the same
+  // section; the cursor still records where such a walk stops (on the match,
+  // or just before its start). Returns the index of the section's first line
+  // named ident (-1 when none) and the section (nullptr when absent and not
+  // created).
+  int FindKey(std::string_view section, std::string_view ident, bool create, TSection*& found) {
+    found = nullptr;
+    const int count = sections.Count();
+    if (count > 0) {
+      const int start = (curSection % count + count) % count;
+      const int match = sections.Find(section);
+      if (match >= 0) {
+        curSection = match;
+        found = &sections.At(match);
+        return found->FindKey(ident);
+      }
+      curSection = (start + count - 1) % count;  // a full walk ends just before its start
+    }
+    if (create) {
+      found = &sections.Append(std::string(section));
+      curSection = count;
+    }
+    return -1;
+  }
+
+  void TakeLine(std::string_view raw, TSection*& current);
+  void ParseText(std::string_view text);
+  void LoadFile(const std::string& fileName, bool readOnly);
+  std::string CanonicalText();
+  void WriteBack(const std::string& fileName);
+};
+
+namespace {
+
+bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimView(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
+  return s.substr(b, e - b);
+}
+
+bool IsQuote(char c) { return c == '"' || c == '\''; }
+
+}  // namespace
+
+// One line of the file through the load rules, in their order: trim, comment,
+// empty, section head, blanks at the first "=", one pair of quotes, no "=".
+void TkvIniFile::Impl::TakeLine(std::string_view raw, TSection*& current) {
+  const std::string_view line = TrimView(raw);
+  if (line.empty()) return;
+  if (skipComments && line.front() == ';') return;
+  if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
+    current = &sections.Append(std::string(line.substr(1, line.size() - 2)));
+    return;
+  }
+  const size_t eq = line.find('=');
+  if (eq == std::string_view::npos) {
+    if (!skipNoEqual && current) current->Append(std::string(line));
+    return;
+  }
+  if (!current) return;  // lines before the first section head are dropped
+  std::string_view name = line.substr(0, eq);
+  std::string_view value = line.substr(eq + 1);
+  if (trimEqual && eq >= 1) {
+    // The trimmed line begins with a visible character, so the name keeps it.
+    while (!name.empty() && IsBlankOrTab(name.back())) name.remove_suffix(1);
+    while (!value.empty() && IsBlankOrTab(value.front())) value.remove_prefix(1);
+  }
+  if (stripQuotes && !name.empty() && value.size() >= 2 && IsQuote(value.front()) && value.back() == value.front()) {
+    value = value.substr(1, value.size() - 2);
+  }
+  std::string stored;
+  stored.reserve(name.size() + 1 + value.size());
+  stored.append(name).append(1, '=').append(value);
+  current->Append(std::move(stored));
+}
+
+// Cuts the text into lines exactly as ReadTextLine would: a line ends at
+// CR LF, a lone CR or a lone LF; a last line without an end still counts and
+// a final line end makes no empty line after it.
+void TkvIniFile::Impl::ParseText(std::string_view text) {
+  TSection* current = nullptr;
+  const size_t size = text.size();
+  size_t pos = 0;
+  while (pos < size) {
+    size_t end = pos;
+    while (end < size && text[end] != '\r' && text[end] != '\n') ++end;
+    TakeLine(text.substr(pos, end - pos), current);
+    if (end + 1 < size && text[end] == '\r' && text[end + 1] == '\n') ++end;
+    pos = end + 1;
+  }
+}
+
+void TkvIniFile::Impl::LoadFile(const std::string& fileName, bool readOnly) {
+  curSection = 0;
+  CloseFileHandle(fileHandle);
+  if (!FileExists(fileName)) return;
+  // Read-only: others may read and write meanwhile. Writable: others may only
+  // read, and the handle is kept to guard the file until destruction.
+  fileHandle = readOnly ? OpenFileHandle(fileName, faRead, fsShareReadWrite, fdOpenExisting)
+                        : OpenFileHandle(fileName, faReadWrite, fsShareRead, fdOpenAlways);
+  if (fileHandle <= 0 || !IsRegularFileHandle(fileHandle)) {
+    CloseFileHandle(fileHandle);
+    throw EInOutError(FormatMessage("Cannot open file %s", fileName));
+  }
+  std::string content;
+  ReadToEnd(fileHandle, content);  // a read error ends the text like the end of the file
+  ParseText(content);
+  sections.RemoveDuplicates(onDuplicateSection);
+  if (readOnly) CloseFileHandle(fileHandle);
+}
+
+// The write-back layout: each section that has lines as "[name]", its lines
+// and an empty line, every line ended by CR LF.
+std::string TkvIniFile::Impl::CanonicalText() {
+  size_t total = 0;
+  for (int i = 0; i < sections.Count(); ++i) {
+    const TSection& s = sections.At(i);
+    if (s.lines.empty()) continue;
+    total += s.name.size() + 6;
+    for (const auto& line : s.lines) total += line.size() + 2;
+  }
+  std::string text;
+  text.reserve(total);
+  for (int i = 0; i < sections.Count(); ++i) {
+    const TSection& s = sections.At(i);
+    if (s.lines.empty()) continue;
+    text.append("[").append(s.name).append("]\r\n");
+    for (const auto& line : s.lines) text.append(line).append("\r\n");
+    text.append("\r\n");
+  }
+  return text;
+}
+
+// Silent on failure: the old file stays whole. A document whose file was
+// missing at load takes the file (created with its folders) at its first
+// write-back and holds it from then on; when another writer holds it, nothing
+// is written.
+void TkvIniFile::Impl::WriteBack(const std::string& fileName) {
+  if (fileHandle <= 0) {
+    ForceDirs(ExtractFilePath(fileName));
+    fileHandle = OpenFileHandle(fileName, faReadWrite, fsShareRead, fdOpenAlways);
+    if (fileHandle <= 0 || !IsRegularFileHandle(fileHandle)) {
+      CloseFileHandle(fileHandle);
+      return;
+    }
+  }
+  ReplaceFileContent(fileHandle, fileName, CanonicalText(), faReadWrite, fsShareRead, beforeReplace);
+}
+
+// ---- TkvIniFile ------------------------------------------------------------------------
+
+TkvIniFile::TkvIniFile(const std::string& fileName, bool readOnly)
+    : TkvIniFile(fileName, readOnly, true, true, true, true, nullptr) {}
+
+TkvIniFile::TkvIniFile(const std::string& fileName, bool readOnly, bool skipComments, bool skipNoEqual,
+                       bool trimEqual, bool stripQuotes, TDuplicateSectionEvent onDuplicateSection)
+    : readOnly_(readOnly), impl_(std::make_unique<Impl>()) {
+  impl_->skipComments = skipComments;
+  impl_->skipNoEqual = skipNoEqual;
+  impl_->trimEqual = trimEqual;
+  impl_->stripQuotes = stripQuotes;
+  impl_->onDuplicateSection = std::move(onDuplicateSection);
+  // A bare name lives in the stand-in for the Windows folder. An empty name
+  // stays empty: such a document never loads or writes a file.
+  fileName_ = fileName;
+  if (!fileName.empty() && ExtractFilePath(fileName).empty()) fileName_ = AddBackslash(GetWinDir()) + fileName;
+  if (!fileName_.empty()) impl_->LoadFile(fileName_, readOnly_);
+  modified_ = false;  // also when the load dropped duplicate sections
+}
+
+TkvIniFile::~TkvIniFile() {
+  try {
+    UpdateFile();
+  } catch (...) {
+    // Write-back is silent; not even running out of memory may escape here.
+  }
+}
+
+void TkvIniFile::SetBeforeReplaceHook(std::function<bool()> hook) { impl_->beforeReplace = std::move(hook); }
+
+std::string TkvIniFile::ReadString(const std::string& section, const std::string& ident, const std::string& def) {
+  TSection* found = nullptr;
+  const int key = impl_->FindKey(section, ident, false, found);
+  if (key < 0) return def;
+  // The found line's name part has the searched name's length.
+  return found->lines[static_cast<size_t>(key)].substr(ident.size() + 1);
+}
+
+void TkvIniFile::WriteString(const std::string& section, const std::string& ident, const std::string& value) {
+  if (ident.empty()) {
+    if (section.empty() && value.empty()) {
+      UpdateFile();
+    } else {
+      EraseSection(section);
+    }
+    return;
+  }
+  std::string line = ident + "=" + value;
+  TSection* found = nullptr;
+  const int key = impl_->FindKey(section, ident, true, found);
+  if (key < 0) {
+    found->Append(std::move(line));
+    modified_ = true;
+  } else if (found->lines[static_cast<size_t>(key)] != line) {  // letter case counts here
+    found->Replace(key, std::move(line));
+    modified_ = true;
+  }
+}
+
+int32_t TkvIniFile::ReadInteger(const std::string& section, const std::string& ident, int32_t def) {
+  std::string s = ReadString(section, ident, "");
+  if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) s = "$" + s.substr(2, 255);
+  return StrToIntDef(s, def);
+}
+
+void TkvIniFile::WriteInteger(const std::string& section, const std::string& ident, int32_t value) {
+  WriteString(section, ident, IntToStr(value));
+}
+
+bool TkvIniFile::ReadBool(const std::string& section, const std::string& ident, bool def) {
+  return ReadInteger(section, ident, def ? 1 : 0) != 0;
+}
+
+void TkvIniFile::WriteBool(const std::string& section, const std::string& ident, bool value) {
+  WriteString(section, ident, value ? "1" : "0");
+}
+
+void TkvIniFile::ReadSectionKeys(const std::string& section, TStringList& list) {
+  const int index = impl_->sections.IndexOf(section);
+  if (index < 0) return;
+  for (const auto& line : impl_->sections.At(index).lines) list.Add(StrBefore(line, '='));
+}
+
+void TkvIniFile::ReadSections(TStringList& list) {
+  list.Clear();
+  for (int i = 0; i < impl_->sections.Count(); ++i) list.Add(impl_->sections.At(i).name);
+}
+
+void TkvIniFile::ReadSectionValues(const std::string& section, TStringList& list) {
+  const int index = impl_->sections.IndexOf(section);
+  if (index < 0) return;
+  TSection& found = impl_->sections.At(index);
+  TStringList merged(found.lines);
+  for (const auto& line : list) {
+    // A caller's line without "=" has the empty name.
+    const size_t eq = line.find('=');
+    const std::string_view name = eq == std::string::npos ? std::string_view() : std::string_view(line).substr(0, eq);
+    if (found.FindKey(name) < 0) merged.Add(line);
+  }
+  list.Assign(merged);
+}
+
+void TkvIniFile::WriteSectionValues(const std::string& section, const TStringList& list) {
+  for (const auto& line : list) WriteString(section, StrBefore(line, '='), StrAfter(line, '='));
+}
+
+void TkvIniFile::EraseSection(const std::string& section) {
+  const int index = impl_->sections.IndexOf(section);
+  if (index < 0) return;
+  impl_->sections.Erase(index);
+  impl_->curSection = 0;
+  impl_->sections.LastIndex = 0;
+  modified_ = true;
+}
+
+void TkvIniFile::DeleteKey(const std::string& section, const std::string& ident) {
+  TSection* found = nullptr;
+  const int key = impl_->FindKey(section, ident, true, found);  // an empty new section is never written
+  if (key < 0) return;
+  found->Erase(key);
+  modified_ = true;
+}
+
+void TkvIniFile::GetStrings(TStringList& list) {
+  for (int i = 0; i < impl_->sections.Count(); ++i) {
+    const TSection& s = impl_->sections.At(i);
+    if (s.lines.empty()) continue;
+    list.Add("[" + s.name + "]");
+    for (const auto& line : s.lines) list.Add(line);
+    list.Add("");
+  }
+}
+
+void TkvIniFile::UpdateFile() {
+  if (!modified_) return;
+  modified_ = false;  // also when the write-back fails: failures are silent
+  if (fileName_.empty() || readOnly_) return;  // changes of a read-only document live only in memory
+  impl_->WriteBack(fileName_);
+}

@@ -3,6 +3,14 @@
 // the settings file, the report files, the state file and the SMART list.
 // The whole file is loaded on construction; changes live in memory until
 // UpdateFile (or destruction) writes the document back in canonical form.
+//
+// A writable document keeps its file open from the load to its destruction,
+// letting others only read it: a second writable document on the same file,
+// in this process or another, fails to load with "Cannot open file %s", while
+// read-only documents still load. Write-back replaces the file atomically (a
+// new file beside it, synced, renamed over it), and the new file takes over
+// the sharing before the rename, so the file under that name is guarded
+// without a gap.
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,6 +52,10 @@ class TkvIniFile {
   void DeleteKey(const std::string& section, const std::string& ident);
   void GetStrings(TStringList& list);
   void UpdateFile();
+
+  // Tests only: runs after the new content is synced to its temporary file,
+  // just before it replaces the old file; false makes that write-back fail.
+  void SetBeforeReplaceHook(std::function<bool()> hook);
 
   const std::string& FileName() const { return fileName_; }
   bool Modified() const { return modified_; }

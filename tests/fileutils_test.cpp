@@ -1,0 +1,268 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "storage/StringList.h"
+#include "storage/kvFileUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileUtilsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::path(::testing::TempDir()) / "fileutils_XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return (fs::path(dir_) / name).string(); }
+
+  std::string Write(const std::string& name, const std::string& content) const {
+    std::ofstream(Path(name), std::ios::binary) << content;
+    return Path(name);
+  }
+
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+
+  // Every line of the file through ReadTextLine, until FileAtEnd.
+  std::vector<std::string> ReadLines(const std::string& content) const {
+    const std::string path = Write("lines.txt", content);
+    THandle h = OpenFileHandle(path, faRead, fsShareReadWrite, fdOpenExisting);
+    EXPECT_GT(h, 0);
+    std::vector<std::string> lines;
+    while (!FileAtEnd(h)) lines.push_back(ReadTextLine(h));
+    CloseFileHandle(h);
+    return lines;
+  }
+
+  size_t EntriesInDir() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {})); }
+
+  std::string dir_;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(FileUtilsTest, ReadTextLineEndsLinesAtCrLfLoneCrAndLoneLf) {
+  const struct {
+    std::string content;
+    Lines lines;
+  } cases[] = {
+      {"", {}},
+      {"ab\r\ncd", {"ab", "cd"}},
+      {"ab\r\ncd\r\n", {"ab", "cd"}},  // a final line end makes no empty line
+      {"ab\ncd\n", {"ab", "cd"}},
+      {"ab\rcd\r", {"ab", "cd"}},
+      {"ab\r\rcd", {"ab", "", "cd"}},
+      {"ab\n\ncd", {"ab", "", "cd"}},
+      {"ab\n\rcd", {"ab", "", "cd"}},  // LF then CR are two line ends
+      {"a\r\n\rb\n\r\nc", {"a", "", "b", "", "c"}},
+      {"\r\n", {""}},
+      {std::string("a\0b\nc", 5), {std::string("a\0b", 3), "c"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadLines(c.content), c.lines) << "content: " << ::testing::PrintToString(c.content);
+  }
+}
+
+TEST_F(FileUtilsTest, EmptyFileIsAtEndAndReadsAsEmptyText) {
+  THandle h = OpenFileHandle(Write("empty", ""), faRead, fsShareReadWrite, fdOpenExisting);
+  ASSERT_GT(h, 0);
+  EXPECT_TRUE(FileAtEnd(h));
+  EXPECT_EQ(ReadTextLine(h), "");
+  CloseFileHandle(h);
+  EXPECT_EQ(h, kNoHandle);
+}
+
+TEST_F(FileUtilsTest, ReadTextLineJoinsChunksAndHandlesLineEndsAtTheChunkEdge) {
+  const std::string l99(99, 'a'), l100(100, 'b'), l250(250, 'c');
+  // CR as the 100th byte with its LF as the first byte of the next chunk.
+  EXPECT_EQ(ReadLines(l99 + "\r\n" + "x"), (Lines{l99, "x"}));
+  // CR as the 100th byte followed by text: the position stays right after it.
+  {
+    const std::string path = Write("edge", l99 + "\r" + "next");
+    THandle h = OpenFileHandle(path, faRead, fsShareReadWrite, fdOpenExisting);
+    EXPECT_EQ(ReadTextLine(h), l99);
+    EXPECT_EQ(FilePosition(h), 100);
+    EXPECT_EQ(ReadTextLine(h), "next");
+    CloseFileHandle(h);
+  }
+  EXPECT_EQ(ReadLines(l100 + "\r\n" + l250 + "\n" + l99), (Lines{l100, l250, l99}));
+  EXPECT_EQ(ReadLines(l250), (Lines{l250}));
+}
+
+TEST_F(FileUtilsTest, ReadTextLineAgreesWithTheWholeTextSplitter) {
+  // Random texts rich in line ends of every kind, checked against the string
+  // list's cutting (same rule), so every chunk-edge position is met.
+  std::mt19937 random(12345);
+  const char alphabet[] = {'a', 'b', '\r', '\n', '\r', '\n', '='};
+  for (int round = 0; round < 60; ++round) {
+    std::string content;
+    const int size = static_cast<int>(random() % 700);
+    for (int i = 0; i < size; ++i) content += (random() % 4 == 0) ? alphabet[random() % 7] : 'x';
+    TStringList expected;
+    expected.SetText(content);
+    EXPECT_EQ(ReadLines(content), expected.Lines()) << ::testing::PrintToString(content);
+  }
+}
+
+TEST_F(FileUtilsTest, SharingModesDecideWhetherASecondOpenSucceeds) {
+  const struct {
+    unsigned access1, share1, access2, share2;
+    bool secondOpens;
+  } cases[] = {
+      {faReadWrite, fsShareRead, faReadWrite, fsShareRead, false},   // two writers
+      {faReadWrite, fsShareRead, faRead, fsShareReadWrite, true},    // a writer and a reader
+      {faRead, fsShareReadWrite, faReadWrite, fsShareRead, true},    // reader first
+      {faRead, fsShareRead, faReadWrite, fsShareReadWrite, false},   // the reader refuses writers
+      {faRead, fsShareReadWrite, faRead, fsShareWrite, false},       // the newcomer refuses readers
+      {faReadWrite, fsShareReadWrite, faReadWrite, fsShareReadWrite, true},  // the run log's way
+      {faWrite, fsShareRead, faRead, fsShareRead, false},            // refuses a holder that writes
+  };
+  const std::string path = Write("shared", "data");
+  for (const auto& c : cases) {
+    THandle first = OpenFileHandle(path, c.access1, c.share1, fdOpenExisting);
+    ASSERT_GT(first, 0);
+    THandle second = OpenFileHandle(path, c.access2, c.share2, fdOpenExisting);
+    EXPECT_EQ(second > 0, c.secondOpens) << c.access1 << "/" << c.share1 << " then " << c.access2 << "/" << c.share2;
+    if (second > 0) CloseFileHandle(second);
+    CloseFileHandle(first);
+    THandle again = OpenFileHandle(path, c.access2, c.share2, fdOpenExisting);
+    EXPECT_GT(again, 0) << "closing the first handle releases the file";
+    CloseFileHandle(again);
+  }
+}
+
+TEST_F(FileUtilsTest, RefusedCreateAlwaysLeavesTheHoldersFileWhole) {
+  const std::string path = Write("held", "keep me");
+  THandle holder = OpenFileHandle(path, faReadWrite, fsShareRead, fdOpenExisting);
+  ASSERT_GT(holder, 0);
+  EXPECT_LE(OpenFileHandle(path, faWrite, fsShareRead, fdCreateAlways), 0);
+  EXPECT_FALSE(WriteFileAtomic(path, "replaced"));  // the holder lets others only read
+  EXPECT_EQ(Read(path), "keep me");
+  CloseFileHandle(holder);
+  EXPECT_TRUE(WriteFileAtomic(path, "replaced"));
+  EXPECT_EQ(Read(path), "replaced");
+}
+
+TEST_F(FileUtilsTest, OpenFailuresGiveAnInvalidHandle) {
+  EXPECT_LE(OpenFileHandle(Path("missing"), faRead, fsShareReadWrite, fdOpenExisting), 0);
+  EXPECT_LE(OpenFileHandle(Path("no/such/folder/f"), faReadWrite, fsShareRead, fdOpenAlways), 0);
+  EXPECT_LE(OpenFileHandle(dir_, faRead, fsShareReadWrite, fdOpenExisting), 0);
+  THandle created = OpenFileHandle(Path("new"), faReadWrite, fsShareRead, fdOpenAlways);
+  EXPECT_GT(created, 0);
+  EXPECT_TRUE(FileExists(Path("new")));
+  CloseFileHandle(created);
+}
+
+TEST_F(FileUtilsTest, WriteLineSeekTruncateAndFlush) {
+  const std::string path = Path("out");
+  THandle h = OpenFileHandle(path, faReadWrite, fsShareRead, fdCreateAlways);
+  ASSERT_GT(h, 0);
+  WriteTextLine(h, "first");
+  WriteTextLine(h, "");
+  WriteTextLine(h, "a longer third line");
+  EXPECT_EQ(FilePosition(h), 30);
+  ASSERT_EQ(lseek(h, 9, SEEK_SET), 9);
+  EXPECT_TRUE(TruncateHandle(h));
+  EXPECT_TRUE(FileSeekEnd(h));
+  EXPECT_TRUE(WriteRaw(h, "end"));
+  EXPECT_TRUE(FlushHandle(h));
+  CloseFileHandle(h);
+  EXPECT_EQ(Read(path), "first\r\n\r\nend");
+}
+
+TEST_F(FileUtilsTest, WriteFileAtomicKeepsPermissionsFollowsLinksAndLeavesNoTemporaryFile) {
+  const std::string path = Write("page.htm", "old");
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  ASSERT_TRUE(WriteFileAtomic(path, "new content"));
+  EXPECT_EQ(Read(path), "new content");
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  fs::create_symlink(path, Path("link.htm"));
+  ASSERT_TRUE(WriteFileAtomic(Path("link.htm"), "through the link"));
+  EXPECT_TRUE(fs::is_symlink(Path("link.htm")));
+  EXPECT_EQ(Read(path), "through the link");
+
+  EXPECT_TRUE(WriteFileAtomic(Path("fresh.htm"), "x"));
+  EXPECT_EQ(EntriesInDir(), 3u);  // page.htm, link.htm, fresh.htm: no temporary left
+  EXPECT_FALSE(WriteFileAtomic(Path("missing/dir/f"), "x"));
+}
+
+TEST_F(FileUtilsTest, ReplaceFileContentCarriesTheSharingToTheNewFile) {
+  const std::string path = Write("state", "old");
+  THandle h = OpenFileHandle(path, faReadWrite, fsShareRead, fdOpenExisting);
+  ASSERT_GT(h, 0);
+
+  // A replacement stopped before its rename leaves file and handle as they were.
+  const THandle before = h;
+  EXPECT_FALSE(ReplaceFileContent(h, path, "lost", faReadWrite, fsShareRead, [] { return false; }));
+  EXPECT_EQ(h, before);
+  EXPECT_EQ(Read(path), "old");
+  EXPECT_EQ(EntriesInDir(), 1u);
+
+  ASSERT_TRUE(ReplaceFileContent(h, path, "new", faReadWrite, fsShareRead));
+  EXPECT_NE(h, kNoHandle);
+  EXPECT_EQ(Read(path), "new");
+  EXPECT_LE(OpenFileHandle(path, faReadWrite, fsShareRead, fdOpenExisting), 0) << "the new file is guarded";
+  THandle reader = OpenFileHandle(path, faRead, fsShareReadWrite, fdOpenExisting);
+  EXPECT_GT(reader, 0);
+  CloseFileHandle(reader);
+  CloseFileHandle(h);
+  THandle next = OpenFileHandle(path, faReadWrite, fsShareRead, fdOpenExisting);
+  EXPECT_GT(next, 0);
+  CloseFileHandle(next);
+}
+
+TEST_F(FileUtilsTest, ReadWholeFileReadsOnlyRegularFilesAndNeverWaitsOnAPipe) {
+  std::string content;
+  ASSERT_TRUE(ReadWholeFile(Write("a", std::string("x\0y", 3)), content));
+  EXPECT_EQ(content, std::string("x\0y", 3));
+  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+  EXPECT_FALSE(ReadWholeFile(Path("pipe"), content));
+  EXPECT_FALSE(ReadWholeFile(dir_, content));
+  EXPECT_FALSE(ReadWholeFile(Path("missing"), content));
+}
+
+TEST_F(FileUtilsTest, ForceDirsCreatesMissingFoldersTopDown) {
+  ForceDirs(Path("one/two/"));
+  EXPECT_TRUE(DirExists(Path("one")));
+  EXPECT_TRUE(DirExists(Path("one/two")));
+  ForceDirs(Path("one/two"));  // existing: nothing to do
+  ForceDirs("");
+  Write("file", "");
+  ForceDirs(Path("file/below"));  // a file in the way: ignored
+  EXPECT_FALSE(DirExists(Path("file/below")));
+  EXPECT_TRUE(DirExists(dir_));
+  EXPECT_FALSE(DirExists(Path("file")));
+  EXPECT_FALSE(DirExists(Path("missing")));
+}
+
+TEST(FilePaths, AddBackslashExtractPathAndName) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"/data/web", "/data/web/"}, {"/data/web/", "/data/web/"}, {"", ""}, {"\"/my dir\"", "/my dir/"}, {"\"\"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AddBackslash(c.in), c.out) << c.in;
+  EXPECT_EQ(ExtractFilePath("/a/b/c.ini"), "/a/b/");
+  EXPECT_EQ(ExtractFileName("/a/b/c.ini"), "c.ini");
+  EXPECT_EQ(ExtractFilePath("c.ini"), "");
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/RunLog.h"
+#include "storage/kvFileUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// "dd.mm.yyyy hh:mm:ss " at the start of the line.
+bool HasTimestamp(const std::string& line) {
+  const std::string pattern = "99.99.9999 99:99:99 ";
+  if (line.size() < pattern.size()) return false;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    const bool ok = pattern[i] == '9' ? (line[i] >= '0' && line[i] <= '9') : line[i] == pattern[i];
+    if (!ok) return false;
+  }
+  return true;
+}
+
+class RunLogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::path(::testing::TempDir()) / "runlog_XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    logPath_ = (fs::path(dir_) / "varno_w.log").string();
+  }
+  void TearDown() override {
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(dir_);
+  }
+
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+
+  // The lines of the log with their timestamps cut off; a line without a
+  // timestamp (the continuation of a multi-line entry) comes with a "+" in
+  // front. The text must end with CR LF.
+  std::vector<std::string> Messages() const {
+    const std::string text = Read(logPath_);
+    EXPECT_TRUE(text.empty() || (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n"));
+    std::vector<std::string> messages;
+    size_t start = 0;
+    while (start < text.size()) {
+      const size_t end = text.find("\r\n", start);
+      const std::string line = text.substr(start, end - start);
+      messages.push_back(HasTimestamp(line) ? line.substr(20) : "+" + line);
+      start = end + 2;
+    }
+    return messages;
+  }
+
+  std::string dir_;
+  std::string logPath_;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(RunLogTest, TwoRunsLeaveTwoOpenClosedPairsInOrder) {
+  {
+    TRunLog run1(logPath_);
+    run1.Write2Log("Start Process..");
+    run1.Write2Log("");
+  }
+  {
+    TRunLog run2(logPath_);
+    run2.Write2Log("Files not changed.");
+    run2.Write2Log("");
+  }
+  EXPECT_EQ(Messages(), (Lines{"--- LOG File is open", "Start Process..", "--- LOG File is closed",
+                                  "--- LOG File is open", "Files not changed.", "--- LOG File is closed"}));
+}
+
+TEST_F(RunLogTest, ClosingCallOnAClosedLogStillWritesBothMarkers) {
+  TRunLog log(logPath_);
+  log.Write2Log("");
+  EXPECT_EQ(Messages(), (Lines{"--- LOG File is open", "--- LOG File is closed"}));
+}
+
+TEST_F(RunLogTest, LineAfterACloseReopensTheLog) {
+  {
+    TRunLog log(logPath_);
+    log.Write2Log("first");
+    log.Write2Log("");
+    log.Write2Log("second");
+  }  // ending without a close writes no marker
+  EXPECT_EQ(Messages(),
+            (Lines{"--- LOG File is open", "first", "--- LOG File is closed", "--- LOG File is open", "second"}));
+}
+
+TEST_F(RunLogTest, EntriesAreAppendedAfterWhatOthersWroteMeanwhile) {
+  TRunLog log(logPath_);
+  log.Write2Log("mine 1");
+  // Another writer appends while the log is open (the log shares reading and writing).
+  THandle other = OpenFileHandle(logPath_, faReadWrite, fsShareReadWrite, fdOpenExisting);
+  ASSERT_GT(other, 0);
+  FileSeekEnd(other);
+  WriteRaw(other, "01.01.2000 00:00:00 theirs\r\n");
+  CloseFileHandle(other);
+  log.Write2Log("PrgError:<EInOutError>  v.1.07.0, ProcName:Start, Message:\r\nCannot open file x");
+  log.Write2Log("");
+  EXPECT_EQ(Messages(), (Lines{"--- LOG File is open", "mine 1", "theirs",
+                                  "PrgError:<EInOutError>  v.1.07.0, ProcName:Start, Message:",
+                                  "+Cannot open file x", "--- LOG File is closed"}))
+      << "a multi-line message is written unchanged";
+}
+
+TEST_F(RunLogTest, LogThatCannotBeOpenedStaysSilentForTheRun) {
+  const std::string missingFolder = (fs::path(dir_) / "missing").string();
+  logPath_ = missingFolder + "/varno_w.log";
+  TRunLog log(logPath_);
+  log.Write2Log("lost");
+  fs::create_directory(missingFolder);
+  log.Write2Log("still lost: no second attempt in this run");
+  log.Write2Log("");
+  log.Write2Log("nor after the closing call");
+  EXPECT_FALSE(fs::exists(logPath_));
+}
+
+TEST_F(RunLogTest, LogPathThatIsNoRegularFileIsNeverWrittenTo) {
+  ASSERT_EQ(mkfifo(logPath_.c_str(), 0600), 0);
+  TRunLog log(logPath_);
+  for (int i = 0; i < 2000; ++i) log.Write2Log(std::string(100, 'x'));  // would fill a pipe and block
+  log.Write2Log("");
+  SUCCEED();
+}
+
+TEST_F(RunLogTest, UnwritableFolderIsLikeLoggingOff) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  TRunLog log(logPath_);
+  log.Write2Log("Start Process..");
+  log.Write2Log("");
+  EXPECT_FALSE(fs::exists(logPath_));
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SectionsFixture.h"
+#include "storage/Errors.h"
+#include "template/Sections.h"
+
+namespace sections_test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class MakeSubListTest : public SectionsFixture {
+ protected:
+  MakeSubListTest() { Run->SubListTemplate = TStringList(NumberedSubList()); }
+
+  Lines Render(const Lines& source, const std::string& section, bool grouped) {
+    TStringList src(source), dest;
+    MakeSubList(*Run, src, dest, section, grouped);
+    return dest.Lines();
+  }
+};
+
+TEST_F(MakeSubListTest, GroupsShareTheirNumberWithTheNextHeaderAndRowColoursRunOverTheWholeList) {
+  SetImages({"cpu.gif"});
+  Run->SNumber = 5;
+  const Lines expected = {"H0 5 CPU", "H1 5 cpu.gif",     "H2 5", "R 6 bgcolor=M2|CPU a",
+                          "C 6",      "H0 6 HDD",         "H1 6 default.gif",
+                          "H2 6",     "R 7 bgcolor=M1|HDD b", "R 7 bgcolor=M2|HDD c", "C 7"};
+  EXPECT_EQ(Render({"CPU a", "HDD b", "HDD c"}, "Devices", true), expected);
+  EXPECT_EQ(Run->SNumber, 8);
+}
+
+TEST_F(MakeSubListTest, AKeyComingBackAfterOthersStartsANewGroup) {
+  const Lines out = Render({"CPU a", "CPU b", "HDD c", "CPU d"}, "Devices", true);
+  std::vector<std::string> titles;
+  for (const auto& line : out)
+    if (line.rfind("H0 ", 0) == 0) titles.push_back(line.substr(5));
+  EXPECT_EQ(titles, (Lines{"CPU", "HDD", "CPU"}));
+  EXPECT_EQ(Run->SNumber, 4);
+}
+
+TEST_F(MakeSubListTest, UngroupedListOpensOnceKeepsOneNumberAndMarksDisabledRows) {
+  Run->SNumber = 3;
+  const Lines expected = {"H2 3", "R 3 bgcolor=M2 ID=\"Disabl\"|CDROM x (Disabl.)", "R 3 bgcolor=M1|C: 40 GB", "C 3"};
+  EXPECT_EQ(Render({"CDROM x (Disabl.)", "C: 40 GB"}, "Drives", false), expected);
+  EXPECT_EQ(Run->SNumber, 3);
+}
+
+TEST_F(MakeSubListTest, LinesWithoutKeyOpenNoGroupAtTheStartButEveryOpenedGroupIsClosed) {
+  Run->SNumber = 1;
+  const Lines expected = {"R 1 bgcolor=M2| a",      "R 1 bgcolor=M1| b", "H0 1 CPU", "H1 1 default.gif", "H2 1",
+                          "R 2 bgcolor=M2|CPU c",   "C 2",               "H0 2 ",    "H1 2 default.gif", "H2 2",
+                          "R 3 bgcolor=M1| d",      "C 3",               "H0 3 HDD", "H1 3 default.gif", "H2 3",
+                          "R 4 bgcolor=M2|HDD e",   "C 4"};
+  EXPECT_EQ(Render({" a", " b", "CPU c", " d", "HDD e"}, "Devices", true), expected);
+  EXPECT_EQ(Run->SNumber, 5);
+}
+
+TEST_F(MakeSubListTest, EmptyGroupedListIsOnlyClosed) {
+  Run->SNumber = 2;
+  EXPECT_EQ(Render({}, "Devices", true), (Lines{"C 2"}));
+  EXPECT_EQ(Run->SNumber, 3);
+}
+
+TEST_F(MakeSubListTest, ShortTemplateFailsWithTheListIndexError) {
+  Run->SubListTemplate = TStringList(Lines{"H0", "H1", "H2", "R"});
+  try {
+    Render({"CPU a"}, "Devices", true);
+    FAIL() << "expected an index error";
+  } catch (const EVarnoError& e) {
+    EXPECT_EQ(e.ClassName(), "EStringListError");
+  }
+}
+
+struct PictureCase {
+  std::string Section;
+  std::string Key;
+  Lines Images;
+  std::string Picture;
+};
+
+TEST_F(MakeSubListTest, GroupPictures) {
+  const std::vector<PictureCase> cases = {
+      {"Devices", "CPU", {"cpu.gif"}, "cpu.gif"},
+      {"Devices", "Cpu", {"cpu.gif"}, "cpu.gif"},
+      {"Devices", "CPU", {}, "default.gif"},
+      {"Devices", "CPU", {"devices.gif"}, "devices.gif"},
+      {"Devices", "COM1", {"com.gif", "com1.gif"}, "com.gif"},
+      {"Devices", "COM1", {"com1.gif"}, "default.gif"},
+      {"Devices", "HDD0", {"hdd.gif"}, "hdd.gif"},
+      {"Devices", "A1", {"a.gif", "a1.gif"}, "a1.gif"},
+      {"Devices", "PORT1", {}, "default.gif"},
+      {"Devices", "PORT1", {"port.gif"}, "port.gif"},
+      {"Hardware", "PORT1", {}, "port.gif"},
+      {"HARDWARE", "PORT2", {"hardware.gif"}, "port.gif"},
+      {"Hardware", "ZIP", {"hardware.gif"}, "hardware.gif"},
+      {"Hardware", "PORTS", {"ports.gif"}, "port.gif"},
+  };
+  for (const auto& c : cases) {
+    SetImages(c.Images);
+    const Lines out = Render({c.Key + " x"}, c.Section, true);
+    EXPECT_EQ(out[1], "H1 0 " + c.Picture) << c.Section << " / " << c.Key;
+    Run->SNumber = 0;
+  }
+}
+
+TEST_F(SectionsFixture, SmartNameLineTitlesItsGroupAndKeepsTheHelpInItsRow) {
+  TStringList src(Lines{"SMART_5_(Critical) Name : Reallocated Help : Remapped sectors",
+                        "SMART_5_(Critical) Value 100", "SMART_9 Name : Power-On Hours", "CPU Name : Intel"});
+  TStringList dest;
+  MakeSubList(*Run, src, dest, "S.M.A.R.T. HDD0", true);
+  EXPECT_EQ(src[0], "SMART_5_(Critical) Help : Remapped sectors");
+  EXPECT_EQ(src[2], "SMART_9 Name : Power-On Hours");
+  Lines shown;
+  for (const auto& line : dest)
+    if (!line.empty()) shown.push_back(line);
+  const Lines expected = {"G:SMART_5_(Critical) : Reallocated", "R:SMART_5_(Critical) Help : Remapped sectors",
+                          "R:SMART_5_(Critical) Value 100",     "G:SMART_9 : Power-On Hours",
+                          "R:SMART_9 Name : Power-On Hours",    "G:CPU",
+                          "R:CPU Name : Intel"};
+  EXPECT_EQ(shown, expected);
+}
+
+TEST_F(SectionsFixture, MarkupInKeysValuesAndTitlesIsEscaped) {
+  Run->SubListTemplate = TStringList(Lines{"G:{<GroupName>}", "I:{<GroupImg>}", "", "R:{<LineAttr>}{<Line>}", ""});
+  Run->ListTemplate = TStringList(Lines{"T:{<SectionName>}", "{<SectionData>}"});
+  TStringList src(Lines{"<b>&\"| v<i>", "{<GroupImg>}{<Line>} x", "SMART_1 Name : <script> Help : a\"b"});
+  TStringList rows, block;
+  MakeSubList(*Run, src, rows, "Sec", true);
+  MakeSection(*Run, rows, block, "A<&>\"|", true);
+  Lines shown;
+  for (const auto& line : block)
+    if (!line.empty()) shown.push_back(line);
+  const Lines expected = {"T:A&lt;&amp;&gt;&quot;&#124;",
+                          "G:&lt;b&gt;&amp;&quot;&#124;",
+                          "I:default.gif",
+                          "R: bgcolor=M2&lt;b&gt;&&quot;<br>&nbsp; v&lt;i&gt;",
+                          "G:{&lt;GroupImg&gt;}{&lt;Line&gt;}",
+                          "I:default.gif",
+                          "R: bgcolor=M1{&lt;GroupImg&gt;}{&lt;Line&gt;} x",
+                          "G:SMART_1 : &lt;script&gt;",
+                          "I:default.gif",
+                          "R: bgcolor=M2SMART_1 Help : a&quot;b"};
+  EXPECT_EQ(shown, expected);
+}
+
+TEST_F(SectionsFixture, MakeSectionFramesContentAndKeepsSortOnlyLinesForSections) {
+  Run->ListTemplate = TStringList(Lines{"A {<sNumber>} {<SectionName>}", "{<OnlySort>}only {<SectionName>}",
+                                        "before {<SectionData>} after", "E {<sNumber>}"});
+  const TStringList content(Lines{"c1", "c2"});
+  TStringList dest;
+  Run->SNumber = 4;
+  MakeSection(*Run, content, dest, "Hardware", true);
+  EXPECT_EQ(dest.Lines(), (Lines{"A 4 Hardware", "only Hardware", "c1", "c2", "E 4"}));
+  EXPECT_EQ(Run->SNumber, 5);
+
+  MakeSection(*Run, content, dest, "Drives", false);
+  EXPECT_EQ(dest.Lines(), (Lines{"A 5 Drives", "c1", "c2", "E 5"}));
+  EXPECT_EQ(Run->SNumber, 6);
+}
+
+TEST_F(SectionsFixture, SortOnlyLineKeepsAtMost555CharactersAfterTheTag) {
+  Run->ListTemplate = TStringList(Lines{"{<OnlySort>}" + std::string(600, 'x')});
+  TStringList dest;
+  MakeSection(*Run, TStringList(), dest, "Hardware", true);
+  ASSERT_EQ(dest.Count(), 1);
+  EXPECT_EQ(dest[0], std::string(555, 'x'));
+}
+
+class SectionCreateTest : public SectionsFixture {
+ protected:
+  std::string ReportPath() {
+    Lines lines = {"[Info]", "Computer_Name=PC", "[Windows_Devices]"};
+    // Values run against the key order; Device_5 repeats Device_9's value in
+    // other letter case, so the later one is dropped.
+    for (int n = 0; n <= 12; ++n)
+      lines.push_back("Device_" + std::to_string(n) + "=" + (n == 5 ? "ITEM 3" : "Item " + std::to_string(12 - n)));
+    const Lines rest = {"[Hardware]",     "Board Product=<b>P5K</b>",
+                        "<i>CPU=Intel",   "Memory=2048",
+                        "[Windows_StartUp]", "Zeta=zz run",
+                        "Alpha=aa run",   "[Internet]",
+                        "Proxy=proxy.local", "Mail=mail.local",
+                        "[Single]",       "Only=one"};
+    lines.insert(lines.end(), rest.begin(), rest.end());
+    return WriteFile("report.ini", lines);
+  }
+};
+
+TEST_F(SectionCreateTest, NumberedKeysAndListedSectionsShowSortedValuesOthersTheirLines) {
+  TkvIniFile report(ReportPath(), true);
+  Run->SectionNames = TStringList(Lines{"Single", "Windows_Devices", "Hardware", "Missing", "Windows_StartUp", "Internet"});
+  SectionCreate(*Run, report);
+
+  // Group keys compare with letter case: "ITEM 3" makes a group of its own.
+  Lines expected = {"T:Windows_Devices", "G:Item"};
+  for (const char* v : {"Item 0", "Item 1", "Item 10", "Item 11", "Item 12", "Item 2"})
+    expected.push_back(std::string("R:") + v);
+  expected.insert(expected.end(), {"G:ITEM", "R:ITEM 3", "G:Item"});
+  for (const char* v : {"Item 4", "Item 5", "Item 6", "Item 8", "Item 9"}) expected.push_back(std::string("R:") + v);
+  const Lines rest = {"T:Hardware",
+                      "G:Board",
+                      "R:Board Product=&lt;b&gt;P5K&lt;/b&gt;",
+                      "G:&lt;i&gt;CPU=Intel",
+                      "R:&lt;i&gt;CPU=Intel",
+                      "G:Memory=2048",
+                      "R:Memory=2048",
+                      "T:Windows_StartUp",
+                      "G:aa",
+                      "R:aa run",
+                      "G:zz",
+                      "R:zz run",
+                      "T:Internet",
+                      "G:mail.local",
+                      "R:mail.local",
+                      "G:proxy.local",
+                      "R:proxy.local"};
+  expected.insert(expected.end(), rest.begin(), rest.end());
+  EXPECT_EQ(Page(), expected);
+  // Each shown section: one per group, then the end of its list, its frame
+  // and the block itself.
+  EXPECT_EQ(Run->SNumber, (3 + 3) + (3 + 3) + (2 + 3) + (2 + 3));
+  EXPECT_FALSE(Run->WorkList2.Sorted());
+}
+
+TEST_F(SectionCreateTest, SectionWithOneKeyOrNoSectionAddsNothing) {
+  TkvIniFile report(ReportPath(), true);
+  Run->SectionNames = TStringList(Lines{"Single", "Missing", "Info"});
+  SectionCreate(*Run, report);
+  EXPECT_TRUE(Run->OutHTML.Empty());
+  EXPECT_EQ(Run->SNumber, 0);
+}
+
+}  // namespace
+}  // namespace sections_test
