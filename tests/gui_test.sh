@@ -6,8 +6,8 @@
 #
 # Arguments: the program, the source folder. Skipped (77) without Xvfb and
 # xdotool or when the program was built without its window.
-# With VARNO_GUI_SHOTS=folder set, pictures of the window and the dialog are
-# left there (window.png, setup.png).
+# With VARNO_GUI_SHOTS=folder set, pictures of the window (during the demo
+# site's conversion) and of the dialog are left there (window.png, setup.png).
 set -u
 
 BIN=$1
@@ -93,9 +93,9 @@ x.XCloseDisplay(d)
 EOF
 }
 
-# Waits up to 20 s for the program to end; its exit status goes to STATUS.
+# Waits up to 30 s for the program to end; its exit status goes to STATUS.
 wait_exit() {
-  for _ in $(seq 200); do
+  for _ in $(seq 300); do
     kill -0 "$PROG_PID" 2>/dev/null || break
     sleep 0.1
   done
@@ -126,7 +126,6 @@ if MAIN=$(wait_window "^Varno WWW"); then
   eval "$(xdotool getwindowgeometry --shell "$MAIN")"
   [ "$WIDTH" = 519 ] && [ "$HEIGHT" = 72 ] || fail "main window is ${WIDTH}x$HEIGHT"
   [ "$X" = $(((1024 - 519) / 2)) ] && [ "$Y" = $(((768 - 72) / 2)) ] || fail "main window at $X,$Y, not centred"
-  shot "$MAIN" window.png
 else
   fail "no main window"
 fi
@@ -159,6 +158,27 @@ fi
 wait_exit "cancelled first run"
 [ "$STATUS" = 2 ] || fail "cancelled first run ended with $STATUS"
 [ -e "$TMP/cancel/varno_w.ini" ] && fail "settings written although the dialog was closed"
+
+# --- a configured site: converted, then the window closes by itself ----------
+SRC_DATA="$SRC/data"
+if [ -d "$SRC_DATA/templates" ] && [ -d "$SRC_DATA/varno_BASE" ] && [ -d "$SRC_DATA/www" ] &&
+  [ -d "$SRC_DATA/demo/input" ] && [ -f "$SRC/tools/demo.sh" ]; then
+  SITE="$TMP/site"
+  mkdir -p "$SITE"
+  cp -r "$SRC_DATA/templates" "$SRC_DATA/varno_BASE" "$SRC_DATA/www" "$SITE/"
+  cp -r "$SRC_DATA/demo/input" "$SITE/input"
+  mkdir -p "$SITE/www/configs"
+  bash "$SRC/tools/demo.sh" --write-ini "$SITE"
+  start_program site
+  if MAIN=$(wait_window "^Varno WWW"); then
+    # The picture is taken while the progress bar runs.
+    [ -n "$SHOTS" ] && sleep 2.2 && shot "$MAIN" window.png
+  else
+    fail "no main window for the configured site"
+  fi
+  wait_exit "configured site"
+  [ "$STATUS" = 0 ] || fail "configured site ended with $STATUS"
+fi
 
 if [ "$FAILED" != 0 ]; then
   for f in "$TMP"/*/out; do echo "== $f"; cat "$f"; done
