@@ -15,8 +15,18 @@ class TTerminalProgress {
   void Finish();
 
  private:
+  void Write(const std::string& bytes);
+
   int fd_;
   bool enabled_;
   bool drawn_ = false;
   std::string last_;
 };
+
+// The line for a terminal of the given width: the text, a bar of '#' and '-'
+// in brackets and the percentage, exactly columns - 1 characters wide (the
+// last column stays free so the terminal never wraps). UTF-8; control
+// characters of the text are shown as '?'.
+std::string ProgressLine(const std::string& text, int percent, int columns);
+// Width of the terminal on fd, 80 when it cannot be told.
+int TerminalColumns(int fd);

@@ -4,6 +4,7 @@
 // and tells its owner after every painting through OnPainted.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,18 @@ struct TBitmap {
   int Width = 0;
   int Height = 0;
   std::vector<TColor> Pixels;
+  TBitmap() = default;
+  TBitmap(int width, int height, TColor fill = clBlack);
   bool Empty() const { return Width <= 0 || Height <= 0; }
   TColor At(int x, int y) const { return Pixels[static_cast<size_t>(y) * Width + x]; }
+  TColor& At(int x, int y) { return Pixels[static_cast<size_t>(y) * Width + x]; }
+  // Fills [left, right) x [top, bottom), clipped to the picture.
+  void FillRect(int left, int top, int right, int bottom, TColor c);
+  // Copies the part [0, width) x [0, height) of src to (x, y), clipped.
+  void Draw(int x, int y, const TBitmap& src, int width, int height);
 };
+
+class TFontRaster;
 
 class TkvProgress {
  public:
@@ -106,9 +116,24 @@ class TkvProgress {
 
   void Paint();
 
+  // The colour the inverted text is first drawn in: red 128, moved on to
+  // green and then blue while it equals the background or the bar colour.
+  static TColor KeyColor(TColor background, TColor bar);
+
  private:
   void ApplyAutoSize();
   int BorderWidth() const;
+  int Offset() const { return indent_ + BorderWidth(); }
+  bool HasBothPictures() const { return !emptyPicture_.Empty() && !fullPicture_.Empty(); }
+  std::string MakeText(int percent) const;
+  int TextLeft(int barWidth, int textWidth) const;
+  void DrawBar(TBitmap& bmp, int barWidth) const;
+  void DrawText(TBitmap& bmp, const std::u32string& text, int x, int y, TColor c);
+  void DrawInverted(TBitmap& bmp, int barWidth, const std::u32string& text, int x, int y);
+  void DrawPictures(TBitmap& bmp, double done, double span);
+  void DrawBorder(TBitmap& bmp) const;
+  void NotifyPainted();
+  TFontRaster& Font();
 
   int min_ = 0, max_ = 100, position_ = 0;
   TColor progressColor_ = clHighlight;
@@ -134,4 +159,5 @@ class TkvProgress {
   int paintCount_ = 0;
   std::string shownText_;
   TBitmap canvas_;
+  std::unique_ptr<TFontRaster> font_;
 };

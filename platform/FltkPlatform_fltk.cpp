@@ -1,0 +1,426 @@
+// The program's window on FLTK 1.3: the main window with its logo and progress
+// bar, the first-run setup dialog and the message boxes.
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Native_File_Chooser.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Return_Button.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <exception>
+#include <utility>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/DisplayText.h"
+#include "platform/Gui.h"
+#include "widgets/kvProgress.h"
+
+namespace {
+
+constexpr int kMainWidth = 519;
+constexpr int kMainHeight = 72;
+constexpr int kLogoWidth = 84;
+constexpr int kLogoHeight = 35;
+constexpr double kStartDelaySeconds = 1.5;
+constexpr const char* kBoxTitle = "varno_w";
+
+// FLTK draws UTF-8; the program's texts may be windows-1251.
+std::string ToUtf8(const std::string& bytes) { return Utf8Encode(DisplayChars(bytes)); }
+
+// Line ends as FLTK draws them: CR LF and lone CR become LF.
+std::string UnixLines(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      out.push_back(text[i]);
+    } else if (i + 1 >= text.size() || text[i + 1] != '\n') {
+      out.push_back('\n');
+    }
+  }
+  return out;
+}
+
+void CentreOnScreen(Fl_Window& w) { w.position((Fl::w() - w.w()) / 2, (Fl::h() - w.h()) / 2); }
+
+// Runs a window modally: returns when it has been hidden.
+void RunModal(Fl_Window& w) {
+  w.set_modal();
+  w.show();
+  while (w.shown()) Fl::wait();
+}
+
+// ---- the logo: a computer, an arrow and a globe ------------------------------
+
+struct TRgb {
+  double R, G, B;
+};
+
+TRgb Mix(TRgb a, TRgb b, double t) { return {a.R + (b.R - a.R) * t, a.G + (b.G - a.G) * t, a.B + (b.B - a.B) * t}; }
+
+bool InRect(double x, double y, double l, double t, double r, double b) { return x >= l && x < r && y >= t && y < b; }
+
+bool InEllipse(double x, double y, double cx, double cy, double rx, double ry) {
+  const double dx = (x - cx) / rx, dy = (y - cy) / ry;
+  return dx * dx + dy * dy <= 1.0;
+}
+
+TRgb ComputerAt(double x, double y, bool& hit) {
+  hit = true;
+  const TRgb frame {70, 70, 80}, casing {200, 200, 205};
+  if (InRect(x, y, 5, 5, 25, 19)) {
+    // The screen: a page with lines of text.
+    const bool textLine = static_cast<int>(y) % 3 == 0 && x >= 8 && x < 22 - (static_cast<int>(y) % 2) * 4;
+    return textLine ? TRgb {40, 90, 190} : Mix(TRgb {215, 235, 255}, TRgb {170, 205, 245}, (y - 5) / 14);
+  }
+  if (InRect(x, y, 3, 3, 27, 21)) return InRect(x, y, 4, 4, 26, 20) ? casing : frame;
+  if (InRect(x, y, 13, 21, 17, 25)) return casing;
+  if (InRect(x, y, 8, 25, 22, 28)) return InRect(x, y, 8, 25, 22, 26) ? casing : frame;
+  if (InRect(x, y, 2, 29, 28, 33)) return InRect(x, y, 3, 30, 27, 32) ? TRgb {225, 225, 230} : frame;
+  hit = false;
+  return {};
+}
+
+TRgb ArrowAt(double x, double y, bool& hit) {
+  const double cy = 17.5;
+  const bool shaft = InRect(x, y, 31, cy - 3, 43, cy + 3);
+  const bool head = x >= 43 && x < 52 && std::abs(y - cy) <= (52 - x) * 0.95;
+  hit = shaft || head;
+  return Mix(TRgb {255, 150, 30}, TRgb {220, 50, 20}, (x - 31) / 21);
+}
+
+TRgb GlobeAt(double x, double y, bool& hit) {
+  const double cx = 68, cy = 17.5, r = 14.5;
+  hit = InEllipse(x, y, cx, cy, r, r);
+  if (!hit) return {};
+  const double d = std::hypot(x - cx, y - cy);
+  if (d > r - 1.1) return {20, 50, 120};
+  const bool land = InEllipse(x, y, 63, 12, 6, 5) || InEllipse(x, y, 66, 22, 3.5, 6) ||
+                    InEllipse(x, y, 75, 14, 4.5, 3.5) || InEllipse(x, y, 76, 25, 3, 2);
+  const double nx = (x - cx) / r, ny = (y - cy) / r;
+  const double rim = std::sqrt(std::max(0.0, 1 - ny * ny));
+  const bool meridian = std::abs(std::abs(nx) - 0.55 * rim) < 0.05 || std::abs(nx) < 0.04;
+  const bool parallel = std::abs(std::abs(ny) - 0.5) < 0.05 || std::abs(ny) < 0.04;
+  TRgb c = land ? TRgb {60, 170, 70} : TRgb {40, 120, 220};
+  if (meridian || parallel) c = Mix(c, TRgb {255, 255, 255}, 0.55);
+  // Light from the upper left.
+  const double shade = 0.75 + 0.35 * std::max(0.0, 1 - std::hypot(nx + 0.4, ny + 0.4));
+  return {std::min(255.0, c.R * shade), std::min(255.0, c.G * shade), std::min(255.0, c.B * shade)};
+}
+
+TRgb LogoAt(double x, double y) {
+  bool hit = false;
+  TRgb c = ComputerAt(x, y, hit);
+  if (hit) return c;
+  c = ArrowAt(x, y, hit);
+  if (hit) return c;
+  c = GlobeAt(x, y, hit);
+  if (hit) return c;
+  return {255, 255, 255};
+}
+
+// 84 x 35 RGB, each pixel the mean of 4 x 4 samples for smooth edges.
+std::vector<unsigned char> MakeLogo() {
+  std::vector<unsigned char> rgb(static_cast<size_t>(kLogoWidth) * kLogoHeight * 3);
+  size_t i = 0;
+  for (int y = 0; y < kLogoHeight; ++y) {
+    for (int x = 0; x < kLogoWidth; ++x) {
+      TRgb sum {0, 0, 0};
+      for (int s = 0; s < 16; ++s) {
+        const TRgb c = LogoAt(x + (s % 4 + 0.5) / 4, y + (s / 4 + 0.5) / 4);
+        sum = {sum.R + c.R, sum.G + c.G, sum.B + c.B};
+      }
+      rgb[i++] = static_cast<unsigned char>(std::lround(sum.R / 16));
+      rgb[i++] = static_cast<unsigned char>(std::lround(sum.G / 16));
+      rgb[i++] = static_cast<unsigned char>(std::lround(sum.B / 16));
+    }
+  }
+  return rgb;
+}
+
+// ---- widgets -----------------------------------------------------------------
+
+// Shows the progress bar's own picture, or the panel's white while hidden.
+class TProgressView : public Fl_Widget {
+ public:
+  TProgressView(TkvProgress& progress, int x, int y, int w, int h)
+      : Fl_Widget(x, y, w, h), progress_(progress) {}
+
+  void draw() override {
+    fl_push_clip(x(), y(), w(), h());
+    fl_rectf(x(), y(), w(), h(), FL_WHITE);
+    const TBitmap& canvas = progress_.Canvas();
+    if (progress_.Visible() && !canvas.Empty()) {
+      rgb_.resize(canvas.Pixels.size() * 3);
+      for (size_t i = 0; i < canvas.Pixels.size(); ++i) {
+        const TColor c = canvas.Pixels[i];
+        rgb_[3 * i] = static_cast<unsigned char>(c & 0xFF);
+        rgb_[3 * i + 1] = static_cast<unsigned char>((c >> 8) & 0xFF);
+        rgb_[3 * i + 2] = static_cast<unsigned char>((c >> 16) & 0xFF);
+      }
+      fl_draw_image(rgb_.data(), x(), y(), canvas.Width, canvas.Height, 3);
+    }
+    fl_pop_clip();
+  }
+
+ private:
+  TkvProgress& progress_;
+  std::vector<unsigned char> rgb_;
+};
+
+// A text drawn as it is: unlike widget labels, '@' starts no symbol.
+class TTextBox : public Fl_Widget {
+ public:
+  TTextBox(int x, int y, int w, int h, std::string text, Fl_Align align, int size = 12)
+      : Fl_Widget(x, y, w, h), text_(std::move(text)), align_(align), size_(size) {}
+
+  void draw() override {
+    fl_font(FL_HELVETICA, size_);
+    fl_color(FL_FOREGROUND_COLOR);
+    fl_draw(text_.c_str(), x(), y(), w(), h(), align_, nullptr, 0);
+  }
+
+ private:
+  std::string text_;
+  Fl_Align align_;
+  int size_;
+};
+
+// A main window that the Escape key does not close (it has no controls).
+void MainWindowCallback(Fl_Widget* w, void*) {
+  if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+  w->hide();
+}
+
+// ---- message box -------------------------------------------------------------
+
+void ShowBox(const std::string& text) {
+  const std::string shown = UnixLines(ToUtf8(text));
+  fl_open_display();
+  fl_font(FL_HELVETICA, 14);
+  int textW = 560, textH = 0;  // wrap width for long lines
+  fl_measure(shown.c_str(), textW, textH, 0);
+  textW = std::clamp(textW, 200, 700);
+  textH = std::max(textH, 20);
+  const int w = textW + 40, h = textH + 75;
+  Fl_Double_Window box(w, h, kBoxTitle);
+  new TTextBox(20, 20, textW, textH, shown, FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_WRAP, 14);
+  auto* ok = new Fl_Return_Button((w - 80) / 2, h - 40, 80, 26, "OK");
+  ok->callback([](Fl_Widget* b, void*) { b->window()->hide(); });
+  box.end();
+  CentreOnScreen(box);
+  RunModal(box);
+}
+
+// ---- setup dialog ------------------------------------------------------------
+
+// The dialog keeps the classic layout, with the field column moved right by
+// kLabelRoom pixels: the two-line captions are wider in this font than in
+// the original one.
+constexpr int kLabelRoom = 30;
+constexpr int kFieldX = 149 + kLabelRoom;
+constexpr int kFieldW = 345 - kLabelRoom;
+constexpr int kLabelRight = 132 + kLabelRoom;
+constexpr int kDialogW = 505;
+constexpr int kOkX = 416;
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The folder of the settings file, which is the program's folder.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// One folder box: an edit field and a "..." button that opens the folder
+// browser in the field's folder.
+struct TFolderEdit {
+  Fl_Input* Input = nullptr;
+  std::string Original;     // the bytes given, kept when the field is not edited
+  std::string HomeFolder;  // where browsing starts when the field names no folder
+
+  void Create(int y, int width, const std::string& folder, const std::string& homeFolder) {
+    Original = folder;
+    HomeFolder = homeFolder;
+    constexpr int buttonW = 22;
+    Input = new Fl_Input(kFieldX, y, width - buttonW, 21);
+    Input->textsize(12);
+    Input->value(ToUtf8(folder).c_str());
+    auto* browse = new Fl_Button(kFieldX + width - buttonW, y, buttonW, 21, "...");
+    browse->labelsize(12);
+    browse->visible_focus(0);  // Tab moves between the fields only
+    browse->callback(Browse, this);
+  }
+
+  std::string Value() const {
+    const std::string v = Input->value();
+    return v == ToUtf8(Original) ? Original : v;
+  }
+
+  static void Browse(Fl_Widget*, void* data) {
+    auto* edit = static_cast<TFolderEdit*>(data);
+    Fl_Native_File_Chooser chooser(Fl_Native_File_Chooser::BROWSE_DIRECTORY);
+    chooser.title("Select folder");
+    const std::string typed = edit->Input->value();
+    chooser.directory(IsFolder(typed) ? typed.c_str() : edit->HomeFolder.c_str());
+    if (chooser.show() == 0 && chooser.filename() && *chooser.filename()) edit->Input->value(chooser.filename());
+  }
+};
+
+// A caption right-aligned against the field column.
+void AddLabel(int y, int h, const char* text) {
+  new TTextBox(4, y, kLabelRight - 4, h, text, FL_ALIGN_RIGHT | FL_ALIGN_INSIDE);
+}
+
+// How much wider than its classic width the dialog must be so that the
+// settings path fits in one line beside the OK button.
+int ExtraWidthFor(const std::string& iniPath) {
+  fl_open_display();
+  fl_font(FL_HELVETICA, 12);
+  const int room = kOkX - 6 - (kFieldX + 2);
+  const int need = static_cast<int>(fl_width(iniPath.c_str()));
+  return std::clamp(need - room, 0, std::max(Fl::w() - kDialogW - 40, 0));
+}
+
+bool RunSetupDialog(TSetupFolders& folders) {
+  const std::string iniPath = ToUtf8(folders.IniPath);
+  const int extra = ExtraWidthFor(iniPath);
+  Fl_Double_Window dialog(kDialogW + extra, 202, "FirstRun Setup");
+  // Children in the order Tab visits them: templates, reports, output, OK,
+  // reference folder.
+  AddLabel(16, 26, "Directory with\ntemplate files (sh_*.txt)");
+  AddLabel(51, 26, "Directory of files from\nprogram Varno-2 (BASE)");
+  AddLabel(87, 26, "Directory of files from\nprogram Kestrin");
+  AddLabel(121, 26, "Root directory to\nwriting HTML-files");
+  AddLabel(161, 13, "Other settings in");
+  new TTextBox(kFieldX + 2, 161, kOkX + extra - kFieldX - 8, 13, iniPath, FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+  const std::string home = FolderOf(folders.IniPath);
+  TFolderEdit templates, base, files, www;
+  templates.Create(19, kFieldW + extra, folders.Templates, home);
+  files.Create(90, kFieldW + extra, folders.Files, home);
+  www.Create(125, kFieldW + extra, folders.Www, home);
+  auto* ok = new Fl_Return_Button(kOkX + extra, 161, 75, 25, "OK");
+  ok->labelsize(12);
+  base.Create(53, kFieldW + extra, folders.Base, home);
+  dialog.end();
+
+  bool accepted = false;
+  ok->callback([](Fl_Widget* b, void* flag) {
+    *static_cast<bool*>(flag) = true;
+    b->window()->hide();
+  }, &accepted);
+  CentreOnScreen(dialog);
+  templates.Input->take_focus();
+  RunModal(dialog);
+  if (!accepted) return false;
+  folders.Templates = templates.Value();
+  folders.Base = base.Value();
+  folders.Files = files.Value();
+  folders.Www = www.Value();
+  return true;
+}
+
+// ---- the platform ------------------------------------------------------------
+
+class TFltkPlatform : public IPlatform {
+ public:
+  TFltkPlatform(TkvProgress& progress, const std::string& caption)
+      : progress_(progress), caption_(ToUtf8(caption)), logoPixels_(MakeLogo()) {
+    Fl::visual(FL_RGB);
+    window_ = std::make_unique<Fl_Double_Window>(kMainWidth, kMainHeight, caption_.c_str());
+    window_->callback(MainWindowCallback);
+    auto* panel = new Fl_Group(0, 0, kMainWidth, kMainHeight);
+    panel->box(FL_THIN_DOWN_BOX);
+    panel->color(FL_WHITE);
+    logoImage_ = std::make_unique<Fl_RGB_Image>(logoPixels_.data(), kLogoWidth, kLogoHeight, 3);
+    auto* logo = new Fl_Box(1, 1, kLogoWidth, kLogoHeight);
+    logo->box(FL_NO_BOX);
+    logo->image(logoImage_.get());
+    const int barX = 1 + kLogoWidth, barW = kMainWidth - 1 - barX, barH = kMainHeight - 2;
+    view_ = new TProgressView(progress_, barX, 1, barW, barH);
+    panel->end();
+    window_->end();
+    CentreOnScreen(*window_);
+    // The bar's font is the panel's.
+    progress_.SetFontSize(17);
+    progress_.SetBounds(barW, barH);
+  }
+
+  ~TFltkPlatform() override {
+    Fl::remove_timeout(StartTimerFired, this);
+    if (window_) window_->hide();
+  }
+
+  bool HasWindow() const override { return true; }
+
+  void Run(const std::function<void()>& startTimer) override {
+    startTimer_ = startTimer;
+    window_->show();
+    Fl::add_timeout(kStartDelaySeconds, StartTimerFired, this);
+    while (window_->shown()) Fl::wait();
+    Fl::remove_timeout(StartTimerFired, this);
+    // A failure inside the timer is carried out of the toolkit's loop and
+    // given to the caller here.
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+  }
+
+  void CloseMainWindow() override { window_->hide(); }
+
+  void ProcessMessages() override { Fl::check(); }
+
+  void Pause(int ms) override {
+    const uint64_t start = TickCountMs();
+    for (;;) {
+      const uint64_t now = TickCountMs();
+      if (now < start || now - start >= static_cast<uint64_t>(std::max(ms, 0))) return;
+      Fl::wait((static_cast<double>(ms) - static_cast<double>(now - start)) / 1000.0);
+    }
+  }
+
+  void MessageBox(const std::string& text) override { ShowBox(text); }
+
+  bool ShowSetupDialog(TSetupFolders& folders) override { return RunSetupDialog(folders); }
+
+  void ShowException(const std::string& message) override { ShowBox(message); }
+
+  void ProgressChanged(const TkvProgress&) override { view_->redraw(); }
+
+ private:
+  static void StartTimerFired(void* self) {
+    auto* p = static_cast<TFltkPlatform*>(self);
+    try {
+      p->startTimer_();
+    } catch (...) {
+      p->failure_ = std::current_exception();
+      p->window_->hide();
+    }
+  }
+
+  TkvProgress& progress_;
+  std::string caption_;
+  std::vector<unsigned char> logoPixels_;
+  std::unique_ptr<Fl_RGB_Image> logoImage_;
+  std::unique_ptr<Fl_Double_Window> window_;
+  TProgressView* view_ = nullptr;
+  std::function<void()> startTimer_;
+  std::exception_ptr failure_;
+};
+
+}  // namespace
+
+std::unique_ptr<IPlatform> CreateFltkPlatform(TkvProgress& progress, const std::string& caption) {
+  return std::make_unique<TFltkPlatform>(progress, caption);
+}
