@@ -1,1 +1,49 @@
-int main() { return 0; }
+// The entry point: decides between the window and the headless platform
+// before any toolkit call, then runs the main window's single run.
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Form.h"
+#include "platform/Headless.h"
+#include "platform/Platform.h"
+#ifdef VARNO_HAVE_FLTK
+#include "platform/Gui.h"
+#endif
+
+namespace {
+
+std::unique_ptr<IPlatform> CreatePlatform(TForm1& form) {
+#ifdef VARNO_HAVE_FLTK
+  if (DisplayAvailable()) return CreateFltkPlatform(form.Progress(), form.Caption());
+#else
+  (void)form;
+#endif
+  return std::make_unique<THeadlessPlatform>();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Only the decimal separator follows the environment; byte handling of the
+  // reports must never depend on a locale.
+  std::setlocale(LC_NUMERIC, "");
+
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  auto form = std::make_unique<TForm1>(ExePath(), std::move(args));
+  const int status = form->Run(CreatePlatform(*form));
+  if (status == kExitErrorHandled) {
+    // After an unexpected error nothing of the run may be written back (the
+    // state file keeps its previous content), so the program ends here
+    // without releasing the run.
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
+  return status;
+}

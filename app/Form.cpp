@@ -1,0 +1,126 @@
+#include "app/Form.h"
+
+#include <exception>
+
+#include "convert/Conversion.h"
+#include "convert/RunState.h"
+#include "storage/Errors.h"
+#include "storage/Setup.h"
+#include "storage/kvStrUtils.h"
+#include "template/Primitives.h"
+
+namespace {
+
+constexpr int kClosingPauseMs = 300;
+constexpr size_t kErrorPrefixLimit = 255;
+// The class name reported for failures that are not the program's own.
+constexpr const char* kForeignErrorClass = "Exception";
+
+// The progress bar as the main window stores it: hidden until the
+// conversion shows it.
+void SetDesignProgress(TkvProgress& p) {
+  p.SetBounds(421, 32);
+  p.SetMin(0);
+  p.SetMax(100);
+  p.SetPosition(50);
+  p.SetProgressColor(clBlue);
+  p.SetColor(clWhite);
+  p.SetBorderStyle(bsDeep);
+  p.SetTextAlign(taFlat);
+  p.SetCtl3D(true);
+  p.SetIndent(0);
+  p.SetShowPosition(true);
+  p.SetShowPercent(true);
+  p.SetText("123");
+  p.SetVisible(false);
+}
+
+}  // namespace
+
+TForm1::TForm1(std::string exePath, std::vector<std::string> args)
+    : exePath_(std::move(exePath)),
+      args_(std::move(args)),
+      settingsPath_(ChangeFileExt(exePath_, ".ini")),
+      statePath_(ChangeFileExt(exePath_, ".files")) {
+  SetDesignProgress(progress_);
+  FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate() {
+  caption_ = std::string(DesignCaption) + ProgramVersion + ProgramBuild;
+  log_.SetFileName(ChangeFileExt(exePath_, ".log"));
+  settings_.NoInSoftSvod.Clear();
+}
+
+void TForm1::AttachPlatform(std::unique_ptr<IPlatform> platform) {
+  platform_ = std::move(platform);
+  progress_.OnPainted = [this](const TkvProgress& p) { platform_->ProgressChanged(p); };
+  // The setup dialog is created after the main window, hidden, so the
+  // start-up checks can read the settings through it and show it.
+  setupForm_ = std::make_unique<TSetupForm>(settings_, *platform_, exePath_);
+  setupForm_->FormCreate();
+}
+
+int TForm1::Run(std::unique_ptr<IPlatform> platform) {
+  AttachPlatform(std::move(platform));
+  try {
+    platform_->Run([this] { StartTimerTimer(); });
+  } catch (const EVarnoError& e) {
+    ErrorToLog(e.ClassName(), e.Message());
+  } catch (const std::exception& e) {
+    ErrorToLog(kForeignErrorClass, e.what());
+  }
+  return exitStatus_;
+}
+
+void TForm1::Write2Log(const std::string& text) { log_.Write2Log(text); }
+
+void TForm1::PauseAndProcess(int ms) {
+  platform_->Pause(ms);
+  platform_->ProcessMessages();
+}
+
+void TForm1::ExecuteRun() {
+  exitStatus_ = kExitSetupEnded;
+  if (ReadSetup()) {
+    run_ = std::make_unique<TRunState>(settings_, log_, procName_, *platform_, progress_);
+    run_->StateFilePath = statePath_;
+    setupForm_->ReadSection(run_->SectionNames);
+    StartProcess(*run_);
+    run_.reset();
+    exitStatus_ = kExitConverted;
+  }
+  PauseAndProcess(kClosingPauseMs);
+  PauseAndProcess(kClosingPauseMs);
+  if (settings_.TestMode > 0) Write2Log("");
+  PauseAndProcess(kClosingPauseMs);
+  platform_->CloseMainWindow();
+}
+
+void TForm1::StartTimerTimer() {
+  // The handler of every failure nothing else caught. The run state stays as
+  // it is: the state file must keep its previous content.
+  try {
+    ExecuteRun();
+  } catch (const EVarnoError& e) {
+    ErrorToLog(e.ClassName(), e.Message());
+  } catch (const std::exception& e) {
+    ErrorToLog(kForeignErrorClass, e.what());
+  }
+}
+
+void TForm1::ErrorToLog(const std::string& className, const std::string& message) {
+  const std::string newMessage =
+      std::string(ProgramVersion) + Trim(ProgramBuild) + ", ProcName:" + procName_ + ", Message:\r\n" + message;
+  const std::string prefix = ("PrgError:<" + className + "> ").substr(0, kErrorPrefixLimit);
+  if (settings_.TestMode > 0) {
+    Write2Log(prefix + newMessage);
+    Write2Log("");
+  }
+  exitStatus_ = kExitErrorHandled;
+  if (!platform_) return;  // failed before there was anything to show it on
+  platform_->ShowException(newMessage);
+  platform_->CloseMainWindow();
+}

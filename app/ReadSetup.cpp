@@ -1,0 +1,82 @@
+// The start-up checks of TForm1: command-line words, the first run, a change
+// of the program version and the preparation of the IP subnet table.
+#include "app/Form.h"
+#include "page/IpAddress.h"
+#include "storage/Setup.h"
+#include "storage/kvFileUtils.h"
+#include "storage/kvStrUtils.h"
+#include "template/Primitives.h"
+
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+constexpr const char* kCheckAndRerun = "Please, check settings and re-run programm again.";
+
+// The version as part of a file name: a "/" in it would put the copy into
+// another folder.
+std::string VersionForFileName(const std::string& version) {
+  std::string name = version;
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  return name;
+}
+
+}  // namespace
+
+void TForm1::ReadCommandLine() {
+  for (const std::string& arg : args_) {
+    const std::string word = UpperCaseAscii(arg);
+    if (Contains(word, "NOSOFT")) settings_.NoSoft = true;
+    if (Contains(word, "ALLFILES")) settings_.AllFiles = true;
+  }
+}
+
+bool TForm1::FirstRun() {
+  if (!setupForm_->ShowModal()) return false;
+  setupForm_->WriteIni();
+  platform_->MessageBox(std::string("File created :") + kCrLf + kCrLf + settingsPath_ + kCrLf + kCrLf +
+                        kCheckAndRerun);
+  return false;
+}
+
+bool TForm1::NewProgramVersion() {
+  const bool logging = settings_.TestMode > 0;
+  if (logging) Write2Log(std::string("New programm version : ") + ProgramVersion);
+  if (FileExists(statePath_)) {
+    // Every report file is converted again on the next run.
+    if (logging) Write2Log("Delete file " + statePath_);
+    DeleteFileAt(statePath_);
+  }
+  platform_->MessageBox(std::string("New programm version : ") + ProgramVersion + kCrLf + kCheckAndRerun);
+  if (setupForm_->ShowModal()) {
+    const std::string copyPath = settingsPath_ + "." + VersionForFileName(settings_.IniVersion);
+    CopyFileTo(settingsPath_, copyPath);  // a failed copy goes unnoticed
+    platform_->MessageBox(std::string("Your(old) Setup saved as") + kCrLf + copyPath);
+    procName_ = "WriteSetup";
+    if (settings_.TestMode > 0) Write2Log("WriteSetup " + settingsPath_);
+    setupForm_->WriteIni();
+  }
+  return false;
+}
+
+bool TForm1::ReadSetup() {
+  ReadCommandLine();
+  bool result = false;
+  // Anything at the settings path (a folder too) counts as present, so that
+  // a path that cannot be read as a file is reported rather than overwritten.
+  if (!FileExists(settingsPath_) && !DirExists(settingsPath_)) {
+    result = FirstRun();
+  } else {
+    procName_ = "ReadSetup";
+    const bool ok = setupForm_->ReadIni();
+    if (Trim(ProgramVersion) != Trim(settings_.IniVersion)) {
+      result = NewProgramVersion();
+    } else {
+      NormaliseIpSubnets(*settings_.IpSubnets);
+      result = ok;
+    }
+  }
+  platform_->ProcessMessages();
+  return result;
+}
