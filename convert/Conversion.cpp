@@ -32,6 +32,7 @@ void ClearRunLists(TRunState& run) {
   }
   run.SoftOwners.Clear();
   run.SoftOwnerTitles.clear();
+  run.SoftTitleKeys.clear();
   run.InputFiles.Clear();
   run.InputFileDates.Clear();
   run.InputFileDateIndex.clear();

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "storage/Settings.h"
@@ -57,6 +58,9 @@ struct TRunState {
   // lists a computer under a title when its own title equals it (letter case
   // ignored), never through a checksum collision.
   std::vector<std::string> SoftOwnerTitles;
+  // The titles of SvodLists[7] with their letter case folded, so that a title
+  // met again skips the sorted look-up.
+  std::unordered_set<std::string> SoftTitleKeys;
   std::array<TStringList, 6> USvodItems, USvodTags, USvodComputers;
   // The matched items of each USvodComputers[k] line, same index, for the
   // same reason.

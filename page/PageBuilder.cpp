@@ -90,6 +90,18 @@ std::string ReplaceAll(const std::string& text, const std::string& what, const s
   return r;
 }
 
+// The text as the string lists compare it: equal folded texts are equal lines.
+std::string Folded(const std::string& text) {
+  static const std::array<unsigned char, 256> table = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c) t[c] = FoldCase(static_cast<unsigned char>(c));
+    return t;
+  }();
+  std::string r = text;
+  for (char& c : r) c = static_cast<char>(table[static_cast<unsigned char>(c)]);
+  return r;
+}
+
 std::string PageValue(const std::string& v) { return v.empty() || v == " " ? "&nbsp;" : SpecSymbols(v); }
 
 void LoadTemplateOnce(std::optional<TStringList>& tpl, const std::string& path) {
@@ -372,14 +384,19 @@ class TPageBuilder {
   }
 
   void AppendSoftware(const TLineValues& v) {
+    // Everything after the title's tag is the same for all titles of this computer.
+    const std::string owner = "|" + Record({v.name, v.file, v.invN, v.userText, v.date});
+    std::string line;
     for (int i = 0; i <= 9999; ++i) {
       const std::string raw = Read("Windows_Soft", "Win_Soft_" + std::to_string(i), "");
       if (raw.empty()) break;
       if (ExcludedFromSoftSummary(raw)) continue;
-      const std::string title = EscapeRaw(raw);
-      run_.SvodLists[7].Add(title);
-      run_.SoftOwners.Add(Record({"[" + CRC(title) + "]", v.name, v.file, v.invN, v.userText, v.date}));
-      run_.SoftOwnerTitles.push_back(title);
+      std::string title = EscapeRaw(raw);
+      if (run_.SoftTitleKeys.insert(Folded(title)).second) run_.SvodLists[7].Add(title);
+      line = "[" + CRC(title) + "]";
+      line += owner;
+      run_.SoftOwners.Add(line);
+      run_.SoftOwnerTitles.push_back(std::move(title));
     }
   }
 
