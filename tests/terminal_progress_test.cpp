@@ -44,11 +44,13 @@ class PseudoTerminal {
     ws.ws_col = static_cast<unsigned short>(columns);
     ioctl(slave_, TIOCSWINSZ, &ws);
   }
-  // Everything written so far.
-  std::string Drain() {
+  // What was written: waits up to 2 s while fewer than `want` bytes came
+  // (the terminal passes bytes on asynchronously), then takes what follows
+  // within 50 ms.
+  std::string Drain(size_t want = 0) {
     std::string out;
     pollfd p {master_, POLLIN, 0};
-    while (poll(&p, 1, 50) > 0 && (p.revents & POLLIN)) {
+    while (poll(&p, 1, out.size() < want ? 2000 : 50) > 0 && (p.revents & POLLIN)) {
       char buf[4096];
       const ssize_t n = read(master_, buf, sizeof buf);
       if (n <= 0) break;
@@ -61,6 +63,13 @@ class PseudoTerminal {
   int master_ = -1;
   int slave_ = -1;
 };
+
+// The terminal received exactly these bytes (waiting for as many).
+#define EXPECT_WRITTEN(bytes)                  \
+  do {                                         \
+    const std::string expected = (bytes);      \
+    EXPECT_EQ(pty.Drain(expected.size()), expected); \
+  } while (0)
 
 }  // namespace
 
@@ -100,32 +109,31 @@ TEST(TerminalProgress, RewritesOneLineOnATerminalOnlyWhenItChanges) {
 
   bar.SetPosition(1);
   view.Update(bar);
-  EXPECT_EQ(pty.Drain(), "\r" + ProgressLine("PC-01", 25, 60));
+  EXPECT_WRITTEN("\r" + ProgressLine("PC-01", 25, 60));
   view.Update(bar);
   EXPECT_EQ(pty.Drain(), "") << "nothing changed";
 
   bar.SetText("PC-02");
   view.Update(bar);
-  EXPECT_EQ(pty.Drain(), "\r" + ProgressLine("PC-02", 25, 60));
+  EXPECT_WRITTEN("\r" + ProgressLine("PC-02", 25, 60));
 
   pty.SetColumns(30);  // the width is asked for every time
   view.Update(bar);
-  const std::string narrow = pty.Drain();
-  EXPECT_EQ(narrow, "\r" + ProgressLine("PC-02", 25, 30));
-  EXPECT_EQ(Columns(narrow), 30u);
+  EXPECT_WRITTEN("\r" + ProgressLine("PC-02", 25, 30));
+  EXPECT_EQ(Columns(ProgressLine("PC-02", 25, 30)), 29u);
 
   bar.SetVisible(false);
   view.Update(bar);
-  EXPECT_EQ(pty.Drain(), "\r" + std::string(29, ' ') + "\r") << "a hidden bar is wiped";
+  EXPECT_WRITTEN("\r" + std::string(29, ' ') + "\r");  // a hidden bar is wiped
   view.Finish();
   EXPECT_EQ(pty.Drain(), "") << "no line left to end";
 
   bar.SetVisible(true);
   bar.SetPosition(4);
   view.Update(bar);
-  EXPECT_EQ(pty.Drain(), "\r" + ProgressLine("PC-02", 100, 30));
+  EXPECT_WRITTEN("\r" + ProgressLine("PC-02", 100, 30));
   view.Finish();
-  EXPECT_EQ(pty.Drain(), "\n");
+  EXPECT_WRITTEN("\n");
   view.Finish();
   EXPECT_EQ(pty.Drain(), "");
 }
