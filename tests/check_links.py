@@ -17,6 +17,7 @@ from urllib.parse import unquote_to_bytes, urlsplit
 
 FOLLOWED = ("href", "src")
 NOT_FOLLOWED_SCHEMES = ("http", "https", "mailto")
+SHOWN = 40  # broken links printed; the rest are only counted
 
 
 class LinkCollector(HTMLParser):
@@ -72,7 +73,10 @@ def main(pages):
                 fault = None if os.path.isfile(target) else "no such file"
             if fault:
                 broken += 1
-                print(f"{page}:{line}: <{tag} {attr}={link!r}> is broken ({fault}: {os.fsdecode(target)!r})")
+                if broken <= SHOWN:
+                    print(f"{page}:{line}: <{tag} {attr}={link!r}> is broken ({fault}: {os.fsdecode(target)!r})")
+    if broken > SHOWN:
+        print(f"... {broken} broken links in all")
     return 1 if broken else 0
 
 
