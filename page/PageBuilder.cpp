@@ -288,7 +288,9 @@ class TPageBuilder {
 
   TLineValues LineValues() {
     TLineValues v;
-    v.file = EscapeRaw(file_);
+    // The file name enters the records only to link to the computer's page;
+    // a browser decodes it as a URL path, not as text.
+    v.file = UrlPathSegment(file_);
     v.name = tags_[aCompName];
     // Only the first of several addresses keys the lists.
     v.ip = StrBefore(tags_[aIP], ' ');

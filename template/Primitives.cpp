@@ -84,6 +84,25 @@ std::string EscapeRaw(const std::string& text) {
   return r;
 }
 
+std::string UrlPathSegment(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string r;
+  r.reserve(text.size() + 16);
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+                       byte == '-' || byte == '.' || byte == '_' || byte == '~';
+    if (plain) {
+      r += c;
+    } else {
+      r += '%';
+      r += kHex[byte >> 4];
+      r += kHex[byte & 0x0F];
+    }
+  }
+  return r;
+}
+
 std::string CreditLine(const std::string& dateTimeText) {
   return std::string("Created ") + dateTimeText + " by <a href=" + SignLinkUrl +
          " target=_new>Varno2HTML converter" + ProgramVersion + ProgramBuild + "</a> &nbsp;";

@@ -22,6 +22,11 @@ std::string SpecSymbols(const std::string& text);
 // Escapes a raw report value or file name before it enters a record or a
 // page: "&", "<", ">", "\"" as entities and "|" as "&#124;".
 std::string EscapeRaw(const std::string& text);
+// A report file name as it goes into the links of the sort and summary
+// pages: every byte but ASCII letters, digits and "-._~" as "%" and two
+// upper-case hex digits, so that "#", "?", "%", ":" and bytes beyond ASCII
+// still lead to the page file of exactly that name.
+std::string UrlPathSegment(const std::string& text);
 // "{<Sign>}" replaced by the credit line (date and time taken now).
 std::string TkvSign(const std::string& text);
 // The credit line itself, for a given date-and-time text.

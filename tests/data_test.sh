@@ -16,19 +16,14 @@ trap 'rm -rf "$WORK"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# tidy sees the page as UTF-8 with the charset declaration switched; exit
-# status 2 means errors (1 is warnings only). Warnings about broken nesting
-# fail too, except with "lenient": a grouped section whose first lines have
-# no first word writes rows before any group opens, which tidy repairs.
-STRUCTURE='missing </|inserting implicit|isn.t allowed in|discarding unexpected|replacing unexpected|trimming empty|is not recognized'
+# tidy validation is shared with the site checks (tests/tidy_check.sh).
+# Warnings about broken nesting fail too, except with "lenient": a grouped
+# section whose first lines have no first word writes rows before any group
+# opens, which tidy repairs.
 check_html() {
-  local page=$1 mode=${2:-strict} utf8="$WORK/tidy.htm" status=0
-  iconv -f windows-1251 -t utf-8 "$page" | sed 's/charset=windows-1251/charset=utf-8/' >"$utf8"
-  tidy -q -e "$utf8" >"$WORK/tidy.out" 2>&1 || status=$?
-  if [ "$status" -ge 2 ] || { [ "$mode" = strict ] && grep -qE "$STRUCTURE" "$WORK/tidy.out"; }; then
-    fail "tidy finds faults in $page"
-    grep -E "Error|$STRUCTURE" "$WORK/tidy.out" | sed 's/^/    /'
-  fi
+  local flag=()
+  [ "${2:-strict}" = lenient ] && flag=(--lenient)
+  bash "$SRC/tests/tidy_check.sh" "${flag[@]}" "$1" || fail "tidy finds faults in $1"
 }
 
 # 1. Templates filled by hand in every sequence the converter can write.

@@ -377,7 +377,7 @@ TEST_F(PageBuilderTest, MarkupInValuesAndFileNamesNeverReachesAPageOrRecordUnesc
     for (size_t p; (p = line.find("<br>&nbsp;")) != std::string::npos;) line.erase(p, 10);
     EXPECT_EQ(line.find_first_of("<>\""), std::string::npos) << line;
   }
-  EXPECT_EQ(PosN(Run->SortLists[1][0], 5), "a &quot;q&quot; &lt;b&gt; &amp; c&#124;d=e \xE9.txt");
+  EXPECT_EQ(PosN(Run->SortLists[1][0], 5), "a%20%22q%22%20%3Cb%3E%20%26%20c%7Cd%3De%20%E9.txt");
   EXPECT_EQ(PosN(Run->SortLists[2][0], 2), "u&lt;i&gt;&amp;&quot;&#124;");
   EXPECT_EQ(Run->SvodLists[7].Lines(), Lines{"Soft &lt;x&gt;&#124;&quot;&amp;"});
   EXPECT_EQ(Run->USvodItems[1].Lines(), Lines{"Dev &lt;d&gt;&#124;&amp;"});

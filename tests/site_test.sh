@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The converted demo site as a whole: no template tag left on any page,
+# every page valid for tidy (errors fail, warnings pass), every link and
+# picture of every page and of the index leads to an existing file, and
+# every page declares windows-1251. A second site adds reports whose file
+# names carry characters that mean something in a URL or in markup; their
+# pages must be reachable from the sort and summary pages all the same.
+# Arguments: path of build/varno_w, source folder. Exit 77 = skipped.
+set -u
+BIN=${1:?path of varno_w}
+SRC=${2:?source folder}
+[ -x "$BIN" ] || { echo "no program at $BIN"; exit 1; }
+for tool in python3 tidy iconv; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
+done
+# shellcheck source=tests/site_helpers.sh
+. "$SRC/tests/site_helpers.sh"
+
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+FAILED=0
+fail() { echo "FAIL: $*"; FAILED=1; }
+
+# check_site DIR: the four checks over the pages of a converted site.
+check_site() {
+  local dir=$1 page
+  local pages=("$dir"/www/configs/*.htm)
+  local all=("$dir/www/index.htm" "${pages[@]}")
+
+  # Every tag of every template is filled.
+  for page in "${pages[@]}"; do
+    if grep -qa '{<' "$page"; then
+      fail "template tag left in $page: $(grep -ao '{<[^>]*>}' "$page" | sort -u | tr '\n' ' ')"
+    fi
+  done
+
+  bash "$SRC/tests/tidy_check.sh" --lenient "${all[@]}" || fail "tidy finds errors (above)"
+
+  python3 "$SRC/tests/check_links.py" "${all[@]}" || fail "broken links (above)"
+
+  # One charset declaration per page, and that one windows-1251.
+  for page in "${all[@]}"; do
+    declared=$(grep -aoi 'charset=[^" >;]*' "$page" | tr 'A-Z' 'a-z' | sort | uniq -c | sed 's/^ *//')
+    [ "$declared" = "1 charset=windows-1251" ] || fail "$page declares [$declared], not windows-1251 once"
+  done
+}
+
+# ---- the demo ------------------------------------------------------------------
+DEMO="$WORK/demo"
+site_lay_out "$DEMO" "$BIN" "$SRC"
+site_run "$DEMO" || fail "demo: exit status $?"
+check_site "$DEMO"
+computer_pages=$(find "$DEMO/www/configs" -name '*.htm' ! -name 'sort?.htm' ! -name 'svod*.htm' ! -name 'usvod?.htm' | wc -l)
+# Every demo report but the one without a valid MAC address and the note.
+expected=$(($(find "$SRC/data/demo/input" -type f | wc -l) - 2))
+[ "$computer_pages" = "$expected" ] || fail "demo: $computer_pages computer pages, expected $expected"
+
+# ---- report file names that mean something in a URL or in markup ---------------
+# Each is a copy of a demo report with a computer name of its own; the last
+# one is a name in windows-1251 bytes, as the collector writes it.
+ODD="$WORK/odd"
+site_lay_out "$ODD" "$BIN" "$SRC"
+odd_names=('A & B' 'PC #1' 'q?x' '100%41' 'a:b' 'x"y' '<b>' $'\xCE\xD2\xC4\xC5\xCB 2')
+i=0
+for name in "${odd_names[@]}"; do
+  i=$((i + 1))
+  sed "s/^Computer_Name=.*/Computer_Name=ODD-$i\r/" "$ODD/input/BUH-01" >"$ODD/input/$name"
+done
+site_run "$ODD" || fail "odd names: exit status $?"
+for name in "${odd_names[@]}"; do
+  [ -f "$ODD/www/configs/$name.htm" ] || fail "odd names: no page for $(printf '%q' "$name")"
+done
+check_site "$ODD"
+
+exit $FAILED
