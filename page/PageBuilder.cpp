@@ -260,7 +260,8 @@ class TPageBuilder {
         continue;
       }
       std::string filled = line;
-      for (int i = 0; i < kTagCount; ++i) filled = Replace(filled, tagTexts[i], tags_[i]);
+      for (int i = 0; i < kTagCount; ++i)
+        if (Contains(filled, tagTexts[i])) filled = Replace(filled, tagTexts[i], tags_[i]);
       run_.OutHTML.Add(filled);
     }
   }
@@ -386,14 +387,18 @@ class TPageBuilder {
   void AppendSoftware(const TLineValues& v) {
     // Everything after the title's tag is the same for all titles of this computer.
     const std::string owner = "|" + Record({v.name, v.file, v.invN, v.userText, v.date});
-    std::string line;
+    std::string key = "Win_Soft_", line;
     for (int i = 0; i <= 9999; ++i) {
-      const std::string raw = Read("Windows_Soft", "Win_Soft_" + std::to_string(i), "");
+      key.resize(9);
+      key += std::to_string(i);
+      const std::string raw = Read("Windows_Soft", key, "");
       if (raw.empty()) break;
       if (ExcludedFromSoftSummary(raw)) continue;
       std::string title = EscapeRaw(raw);
       if (run_.SoftTitleKeys.insert(Folded(title)).second) run_.SvodLists[7].Add(title);
-      line = "[" + CRC(title) + "]";
+      line.assign("[");
+      line += CRC(title);
+      line += "]";
       line += owner;
       run_.SoftOwners.Add(line);
       run_.SoftOwnerTitles.push_back(std::move(title));
