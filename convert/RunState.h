@@ -58,9 +58,11 @@ struct TRunState {
   // lists a computer under a title when its own title equals it (letter case
   // ignored), never through a checksum collision.
   std::vector<std::string> SoftOwnerTitles;
-  // The titles of SvodLists[7] with their letter case folded, so that a title
-  // met again skips the sorted look-up.
+  // The lines of SvodLists[7] and USvodItems[k] with their letter case
+  // folded: the lists take each text once, in the spelling met first, and are
+  // sorted once after the per-file pass instead of on every insertion.
   std::unordered_set<std::string> SoftTitleKeys;
+  std::array<std::unordered_set<std::string>, 6> USvodItemKeys;
   std::array<TStringList, 6> USvodItems, USvodTags, USvodComputers;
   // The matched items of each USvodComputers[k] line, same index, for the
   // same reason.

@@ -395,7 +395,7 @@ class TPageBuilder {
       if (raw.empty()) break;
       if (ExcludedFromSoftSummary(raw)) continue;
       std::string title = EscapeRaw(raw);
-      if (run_.SoftTitleKeys.insert(Folded(title)).second) run_.SvodLists[7].Add(title);
+      AddOnce(run_.SvodLists[7], run_.SoftTitleKeys, title);
       line.assign("[");
       line += CRC(title);
       line += "]";
@@ -431,6 +431,10 @@ std::string ReadReport(TRunState& run, TkvIniFile& report, const std::string& se
   if (run.Settings.TestMode > 0)
     run.ProcName = run.StepBase + std::to_string(run.StepCounter) + "[" + section + "\\" + key + "]";
   return report.ReadString(section, key, def);
+}
+
+void AddOnce(TStringList& list, std::unordered_set<std::string>& keys, const std::string& line) {
+  if (keys.insert(Folded(line)).second) list.Add(line);
 }
 
 void ProcessFlie(TRunState& run, const std::string& file, TkvIniFile& report) {
