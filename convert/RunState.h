@@ -21,6 +21,12 @@ class TkvProgress;
 class TBoardLookup;  // template/Motherboard.h
 struct TSmartState;  // template/Smart.h
 
+// A software title as the lists carry it: escaped, and its checksum tag.
+struct TSoftTitle {
+  std::string Title;
+  std::string Tag;
+};
+
 struct TRunState {
   TRunState(TSettings& settings, TRunLog& log, std::string& procName, IPlatform& platform, TkvProgress& progress);
   ~TRunState();
@@ -62,6 +68,9 @@ struct TRunState {
   // folded: the lists take each text once, in the spelling met first, and are
   // sorted once after the per-file pass instead of on every insertion.
   std::unordered_set<std::string> SoftTitleKeys;
+  // Every raw title met in this run, so that a title installed on many
+  // computers is escaped and tagged once.
+  std::unordered_map<std::string, TSoftTitle> SoftTitles;
   std::array<std::unordered_set<std::string>, 6> USvodItemKeys;
   std::array<TStringList, 6> USvodItems, USvodTags, USvodComputers;
   // The matched items of each USvodComputers[k] line, same index, for the

@@ -394,16 +394,26 @@ class TPageBuilder {
       const std::string raw = Read("Windows_Soft", key, "");
       if (raw.empty()) break;
       if (ExcludedFromSoftSummary(raw)) continue;
-      std::string title = EscapeRaw(raw);
-      AddOnce(run_.SvodLists[7], run_.SoftTitleKeys, title);
-      line.assign("[");
-      line += CRC(title);
-      line += "]";
+      const TSoftTitle& title = SoftTitle(raw);
+      line.assign(title.Tag);
       line += owner;
       run_.SoftOwners.Add(line);
-      run_.SoftOwnerTitles.push_back(std::move(title));
+      run_.SoftOwnerTitles.push_back(title.Title);
     }
   }
+
+  // The escaped title and its tag; a title met for the first time in the run
+  // also enters the title list.
+  const TSoftTitle& SoftTitle(const std::string& raw) {
+    auto found = run_.SoftTitles.find(raw);
+    if (found != run_.SoftTitles.end()) return found->second;
+    TSoftTitle t;
+    t.Title = EscapeRaw(raw);
+    t.Tag = "[" + CRC(t.Title) + "]";
+    AddOnce(run_.SvodLists[7], run_.SoftTitleKeys, t.Title);
+    return run_.SoftTitles.emplace(raw, std::move(t)).first->second;
+  }
+
 
   void AdvanceProgress() {
     run_.Progress.SetText(file_);
