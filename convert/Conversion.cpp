@@ -26,6 +26,7 @@ void ClearRunLists(TRunState& run) {
   for (auto& l : run.SvodLists) l.Clear();
   for (int k = 0; k <= 5; ++k) {
     run.USvodItems[k].Clear();
+    run.USvodItemKeys[k].clear();
     run.USvodComputers[k].Clear();
     run.USvodTags[k].Clear();
     run.USvodComputerItems[k].clear();
@@ -33,15 +34,23 @@ void ClearRunLists(TRunState& run) {
   run.SoftOwners.Clear();
   run.SoftOwnerTitles.clear();
   run.SoftTitleKeys.clear();
+  run.SoftTitles.clear();
   run.InputFiles.Clear();
   run.InputFileDates.Clear();
   run.InputFileDateIndex.clear();
   run.UserSortLines.Clear();
 }
 
-// Software titles and user sort items are held once each, in order.
 void CreateRunLists(TRunState& run) {
   ClearRunLists(run);
+  run.SvodLists[7].SetSorted(false);
+  for (auto& items : run.USvodItems) items.SetSorted(false);
+}
+
+// Software titles and user sort items are held once each (the page builder
+// drops repeats as it meets them) and end the pass sorted, so that inserting
+// thousands of distinct titles costs one sort instead of a shift per title.
+void SortDistinctLists(TRunState& run) {
   run.SvodLists[7].SetSorted(true);
   run.SvodLists[7].SetDuplicates(TDuplicates::dupIgnore);
   for (auto& items : run.USvodItems) {
@@ -161,6 +170,7 @@ void RunConversion(TRunState& run) {
   run.Write2Log("In input dir \"" + run.Settings.InputDir + "\" found " + std::to_string(run.InputFiles.Count()) +
                 " config files");
   for (const auto& name : run.InputFiles) ConvertFile(run, name);
+  SortDistinctLists(run);
   BuildIndexPages(run);
   FinishProgress(run);
   ReleaseRun(run);

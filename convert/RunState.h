@@ -21,6 +21,12 @@ class TkvProgress;
 class TBoardLookup;  // template/Motherboard.h
 struct TSmartState;  // template/Smart.h
 
+// A software title as the lists carry it: escaped, and its checksum tag.
+struct TSoftTitle {
+  std::string Title;
+  std::string Tag;
+};
+
 struct TRunState {
   TRunState(TSettings& settings, TRunLog& log, std::string& procName, IPlatform& platform, TkvProgress& progress);
   ~TRunState();
@@ -58,9 +64,14 @@ struct TRunState {
   // lists a computer under a title when its own title equals it (letter case
   // ignored), never through a checksum collision.
   std::vector<std::string> SoftOwnerTitles;
-  // The titles of SvodLists[7] with their letter case folded, so that a title
-  // met again skips the sorted look-up.
+  // The lines of SvodLists[7] and USvodItems[k] with their letter case
+  // folded: the lists take each text once, in the spelling met first, and are
+  // sorted once after the per-file pass instead of on every insertion.
   std::unordered_set<std::string> SoftTitleKeys;
+  // Every raw title met in this run, so that a title installed on many
+  // computers is escaped and tagged once.
+  std::unordered_map<std::string, TSoftTitle> SoftTitles;
+  std::array<std::unordered_set<std::string>, 6> USvodItemKeys;
   std::array<TStringList, 6> USvodItems, USvodTags, USvodComputers;
   // The matched items of each USvodComputers[k] line, same index, for the
   // same reason.

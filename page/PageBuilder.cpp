@@ -260,7 +260,8 @@ class TPageBuilder {
         continue;
       }
       std::string filled = line;
-      for (int i = 0; i < kTagCount; ++i) filled = Replace(filled, tagTexts[i], tags_[i]);
+      for (int i = 0; i < kTagCount; ++i)
+        if (Contains(filled, tagTexts[i])) filled = Replace(filled, tagTexts[i], tags_[i]);
       run_.OutHTML.Add(filled);
     }
   }
@@ -388,19 +389,33 @@ class TPageBuilder {
   void AppendSoftware(const TLineValues& v) {
     // Everything after the title's tag is the same for all titles of this computer.
     const std::string owner = "|" + Record({v.name, v.file, v.invN, v.userText, v.date});
-    std::string line;
+    std::string key = "Win_Soft_", line;
     for (int i = 0; i <= 9999; ++i) {
-      const std::string raw = Read("Windows_Soft", "Win_Soft_" + std::to_string(i), "");
+      key.resize(9);
+      key += std::to_string(i);
+      const std::string raw = Read("Windows_Soft", key, "");
       if (raw.empty()) break;
       if (ExcludedFromSoftSummary(raw)) continue;
-      std::string title = EscapeRaw(raw);
-      if (run_.SoftTitleKeys.insert(Folded(title)).second) run_.SvodLists[7].Add(title);
-      line = "[" + CRC(title) + "]";
+      const TSoftTitle& title = SoftTitle(raw);
+      line.assign(title.Tag);
       line += owner;
       run_.SoftOwners.Add(line);
-      run_.SoftOwnerTitles.push_back(std::move(title));
+      run_.SoftOwnerTitles.push_back(title.Title);
     }
   }
+
+  // The escaped title and its tag; a title met for the first time in the run
+  // also enters the title list.
+  const TSoftTitle& SoftTitle(const std::string& raw) {
+    auto found = run_.SoftTitles.find(raw);
+    if (found != run_.SoftTitles.end()) return found->second;
+    TSoftTitle t;
+    t.Title = EscapeRaw(raw);
+    t.Tag = "[" + CRC(t.Title) + "]";
+    AddOnce(run_.SvodLists[7], run_.SoftTitleKeys, t.Title);
+    return run_.SoftTitles.emplace(raw, std::move(t)).first->second;
+  }
+
 
   void AdvanceProgress() {
     run_.Progress.SetText(file_);
@@ -428,6 +443,10 @@ std::string ReadReport(TRunState& run, TkvIniFile& report, const std::string& se
   if (run.Settings.TestMode > 0)
     run.ProcName = run.StepBase + std::to_string(run.StepCounter) + "[" + section + "\\" + key + "]";
   return report.ReadString(section, key, def);
+}
+
+void AddOnce(TStringList& list, std::unordered_set<std::string>& keys, const std::string& line) {
+  if (keys.insert(Folded(line)).second) list.Add(line);
 }
 
 void ProcessFlie(TRunState& run, const std::string& file, TkvIniFile& report) {

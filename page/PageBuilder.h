@@ -2,6 +2,7 @@
 // The computer page builder: one report file becomes one computer page (when
 // it changed) and adds its lines to every run-wide list (always).
 #include <string>
+#include <unordered_set>
 
 #include "storage/kvIniFile.h"
 
@@ -18,3 +19,7 @@ void StepMark(TRunState& run);
 // report's value (def when the section or key is absent).
 std::string ReadReport(TRunState& run, TkvIniFile& report, const std::string& section, const std::string& key,
                        const std::string& def);
+
+// Adds line to list unless a line equal to it (letter case ignored, as the
+// string lists compare) was added through the same keys before.
+void AddOnce(TStringList& list, std::unordered_set<std::string>& keys, const std::string& line);

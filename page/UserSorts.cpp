@@ -64,7 +64,7 @@ void RunUserSort(TRunState& run, TkvIniFile& report, int k, const std::string& c
     const std::optional<std::string> item = MatchItem(patterns, value);
     if (!item) continue;
     std::string shown = EscapeRaw(*item);
-    run.USvodItems[k].Add(shown);
+    AddOnce(run.USvodItems[k], run.USvodItemKeys[k], shown);
     items.push_back(std::move(shown));
   }
   if (items.empty()) return;

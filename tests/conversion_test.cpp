@@ -95,7 +95,6 @@ TEST_F(ConversionTest, RunStateDuringThePass) {
 
   Lines images, dates, vendors;
   std::string firstChars;
-  bool titlesSorted = false;
   int barMax = 0;
   Platform.OnProcessMessages = [&] {
     if (Platform.ProcessMessagesCalls != 2) return;  // the first call comes before the picture scan
@@ -104,7 +103,6 @@ TEST_F(ConversionTest, RunStateDuringThePass) {
     dates = Run->InputFileDates.Lines();
     vendors = Run->MacVendors.Lines();
     firstChars = Run->UserSortFirstChars;
-    titlesSorted = Run->SvodLists[7].Sorted() && Run->USvodItems[3].Sorted();
   };
   NewRun();
   StartProcess(*Run);
@@ -115,7 +113,6 @@ TEST_F(ConversionTest, RunStateDuringThePass) {
   EXPECT_EQ(dates[1].rfind("pc2 ", 0), 0u);
   EXPECT_EQ(vendors, Lines{"00E04CRealtek"});
   EXPECT_EQ(firstChars, "PPW");
-  EXPECT_TRUE(titlesSorted);
   EXPECT_EQ(barMax, 2);
 
   // Everything of the run is released at its end, the caller's sections too.
@@ -123,6 +120,28 @@ TEST_F(ConversionTest, RunStateDuringThePass) {
   EXPECT_TRUE(Run->SectionNames.Empty());
   EXPECT_FALSE(Run->FilesIni);
   EXPECT_FALSE(Settings.UserSortLists[1].has_value());
+}
+
+TEST_F(ConversionTest, TitlesAndItemsReachTheirPagesOnceEachSortedInTheSpellingMetFirst) {
+  auto report = [](const std::string& name, const Lines& titles) {
+    Lines r = {"[Info]", "Computer_Name=" + name, "MAC_Addr=00E04C123456", "[Windows_Soft]"};
+    for (size_t i = 0; i < titles.size(); ++i) r.push_back("Win_Soft_" + std::to_string(i) + "=" + titles[i]);
+    return Report(r);
+  };
+  WriteReport("pcA", report("pcA", {"beta", "Alpha"}));
+  WriteReport("pcB", report("pcB", {"ALPHA", "gamma", "beta"}));
+  SetUserSort(3, "Windows_Soft", {"*"});
+  NewRun();
+  StartProcess(*Run);
+
+  auto groups = [&](const std::string& page) {
+    Lines g;
+    for (const auto& line : PageLines(page))
+      if (line.rfind("G ", 0) == 0) g.push_back(line);
+    return g;
+  };
+  EXPECT_EQ(groups("svod7.htm"), (Lines{"G Alpha", "G beta", "G gamma"}));
+  EXPECT_EQ(groups("usvod3.htm"), (Lines{"G Alpha", "G beta", "G gamma"}));
 }
 
 TEST_F(ConversionTest, SecondRunOverUnchangedFilesWritesNothing) {
