@@ -426,6 +426,14 @@ bool ReadToEnd(THandle handle, std::string& content) {
     content.resize(had + static_cast<size_t>(std::max<ssize_t>(n, 0)));
     if (n == 0) return true;
     if (n < 0) return false;
+    if (static_cast<size_t>(n) < block) {
+      // Most likely the end: look with a small buffer rather than zero-fill
+      // a whole new block only to read nothing into it.
+      char probe[512];
+      const ssize_t m = ReadSome(handle, probe, sizeof probe);
+      if (m <= 0) return m == 0;
+      content.append(probe, static_cast<size_t>(m));
+    }
     block = kBlock;
   }
 }
