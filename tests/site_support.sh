@@ -70,9 +70,11 @@ site_snapshot() {
   (cd "$1" && find www/configs varno_w.files -maxdepth 1 -type f -printf '%p %s %T@ %i\n' 2>/dev/null | sort)
 }
 
-# True when page $1 is complete: it ends with the last line of the
-# templates, "</html>" and a line end.
-page_complete() { [ "$(tail -c 9 "$1" | od -An -c | tr -d ' \n')" = '</html>\r\n' ]; }
+# The number of pages of site $1 that are not complete: a complete page ends
+# with the last line of the templates, "</html>" and a line end.
+cut_pages() {
+  (cd "$1/www/configs" && tail -q -c 9 -- *.htm 2>/dev/null | tr -d '\r' | grep -v -x -c '</html>')
+}
 
 # True when the state file $1 is complete: empty (a run holds it before it
 # has anything to record) or its one section, every line ended, with the
