@@ -198,6 +198,14 @@ std::string StateFileKey(const std::string& name) {
   return key;
 }
 
+// The state file, held by this run until its end. A missing one is created
+// empty first, so that even the first run holds it from its first check on:
+// a second run started meanwhile fails on it before writing any page.
+std::unique_ptr<TkvIniFile> OpenStateFile(const std::string& path) {
+  CreateFileIfMissing(path);
+  return std::make_unique<TkvIniFile>(path, false);
+}
+
 }  // namespace
 
 // The caller fills run.SectionNames (the settings' SECTION list) before the
@@ -214,7 +222,7 @@ void StartProcess(TRunState& run) {
 }
 
 bool CheckFileDate(TRunState& run, const std::string& name) {
-  if (!run.FilesIni) run.FilesIni = std::make_unique<TkvIniFile>(run.StateFilePath, false);
+  if (!run.FilesIni) run.FilesIni = OpenStateFile(run.StateFilePath);
   run.FileChanged = true;
   if (run.Settings.AllFiles) return true;
   const auto found = run.InputFileDateIndex.find(name);

@@ -266,6 +266,12 @@ bool ReplaceFileContent(THandle& handle, const std::string& path, const std::str
 
 bool DeleteFileAt(const std::string& path) { return unlink(path.c_str()) == 0; }
 
+bool CreateFileIfMissing(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd >= 0) close(fd);
+  return FileExists(path);
+}
+
 bool CopyFileTo(const std::string& src, const std::string& dst) {
   std::string content;
   return ReadWholeFile(src, content) && WriteFileAtomic(dst, content);

@@ -21,6 +21,9 @@ bool ReadWholeFile(const std::string& path, std::string& content);
 // the pages (SyncAllFiles).
 bool WriteFileAtomic(const std::string& path, const std::string& content, bool durable = true);
 bool DeleteFileAt(const std::string& path);
+// Creates an empty file at path unless something is there already. True when
+// a file exists at path afterwards.
+bool CreateFileIfMissing(const std::string& path);
 // Copies src over dst (replacing it atomically). False on failure.
 bool CopyFileTo(const std::string& src, const std::string& dst);
 // Flushes everything written so far to disk (one sync of the file systems).

@@ -14,17 +14,19 @@ std::string Replace(const std::string& text, const std::string& tag, const std::
   if (tag.empty()) return text;
   size_t p = text.find(tag);
   if (p == std::string::npos) return text;
-  // Each replacement keeps at most 555 characters of what followed the tag,
-  // and the next tag is looked for only in that kept rest, never inside the
-  // inserted value: so one pass over the rests gives the same text.
+  // Everything behind each tag is kept. A line is filled one tag after the
+  // other, so what stands behind a tag may hold the values of tags filled
+  // before it: a cut there would cut those values and the template's own
+  // markup after them (an open cell, an attribute without its closing quote).
+  // The next tag is looked for only behind the inserted value, never inside it.
   std::string result(text, 0, p);
-  std::string_view rest = std::string_view(text).substr(p + tag.size(), kRestLimit);
+  std::string_view rest = std::string_view(text).substr(p + tag.size());
   for (;;) {
     result += value;
     p = rest.find(tag);
     if (p == std::string_view::npos) break;
     result += rest.substr(0, p);
-    rest = rest.substr(p + tag.size(), kRestLimit);
+    rest = rest.substr(p + tag.size());
   }
   result += rest;
   return result;

@@ -8,8 +8,8 @@ extern const char* const ProgramVersion;  // " v.1.07"
 extern const char* const ProgramBuild;    // " .0 "
 extern const char* const SignLinkUrl;
 
-// Every occurrence of tag replaced by value; each replacement keeps at most
-// 555 characters of what followed the tag. An empty tag is never found.
+// Every occurrence of tag replaced by value; an inserted value is not searched
+// again. Nothing is cut. An empty tag is never found.
 std::string Replace(const std::string& text, const std::string& tag, const std::string& value);
 // Field n (1-based) of a "|"-closed record; "" when absent.
 std::string PosN(const std::string& record, int n);

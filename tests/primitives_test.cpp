@@ -31,18 +31,22 @@ TEST(Replace, EveryOccurrenceCaseSensitiveNoRescanOfValue) {
   EXPECT_EQ(Replace("{<T>}", "{<T>}", ""), "");
 }
 
-TEST(Replace, KeepsAtMost555CharactersBehindEachTag) {
+TEST(Replace, KeepsEverythingBehindEachTag) {
   const std::string before = Chars(1000, 'b');
   const std::string value = Chars(700, 'v');
-  // Text before the tag and the value are never cut; the rest is.
-  EXPECT_EQ(Replace(before + "{<T>}" + Chars(600, 'r'), "{<T>}", value), before + value + Chars(555, 'r'));
-  EXPECT_EQ(Replace("{<T>}" + Chars(555, 'r'), "{<T>}", "v"), "v" + Chars(555, 'r'));
-  // The second tag lies inside the kept 555 characters; what follows it is
-  // what the first cut left over.
-  const std::string line = "{<T>}" + Chars(500, 'a') + "{<T>}" + Chars(100, 'c');
-  EXPECT_EQ(Replace(line, "{<T>}", "V"), "V" + Chars(500, 'a') + "V" + Chars(50, 'c'));
-  // A tag beyond the first 555 characters is cut away before it is met.
-  EXPECT_EQ(Replace("{<T>}" + Chars(560, 'a') + "{<T>}", "{<T>}", "V"), "V" + Chars(555, 'a'));
+  EXPECT_EQ(Replace(before + "{<T>}" + Chars(600, 'r'), "{<T>}", value), before + value + Chars(600, 'r'));
+  const std::string line = "{<T>}" + Chars(560, 'a') + "{<T>}" + Chars(100, 'c');
+  EXPECT_EQ(Replace(line, "{<T>}", "V"), "V" + Chars(560, 'a') + "V" + Chars(100, 'c'));
+}
+
+// A line is filled tag after tag: a long value filled in first must not cut
+// the markup behind a tag filled later.
+TEST(Replace, ValuesFilledEarlierDoNotCutTheLine) {
+  const std::string row = "<tr{<LineAttr>}><td>{<F1>}</td><td>{<F2>}</td></tr>";
+  std::string filled = Replace(row, "{<F1>}", Chars(800, 'x'));
+  filled = Replace(filled, "{<F2>}", "y");
+  filled = Replace(filled, "{<LineAttr>}", " bgcolor=#F0FFFF");
+  EXPECT_EQ(filled, "<tr bgcolor=#F0FFFF><td>" + Chars(800, 'x') + "</td><td>y</td></tr>");
 }
 
 TEST(PosN, FieldsClosedByBars) {
