@@ -276,7 +276,7 @@ class TPageBuilder {
 
   TLineValues LineValues() {
     TLineValues v;
-    v.file = EscapeRaw(file_);
+    v.file = PageLinkName(file_);  // the records use it as the page's link
     v.name = tags_[aCompName];
     // Only the first of several addresses keys the lists.
     v.ip = StrBefore(tags_[aIP], ' ');

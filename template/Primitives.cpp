@@ -86,6 +86,23 @@ std::string EscapeRaw(const std::string& text) {
   return r;
 }
 
+std::string PageLinkName(const std::string& fileName) {
+  std::string encoded;
+  encoded.reserve(fileName.size() + 8);
+  for (char ch : fileName) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F || c == ':' || c == '?' || c == '#' || c == '\\' || c == '%') {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      encoded += '%';
+      encoded += kHex[c >> 4];
+      encoded += kHex[c & 0x0F];
+    } else {
+      encoded += ch;
+    }
+  }
+  return EscapeRaw(encoded);
+}
+
 std::string CreditLine(const std::string& dateTimeText) {
   return std::string("Created ") + dateTimeText + " by <a href=" + SignLinkUrl +
          " target=_new>Varno2HTML converter" + ProgramVersion + ProgramBuild + "</a> &nbsp;";

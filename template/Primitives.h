@@ -22,6 +22,12 @@ std::string SpecSymbols(const std::string& text);
 // Escapes a raw report value or file name before it enters a record or a
 // page: "&", "<", ">", "\"" as entities and "|" as "&#124;".
 std::string EscapeRaw(const std::string& text);
+// A report file's name as it enters the run-wide records, where the pages use
+// it as the relative link of the computer's page ("name.htm"): escaped like a
+// raw value, after the characters that would change what the link means (a
+// scheme's ":", "?", "#", a backslash, control characters, and "%" itself) are
+// written as "%" and two hex digits. The link still leads to the page file.
+std::string PageLinkName(const std::string& fileName);
 // "{<Sign>}" replaced by the credit line (date and time taken now).
 std::string TkvSign(const std::string& text);
 // The credit line itself, for a given date-and-time text.

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "template/Primitives.h"
 
@@ -104,6 +105,25 @@ TEST(EscapeRaw, EntitiesForEveryMarkupCharacter) {
   EXPECT_EQ(EscapeRaw("a&b<c>d\"e|f"), "a&amp;b&lt;c&gt;d&quot;e&#124;f");
   EXPECT_EQ(EscapeRaw("&amp;"), "&amp;amp;");
   EXPECT_EQ(EscapeRaw("\xCA\xEE\xEC"), "\xCA\xEE\xEC");
+}
+
+// A file name becomes the link of its page: nothing in it may turn the link
+// into a script, another host, a query or a fragment.
+TEST(PageLinkName, LinksStayPagesOfTheSite) {
+  struct Case {
+    std::string name, link;
+  };
+  const std::vector<Case> cases = {
+      {"PC-01", "PC-01"},
+      {"javascript:alert(1)", "javascript%3Aalert(1)"},
+      {"\\\\host\\share", "%5C%5Chost%5Cshare"},
+      {"a?b#c", "a%3Fb%23c"},
+      {"100%", "100%25"},
+      {"java\tscript\n:x", "java%09script%0A%3Ax"},
+      {"a&b<c>\"d|e f", "a&amp;b&lt;c&gt;&quot;d&#124;e f"},
+      {"\xCA\xEE\xEC", "\xCA\xEE\xEC"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PageLinkName(c.name), c.link) << c.name;
 }
 
 TEST(TkvSign, LineWithoutTagUnchanged) {
