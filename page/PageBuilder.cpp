@@ -372,15 +372,18 @@ class TPageBuilder {
   }
 
   void AppendSoftware(const TLineValues& v) {
+    std::vector<std::string> titles;
     for (int i = 0; i <= 9999; ++i) {
       const std::string raw = Read("Windows_Soft", "Win_Soft_" + std::to_string(i), "");
       if (raw.empty()) break;
       if (ExcludedFromSoftSummary(raw)) continue;
-      const std::string title = EscapeRaw(raw);
-      run_.SvodLists[7].Add(title);
+      std::string title = EscapeRaw(raw);
       run_.SoftOwners.Add(Record({"[" + CRC(title) + "]", v.name, v.file, v.invN, v.userText, v.date}));
       run_.SoftOwnerTitles.push_back(title);
+      titles.push_back(std::move(title));
     }
+    // One merge into the sorted list of titles instead of one insertion each.
+    run_.SvodLists[7].AddStrings(TStringList(std::move(titles)));
   }
 
   void AdvanceProgress() {

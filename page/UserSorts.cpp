@@ -63,11 +63,10 @@ void RunUserSort(TRunState& run, TkvIniFile& report, int k, const std::string& c
   for (const auto& value : run.UserSortLines) {
     const std::optional<std::string> item = MatchItem(patterns, value);
     if (!item) continue;
-    std::string shown = EscapeRaw(*item);
-    run.USvodItems[k].Add(shown);
-    items.push_back(std::move(shown));
+    items.push_back(EscapeRaw(*item));
   }
   if (items.empty()) return;
+  run.USvodItems[k].AddStrings(TStringList(items));  // one merge, not one insertion per item
 
   // The tag of the last matched item comes first.
   std::string tags;
