@@ -1,6 +1,7 @@
 #include "storage/StringList.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "storage/Errors.h"
 #include "storage/kvFileUtils.h"
@@ -68,7 +69,33 @@ void TStringList::AddStrings(const TStringList& other) {
     lines_.insert(lines_.end(), other.lines_.begin(), other.lines_.end());
     return;
   }
-  for (const auto& s : other.lines_) Add(s);
+  MergeSorted(other.lines_);
+}
+
+// The same list as adding each line in turn, in one merge: adding one at a
+// time shifts the whole list per line, which grows with the square of a
+// large batch.
+void TStringList::MergeSorted(std::vector<std::string> incoming) {
+  const auto less = [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; };
+  const bool ignore = duplicates_ == TDuplicates::dupIgnore;
+  if (ignore) {
+    int at = 0;
+    std::erase_if(incoming, [&](const std::string& s) { return Find(s, at); });
+  }
+  if (incoming.empty()) return;
+  // Equal new lines keep their order of arrival; under dupIgnore the first stays.
+  std::stable_sort(incoming.begin(), incoming.end(), less);
+  if (ignore) {
+    const auto same = [](const std::string& a, const std::string& b) { return CompareText(a, b) == 0; };
+    incoming.erase(std::unique(incoming.begin(), incoming.end(), same), incoming.end());
+  }
+  // A new line goes after the lines equal to it that were there before.
+  std::vector<std::string> merged;
+  merged.reserve(lines_.size() + incoming.size());
+  std::merge(std::make_move_iterator(lines_.begin()), std::make_move_iterator(lines_.end()),
+             std::make_move_iterator(incoming.begin()), std::make_move_iterator(incoming.end()),
+             std::back_inserter(merged), less);
+  lines_.swap(merged);
 }
 
 void TStringList::Assign(const TStringList& other) {

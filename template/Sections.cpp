@@ -1,5 +1,7 @@
 #include "template/Sections.h"
 
+#include <vector>
+
 #include "convert/RunState.h"
 #include "storage/kvStrUtils.h"
 #include "template/Primitives.h"
@@ -96,9 +98,12 @@ bool IsValueListSection(const std::string& sectionName, const TStringList& keys)
 }
 
 void FillValueList(TkvIniFile& report, const std::string& sectionName, const TStringList& keys, TStringList& values) {
+  std::vector<std::string> read;
+  read.reserve(static_cast<size_t>(keys.Count()));
+  for (const std::string& key : keys) read.push_back(report.ReadString(sectionName, key, ""));
   values.SetSorted(true);
   values.SetDuplicates(TDuplicates::dupIgnore);
-  for (const std::string& key : keys) values.Add(report.ReadString(sectionName, key, ""));
+  values.AddStrings(TStringList(std::move(read)));  // one merge, not one insertion per value
   values.SetSorted(false);
 }
 

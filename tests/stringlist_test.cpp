@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "storage/Errors.h"
 #include "storage/StringList.h"
 
@@ -43,6 +46,24 @@ TEST(StringList, SortedAcceptKeepsDuplicatesInArrivalOrder) {
   l.Add("X1");
   l.Add("a");
   EXPECT_EQ(l.Lines(), (std::vector<std::string>{"a", "x1", "X1"}));
+}
+
+// Adding a batch to a sorted list gives exactly what adding its lines one by
+// one gives: which spelling of equal lines stays, and in what order.
+TEST(StringList, SortedAddStringsEqualsAddingEachLine) {
+  const std::vector<std::string> before = {"beta", "Delta", "alpha", "delta", "B"};
+  const std::vector<std::string> batch = {"ALPHA", "gamma", "b", "Gamma", "epsilon", "DELTA", "", "a", "gamma"};
+  for (TDuplicates duplicates : {TDuplicates::dupIgnore, TDuplicates::dupAccept}) {
+    TStringList oneByOne, merged;
+    for (TStringList* l : {&oneByOne, &merged}) {
+      l->SetDuplicates(duplicates);
+      l->SetSorted(true);
+      for (const auto& s : before) l->Add(s);
+    }
+    for (const auto& s : batch) oneByOne.Add(s);
+    merged.AddStrings(TStringList(batch));
+    EXPECT_EQ(merged.Lines(), oneByOne.Lines()) << (duplicates == TDuplicates::dupIgnore ? "ignore" : "accept");
+  }
 }
 
 TEST(StringList, ErrorsAreTheProgramsOwnType) {
