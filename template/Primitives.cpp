@@ -57,8 +57,11 @@ void PosFields(const std::string& record, int count, std::vector<std::string_vie
 }
 
 void ReplaceIn(std::string& text, std::string_view tag, std::string_view value) {
-  if (tag.empty() || text.find(tag) == std::string::npos) return;
-  text = Replace(text, tag, value);
+  if (tag.empty()) return;
+  // As in Replace, the next tag is looked for only behind the inserted value.
+  for (size_t p = text.find(tag); p != std::string::npos; p = text.find(tag, p + value.size())) {
+    text.replace(p, tag.size(), value);
+  }
 }
 
 std::string ReplaceNum(const std::string& text, const std::string& tag, const std::string& record, int n) {
