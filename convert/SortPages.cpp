@@ -235,12 +235,19 @@ class TSummaryWriter {
     }
     run_.WorkList.Sort();
     run_.Platform.ProcessMessages();
+    const std::string& rowTemplate = lines_.Strings(4);
+    const std::string rowAttrs[2] = {" bgcolor=#" + run_.Settings.Matraz1, " bgcolor=#" + run_.Settings.Matraz2};
     int j = 0;
     for (const std::string& w : run_.WorkList) {
-      std::string x = lines_.Strings(4);
-      for (int m = 1; m <= 12; ++m) x = ReplaceNum(x, "{<F" + std::to_string(m) + ">}", w, m);
-      const std::string& colour = (j % 2 == 0) ? run_.Settings.Matraz1 : run_.Settings.Matraz2;
-      run_.BlockLines.Add(Replace(x, "{<LineAttr>}", " bgcolor=#" + colour));
+      // Tags are filled in field order, so a field whose text holds a later
+      // tag gets that tag filled too, as when each field is read on its own.
+      PosFields(w, kFieldCount, fields_);
+      std::string x = rowTemplate;
+      for (int m = 0; m < kFieldCount; ++m) {
+        if (!fields_[m].empty()) ReplaceIn(x, FieldTags()[m], fields_[m]);
+      }
+      ReplaceIn(x, "{<LineAttr>}", rowAttrs[j % 2]);
+      run_.BlockLines.Add(std::move(x));
       ++j;
     }
     run_.BlockLines.Add(Replace(lines_.Strings(5), "{<aCount>}", count));
@@ -250,10 +257,22 @@ class TSummaryWriter {
     ++run_.SNumber;
   }
 
+  static constexpr int kFieldCount = 12;
+  // "{<F1>}" .. "{<F12>}".
+  static const std::vector<std::string>& FieldTags() {
+    static const std::vector<std::string> tags = [] {
+      std::vector<std::string> t;
+      for (int m = 1; m <= kFieldCount; ++m) t.push_back("{<F" + std::to_string(m) + ">}");
+      return t;
+    }();
+    return tags;
+  }
+
   TRunState& run_;
   const TStringList& lines_;
   std::string previousGroup_;
   long long pageSum_ = 0;
+  std::vector<std::string_view> fields_;
 };
 
 // The owners of each software title, grouped by the title with letter case

@@ -59,6 +59,12 @@ int TStringList::Add(const std::string& s) {
   return index;
 }
 
+int TStringList::Add(std::string&& s) {
+  if (sorted_) return Add(static_cast<const std::string&>(s));
+  lines_.push_back(std::move(s));
+  return Count() - 1;
+}
+
 void TStringList::AddStrings(const TStringList& other) {
   if (&other == this) {
     const std::vector<std::string> copy = other.lines_;

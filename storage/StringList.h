@@ -28,6 +28,7 @@ class TStringList {
   // place (after equal lines under dupAccept, keeping insertion order stable);
   // under dupIgnore an equal line present already returns its index.
   int Add(const std::string& s);
+  int Add(std::string&& s);
   // Sorted: the same as adding each line in turn, in time n + m log m.
   void AddStrings(const TStringList& other);
   void Assign(const TStringList& other);

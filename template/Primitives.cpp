@@ -10,7 +10,7 @@ const char* const ProgramVersion = " v.1.07";
 const char* const ProgramBuild = " .0 ";
 const char* const SignLinkUrl = "https://varno-w.example.org/";
 
-std::string Replace(const std::string& text, const std::string& tag, const std::string& value) {
+std::string Replace(const std::string& text, std::string_view tag, std::string_view value) {
   if (tag.empty()) return text;
   size_t p = text.find(tag);
   if (p == std::string::npos) return text;
@@ -41,6 +41,26 @@ std::string PosN(const std::string& record, int n) {
     if (bar == std::string_view::npos) return {};
     if (counter == n) return std::string(rest.substr(0, bar));
     rest = rest.substr(bar + 1, kRestLimit);
+  }
+}
+
+void PosFields(const std::string& record, int count, std::vector<std::string_view>& fields) {
+  fields.assign(count > 0 ? count : 0, std::string_view());
+  // The same walk as PosN: each step keeps at most 555 characters of the rest.
+  std::string_view rest = record;
+  for (int m = 0; m < count; ++m) {
+    const size_t bar = rest.find('|');
+    if (bar == std::string_view::npos) return;
+    fields[m] = rest.substr(0, bar);
+    rest = rest.substr(bar + 1, kRestLimit);
+  }
+}
+
+void ReplaceIn(std::string& text, std::string_view tag, std::string_view value) {
+  if (tag.empty()) return;
+  // As in Replace, the next tag is looked for only behind the inserted value.
+  for (size_t p = text.find(tag); p != std::string::npos; p = text.find(tag, p + value.size())) {
+    text.replace(p, tag.size(), value);
   }
 }
 

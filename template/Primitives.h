@@ -2,6 +2,8 @@
 // Template tags ("{<name>}") and the text primitives every page builder uses
 // on template lines, plus the checksum tag of software titles and items.
 #include <string>
+#include <string_view>
+#include <vector>
 
 // Credit-line parts.
 extern const char* const ProgramVersion;  // " v.1.07"
@@ -10,9 +12,14 @@ extern const char* const SignLinkUrl;
 
 // Every occurrence of tag replaced by value; an inserted value is not searched
 // again. Nothing is cut. An empty tag is never found.
-std::string Replace(const std::string& text, const std::string& tag, const std::string& value);
+std::string Replace(const std::string& text, std::string_view tag, std::string_view value);
 // Field n (1-based) of a "|"-closed record; "" when absent.
 std::string PosN(const std::string& record, int n);
+// Fields 1..count of a record, each exactly as PosN gives it, found in one
+// walk over the record; fields[m - 1] views field m inside record.
+void PosFields(const std::string& record, int count, std::vector<std::string_view>& fields);
+// Replace done in place; a text without the tag is left untouched (no copy).
+void ReplaceIn(std::string& text, std::string_view tag, std::string_view value);
 // tag replaced by field n of record, unless that field is empty.
 std::string ReplaceNum(const std::string& text, const std::string& tag, const std::string& record, int n);
 // Every "{<sNumber>}" replaced by the decimal form of sNumber.

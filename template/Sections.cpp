@@ -27,10 +27,7 @@ const TStringList& TemplateLines(const std::optional<TStringList>& tpl) {
 }
 
 // The first word of a line: up to and including the first blank, trimmed.
-std::string GroupKey(const std::string& line) {
-  const std::string padded = line + " ";
-  return Trim(padded.substr(0, padded.find(' ') + 1));
-}
+std::string GroupKey(const std::string& line) { return Trim(line.substr(0, line.find(' '))); }
 
 bool ImagePresent(const TRunState& run, const std::string& picture) { return run.ImageNames.IndexOf(picture) >= 0; }
 
@@ -74,11 +71,43 @@ std::string GroupTitle(const std::string& key, std::string& line) {
   return title;
 }
 
-std::string RowAttribute(const TRunState& run, int index, const std::string& line) {
-  std::string attr = " bgcolor=" + (index % 2 != 0 ? run.Settings.Matraz1 : run.Settings.Matraz2);
-  if (Contains(line, "(Disabl.)")) attr += " ID=\"Disabl\"";
-  return attr;
-}
+// The row line of the list template with its number and row attribute filled
+// in. The rows of a group share the number and the attribute takes one of four
+// forms (odd or even row, disabled or not), so each filled form is made once
+// and reused while the number stays the same.
+class TRowLines {
+ public:
+  explicit TRowLines(const TRunState& run) {
+    for (int slot = 0; slot < kSlots; ++slot) {
+      attrs_[slot] = " bgcolor=" + ((slot & kOddRow) ? run.Settings.Matraz1 : run.Settings.Matraz2);
+      if (slot & kDisabledRow) attrs_[slot] += " ID=\"Disabl\"";
+    }
+  }
+
+  const std::string& Filled(const std::string& rowTemplate, long long sNumber, int index, bool disabled) {
+    if (!haveNumber_ || sNumber != number_) {
+      for (bool& v : valid_) v = false;
+      number_ = sNumber;
+      haveNumber_ = true;
+    }
+    const int slot = (index % 2 != 0 ? kOddRow : 0) | (disabled ? kDisabledRow : 0);
+    if (!valid_[slot]) {
+      filled_[slot] = Replace(CheckNumber(rowTemplate, sNumber), "{<LineAttr>}", attrs_[slot]);
+      valid_[slot] = true;
+    }
+    return filled_[slot];
+  }
+
+ private:
+  static constexpr int kDisabledRow = 1;
+  static constexpr int kOddRow = 2;
+  static constexpr int kSlots = 4;
+  std::string attrs_[kSlots];
+  std::string filled_[kSlots];
+  bool valid_[kSlots] = {};
+  long long number_ = 0;
+  bool haveNumber_ = false;
+};
 
 void AppendGroupHeader(TRunState& run, const TStringList& tpl, const TSectionPictures& pictures,
                        const std::string& key, const std::string& title, TStringList& dest) {
@@ -120,8 +149,10 @@ void MakeSubList(TRunState& run, TStringList& source, TStringList& dest, const s
   // A group is closed only once a header opened it: lines without a key at
   // the start of the list belong to no group.
   bool groupOpen = false;
+  TRowLines rows(run);
   for (int i = 0; i < source.Count(); ++i) {
-    const std::string attr = RowAttribute(run, i, source[i]);
+    // Marked as the line reads before a group title rewrites it.
+    const bool disabled = Contains(source[i], "(Disabl.)");
     if (grouped) {
       const std::string key = GroupKey(source[i]);
       if (key != previousKey) {
@@ -135,8 +166,9 @@ void MakeSubList(TRunState& run, TStringList& source, TStringList& dest, const s
         ++run.SNumber;
       }
     }
-    std::string row = Replace(CheckNumber(tpl[kRow], run.SNumber), "{<LineAttr>}", attr);
-    dest.Add(Replace(row, "{<Line>}", SpecSymbols(source[i])));
+    std::string row = rows.Filled(tpl[kRow], run.SNumber, i, disabled);
+    ReplaceIn(row, "{<Line>}", SpecSymbols(source[i]));
+    dest.Add(std::move(row));
   }
   dest.Add(CheckNumber(tpl[kClose], run.SNumber));
   if (grouped) ++run.SNumber;
