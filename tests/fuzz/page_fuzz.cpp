@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -361,10 +362,19 @@ std::string ReportName(std::string_view input) {
   return std::string(name);
 }
 
+TFuzzSite* Site() {
+  static TFuzzSite* site = [] {
+    auto* s = new TFuzzSite();  // lives for the process; its folder goes at exit
+    std::atexit([] { std::filesystem::remove_all(Site()->Dir); });
+    return s;
+  }();
+  return site;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static TFuzzSite* site = new TFuzzSite();  // lives for the process
+  TFuzzSite* site = Site();
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::string reportPath = site->Dir + "/input/report";
   const std::string neighbourPath = site->Dir + "/input/neighbour";
