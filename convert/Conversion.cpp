@@ -21,6 +21,8 @@ namespace {
 
 const char* const kFileDateSection = "FILE_DATE_TIME";
 
+bool AnyReportChanged(TRunState& run);
+
 void ClearRunLists(TRunState& run) {
   for (auto& l : run.SortLists) l.Clear();
   for (auto& l : run.SvodLists) l.Clear();
@@ -169,6 +171,7 @@ void RunConversion(TRunState& run) {
   CollectUserSortFirstChars(run);
   run.Write2Log("In input dir \"" + run.Settings.InputDir + "\" found " + std::to_string(run.InputFiles.Count()) +
                 " config files");
+  run.ListsWanted = AnyReportChanged(run);
   for (const auto& name : run.InputFiles) ConvertFile(run, name);
   SortDistinctLists(run);
   BuildIndexPages(run);
@@ -204,6 +207,18 @@ std::string StateFileKey(const std::string& name) {
 std::unique_ptr<TkvIniFile> OpenStateFile(const std::string& path) {
   CreateFileIfMissing(path);
   return std::make_unique<TkvIniFile>(path, false);
+}
+
+// Whether the state file misses the current date of any report. When it
+// holds them all, no page can be written in this run and the run-wide lists
+// would be dropped unused, so the pass only opens and screens each report.
+bool AnyReportChanged(TRunState& run) {
+  if (run.Settings.AllFiles || run.InputFiles.Empty()) return true;
+  if (!run.FilesIni) run.FilesIni = OpenStateFile(run.StateFilePath);
+  for (const auto& [name, date] : run.InputFileDateIndex) {
+    if (run.FilesIni->ReadString(kFileDateSection, StateFileKey(name), "") != date) return true;
+  }
+  return false;
 }
 
 }  // namespace

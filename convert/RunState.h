@@ -82,6 +82,9 @@ struct TRunState {
   long long SNumber = 0;
   bool FileChanged = true;
   bool AnyFileChanged = false;
+  // False when the state file showed before the per-file pass that no report
+  // changed: the page builder then only screens each report.
+  bool ListsWanted = true;
   std::unique_ptr<TkvIniFile> FilesIni;  // the state file, opened by the first CheckFileDate
   std::string StateFilePath;
 

@@ -123,6 +123,10 @@ class TPageBuilder {
 
   void Run() {
     Start();
+    if (!run_.ListsWanted) {
+      AdvanceProgress();
+      return;
+    }
     ReadIdentity();
     ReadRightsAndAddresses();
     ReadDevices();

@@ -379,7 +379,14 @@ class TFltkPlatform : public IPlatform {
 
   void CloseMainWindow() override { window_->hide(); }
 
-  void ProcessMessages() override { Fl::check(); }
+  // A run calls this after every report; handling events and redrawing more
+  // often than the eye can follow only slows the run down.
+  void ProcessMessages() override {
+    const uint64_t now = TickCountMs();
+    if (now >= lastCheckMs_ && now - lastCheckMs_ < kCheckIntervalMs) return;
+    lastCheckMs_ = now;
+    Fl::check();
+  }
 
   void Pause(int ms) override {
     const uint64_t start = TickCountMs();
@@ -417,6 +424,8 @@ class TFltkPlatform : public IPlatform {
   TProgressView* view_ = nullptr;
   std::function<void()> startTimer_;
   std::exception_ptr failure_;
+  static constexpr uint64_t kCheckIntervalMs = 10;
+  uint64_t lastCheckMs_ = 0;
 };
 
 }  // namespace

@@ -68,7 +68,7 @@ void TBitmap::Draw(int x, int y, const TBitmap& src, int width, int height) {
 TkvProgress::TkvProgress() = default;
 TkvProgress::~TkvProgress() = default;
 
-TFontRaster& TkvProgress::Font() {
+TFontRaster& TkvProgress::Font() const {
   if (!font_) font_ = std::make_unique<TFontRaster>();
   font_->SetPixelSize(fontSize_);
   return *font_;
@@ -272,7 +272,7 @@ void TkvProgress::DrawBar(TBitmap& bmp, int barWidth) const {
   if (barWidth > 0) bmp.FillRect(offset, offset, barWidth + offset, height_ - offset, progressColor_);
 }
 
-void TkvProgress::DrawText(TBitmap& bmp, const std::u32string& text, int x, int y, TColor c) {
+void TkvProgress::DrawText(TBitmap& bmp, const std::u32string& text, int x, int y, TColor c) const {
   if (text.empty() || bmp.Empty()) return;
   std::vector<uint8_t> mask(bmp.Pixels.size(), 0);
   Font().Render(text, x, y, bmp.Width, bmp.Height, mask);
@@ -284,7 +284,7 @@ void TkvProgress::DrawText(TBitmap& bmp, const std::u32string& text, int x, int 
 // The text is drawn once in a key colour that occurs nowhere else, then
 // recoloured pixel by pixel: background colour over the bar, font colour
 // beside it.
-void TkvProgress::DrawInverted(TBitmap& bmp, int barWidth, const std::u32string& text, int x, int y) {
+void TkvProgress::DrawInverted(TBitmap& bmp, int barWidth, const std::u32string& text, int x, int y) const {
   const TColor key = KeyColor(color_, progressColor_);
   TBitmap keyed(bmp.Width, bmp.Height, color_);
   DrawBar(keyed, barWidth);
@@ -298,15 +298,19 @@ void TkvProgress::DrawInverted(TBitmap& bmp, int barWidth, const std::u32string&
   }
 }
 
-void TkvProgress::DrawPictures(TBitmap& bmp, double done, double span) {
+void TkvProgress::DrawPictures(TBitmap& bmp, double done, double span) const {
   if (!HasBothPictures()) {
     DrawText(bmp, DisplayChars("Empty or full bitmap not specified"), 2, 2, fontColor_);
     return;
   }
   const int offset = Offset();
   bmp.Draw(offset, offset, emptyPicture_, emptyPicture_.Width, emptyPicture_.Height);
-  lastBarWidth_ = RoundHalfEven(fullPicture_.Width * done / span);
-  if (lastBarWidth_ > 0) bmp.Draw(offset, offset, fullPicture_, lastBarWidth_, fullPicture_.Height);
+  const int fullWidth = PictureBarWidth(done, span);
+  if (fullWidth > 0) bmp.Draw(offset, offset, fullPicture_, fullWidth, fullPicture_.Height);
+}
+
+int TkvProgress::PictureBarWidth(double done, double span) const {
+  return RoundHalfEven(fullPicture_.Width * done / span);
 }
 
 void TkvProgress::DrawBorder(TBitmap& bmp) const {
@@ -344,30 +348,46 @@ void TkvProgress::Paint() {
     if (percent == lastPercent_ && barWidth == lastBarWidth_) return;
   }
   lastPercent_ = percent;
-  lastBarWidth_ = barWidth;
-
-  TBitmap bmp(width_, height_, color_);
+  // The picture style measures its bar on the full picture.
+  lastBarWidth_ = drawStyle_ == dsBitmap && HasBothPictures() ? PictureBarWidth(done, span) : barWidth;
   shownText_ = MakeText(percent);
+  painted_ = {done, span, barWidth, width_, height_};
+  canvasStale_ = true;
+  ++paintCount_;
+  NotifyPainted();
+}
+
+// Pixels are drawn only when someone looks at them: a run without a window
+// repaints the bar for every report but never shows it.
+const TBitmap& TkvProgress::Canvas() const {
+  if (canvasStale_) {
+    canvas_ = Rasterize();
+    canvasStale_ = false;
+  }
+  return canvas_;
+}
+
+TBitmap TkvProgress::Rasterize() const {
+  const TPainted& p = painted_;
+  TBitmap bmp(p.width, p.height, color_);
   const std::u32string chars = DisplayChars(shownText_);
   int x = 0, y = 0;
   if (!chars.empty()) {
-    x = TextLeft(barWidth, Font().TextWidth(chars));
-    y = (height_ - Font().TextHeight()) / 2;
+    x = TextLeft(p.barWidth, Font().TextWidth(chars));
+    y = (p.height - Font().TextHeight()) / 2;
   }
   switch (drawStyle_) {
     case dsNormal:
-      DrawBar(bmp, barWidth);
+      DrawBar(bmp, p.barWidth);
       DrawText(bmp, chars, x, y, fontColor_);
       break;
     case dsInvert:
-      DrawInverted(bmp, barWidth, chars, x, y);
+      DrawInverted(bmp, p.barWidth, chars, x, y);
       break;
     case dsBitmap:
-      DrawPictures(bmp, done, span);
+      DrawPictures(bmp, p.done, p.span);
       break;
   }
   DrawBorder(bmp);
-  canvas_ = std::move(bmp);
-  ++paintCount_;
-  NotifyPainted();
+  return bmp;
 }

@@ -106,7 +106,7 @@ class TkvProgress {
   std::function<void(const TkvProgress&)> OnPainted;
 
   // The last painted picture.
-  const TBitmap& Canvas() const { return canvas_; }
+  const TBitmap& Canvas() const;
   // The text the last painting showed (also used by the terminal view).
   const std::string& ShownText() const { return shownText_; }
   int LastPercent() const { return lastPercent_; }
@@ -128,12 +128,14 @@ class TkvProgress {
   std::string MakeText(int percent) const;
   int TextLeft(int barWidth, int textWidth) const;
   void DrawBar(TBitmap& bmp, int barWidth) const;
-  void DrawText(TBitmap& bmp, const std::u32string& text, int x, int y, TColor c);
-  void DrawInverted(TBitmap& bmp, int barWidth, const std::u32string& text, int x, int y);
-  void DrawPictures(TBitmap& bmp, double done, double span);
+  void DrawText(TBitmap& bmp, const std::u32string& text, int x, int y, TColor c) const;
+  void DrawInverted(TBitmap& bmp, int barWidth, const std::u32string& text, int x, int y) const;
+  void DrawPictures(TBitmap& bmp, double done, double span) const;
+  TBitmap Rasterize() const;
+  int PictureBarWidth(double done, double span) const;
   void DrawBorder(TBitmap& bmp) const;
   void NotifyPainted();
-  TFontRaster& Font();
+  TFontRaster& Font() const;
 
   int min_ = 0, max_ = 100, position_ = 0;
   TColor progressColor_ = clHighlight;
@@ -158,6 +160,13 @@ class TkvProgress {
   bool forcePaint_ = true;
   int paintCount_ = 0;
   std::string shownText_;
-  TBitmap canvas_;
-  std::unique_ptr<TFontRaster> font_;
+  // What the last painting showed, drawn into canvas_ on first look.
+  struct TPainted {
+    double done = 0, span = 1;
+    int barWidth = 0, width = 0, height = 0;
+  };
+  TPainted painted_;
+  mutable bool canvasStale_ = false;
+  mutable TBitmap canvas_;
+  mutable std::unique_ptr<TFontRaster> font_;
 };
