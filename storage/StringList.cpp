@@ -78,6 +78,22 @@ void TStringList::AddStrings(const TStringList& other) {
   MergeSorted(other.lines_);
 }
 
+void TStringList::AddStrings(TStringList&& other) {
+  if (&other == this) {
+    AddStrings(static_cast<const TStringList&>(other));
+    return;
+  }
+  std::vector<std::string> incoming = std::move(other.lines_);
+  other.lines_.clear();
+  if (sorted_) {
+    MergeSorted(std::move(incoming));
+  } else if (lines_.empty()) {
+    lines_ = std::move(incoming);
+  } else {
+    lines_.insert(lines_.end(), std::make_move_iterator(incoming.begin()), std::make_move_iterator(incoming.end()));
+  }
+}
+
 // The same list as adding each line in turn, in one merge: adding one at a
 // time shifts the whole list per line, which grows with the square of a
 // large batch.

@@ -31,6 +31,8 @@ class TStringList {
   int Add(std::string&& s);
   // Sorted: the same as adding each line in turn, in time n + m log m.
   void AddStrings(const TStringList& other);
+  // The same, taking the lines of other over (other ends empty).
+  void AddStrings(TStringList&& other);
   void Assign(const TStringList& other);
   void Clear() { lines_.clear(); }
   void Delete(int index);

@@ -2,6 +2,7 @@
 // String helpers on 8-bit texts. Positions are 1-based where a name says Pos.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Wherever a text is kept from a found position to its end, at most this many
 // characters are kept.
@@ -16,6 +17,8 @@ std::string UnquoteStr(const std::string& s, char quote);
 
 // Removes characters with codes 32 and below at both ends.
 std::string Trim(const std::string& s);
+// The same without a copy: a view of s.
+std::string_view TrimView(std::string_view s);
 std::string TrimLeft(const std::string& s);
 std::string TrimRight(const std::string& s);
 // Only the letters a-z / A-Z change.

@@ -1,6 +1,9 @@
 #include "template/Primitives.h"
 
+#include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <string_view>
 
 #include "platform/Clock.h"
@@ -75,34 +78,53 @@ std::string CheckNumber(const std::string& text, long long sNumber) {
   return Replace(text, "{<sNumber>}", std::to_string(sNumber));
 }
 
+namespace {
+
+// The bytes that have an entity, as a table for the scan.
+using TEntityTable = std::array<const char*, 256>;
+
+TEntityTable MakeEntityTable(std::initializer_list<std::pair<char, const char*>> entities) {
+  TEntityTable table{};
+  for (const auto& [c, entity] : entities) table[static_cast<unsigned char>(c)] = entity;
+  return table;
+}
+
+// Appends text with every byte that has an entity replaced by it. Runs of
+// plain bytes are copied whole.
+void AppendEscaped(std::string& out, std::string_view text, const TEntityTable& entities) {
+  size_t plainFrom = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char* entity = entities[static_cast<unsigned char>(text[i])];
+    if (entity == nullptr) continue;
+    out.append(text, plainFrom, i - plainFrom);
+    out += entity;
+    plainFrom = i + 1;
+  }
+  out.append(text, plainFrom, std::string_view::npos);
+}
+
+const TEntityTable kSpecSymbolsEntities =
+    MakeEntityTable({{'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'|', "<br>&nbsp;"}});
+const TEntityTable kEscapeRawEntities =
+    MakeEntityTable({{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'|', "&#124;"}});
+
+}  // namespace
+
+void AppendSpecSymbols(std::string& out, std::string_view text) { AppendEscaped(out, text, kSpecSymbolsEntities); }
+
 std::string SpecSymbols(const std::string& text) {
   std::string r;
   r.reserve(text.size() + 16);
-  for (char c : text) {
-    switch (c) {
-      case '<': r += "&lt;"; break;
-      case '>': r += "&gt;"; break;
-      case '"': r += "&quot;"; break;
-      case '|': r += "<br>&nbsp;"; break;
-      default: r += c;
-    }
-  }
+  AppendSpecSymbols(r, text);
   return r;
 }
+
+void AppendEscapeRaw(std::string& out, std::string_view text) { AppendEscaped(out, text, kEscapeRawEntities); }
 
 std::string EscapeRaw(const std::string& text) {
   std::string r;
   r.reserve(text.size() + 16);
-  for (char c : text) {
-    switch (c) {
-      case '&': r += "&amp;"; break;
-      case '<': r += "&lt;"; break;
-      case '>': r += "&gt;"; break;
-      case '"': r += "&quot;"; break;
-      case '|': r += "&#124;"; break;
-      default: r += c;
-    }
-  }
+  AppendEscapeRaw(r, text);
   return r;
 }
 

@@ -26,9 +26,13 @@ std::string ReplaceNum(const std::string& text, const std::string& tag, const st
 std::string CheckNumber(const std::string& text, long long sNumber);
 // Escapes a page value: "<", ">", "\"" as entities, then "|" as "<br>&nbsp;".
 std::string SpecSymbols(const std::string& text);
+// SpecSymbols(text) appended to out.
+void AppendSpecSymbols(std::string& out, std::string_view text);
 // Escapes a raw report value or file name before it enters a record or a
 // page: "&", "<", ">", "\"" as entities and "|" as "&#124;".
 std::string EscapeRaw(const std::string& text);
+// EscapeRaw(text) appended to out.
+void AppendEscapeRaw(std::string& out, std::string_view text);
 // A report file name as it goes into the links of the sort and summary
 // pages: every byte but ASCII letters, digits and "-._~" as "%" and two
 // upper-case hex digits, so that "#", "?", "%", ":" and bytes beyond ASCII

@@ -1,5 +1,7 @@
 #include "template/Sections.h"
 
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "convert/RunState.h"
@@ -27,7 +29,7 @@ const TStringList& TemplateLines(const std::optional<TStringList>& tpl) {
 }
 
 // The first word of a line: up to and including the first blank, trimmed.
-std::string GroupKey(const std::string& line) { return Trim(line.substr(0, line.find(' '))); }
+std::string_view GroupKey(std::string_view line) { return TrimView(line.substr(0, line.find(' '))); }
 
 bool ImagePresent(const TRunState& run, const std::string& picture) { return run.ImageNames.IndexOf(picture) >= 0; }
 
@@ -71,53 +73,170 @@ std::string GroupTitle(const std::string& key, std::string& line) {
   return title;
 }
 
-// The row line of the list template with its number and row attribute filled
-// in. The rows of a group share the number and the attribute takes one of four
-// forms (odd or even row, disabled or not), so each filled form is made once
-// and reused while the number stays the same.
-class TRowLines {
+// Cuts text at every occurrence of tag, left to right.
+std::vector<std::string> SplitAtTag(const std::string& text, std::string_view tag) {
+  std::vector<std::string> pieces;
+  size_t from = 0;
+  for (size_t p; (p = text.find(tag, from)) != std::string::npos; from = p + tag.size())
+    pieces.emplace_back(text, from, p - from);
+  pieces.emplace_back(text, from, std::string::npos);
+  return pieces;
+}
+
+// A line cut at every occurrence of one tag. Joining the pieces with a value
+// gives the line with the tag replaced everywhere (as ReplaceIn does), without
+// searching the line again for every value.
+class TSplitLine {
  public:
-  explicit TRowLines(const TRunState& run) {
-    for (int slot = 0; slot < kSlots; ++slot) {
-      attrs_[slot] = " bgcolor=" + ((slot & kOddRow) ? run.Settings.Matraz1 : run.Settings.Matraz2);
-      if (slot & kDisabledRow) attrs_[slot] += " ID=\"Disabl\"";
+  TSplitLine(const std::string& line, std::string_view tag) : pieces_(SplitAtTag(line, tag)) {
+    for (const auto& piece : pieces_) literalSize_ += piece.size();
+  }
+
+  size_t FilledSize(size_t valueSize) const { return literalSize_ + (pieces_.size() - 1) * valueSize; }
+
+  void AppendFilled(std::string& out, std::string_view value) const {
+    out += pieces_[0];
+    for (size_t i = 1; i < pieces_.size(); ++i) {
+      out += value;
+      out += pieces_[i];
     }
   }
 
-  const std::string& Filled(const std::string& rowTemplate, long long sNumber, int index, bool disabled) {
+ private:
+  std::vector<std::string> pieces_;
+  size_t literalSize_ = 0;
+};
+
+// The rows of a list: the row line of the template with the group number, the
+// row attribute and the line filled in, in that order. The attribute takes one
+// of four forms (odd or even row, disabled or not); each form of the template
+// is prepared once, cut at its number tags and then at its "{<Line>}" tags.
+// No tag holds a digit, so no tag can span a filled-in number, and filling the
+// prepared pieces gives the same row as replacing tag after tag.
+class TRowLines {
+ public:
+  TRowLines(const TRunState& run, const std::string& rowTemplate) {
+    for (int slot = 0; slot < kSlots; ++slot) {
+      std::string attr = " bgcolor=" + ((slot & kOddRow) ? run.Settings.Matraz1 : run.Settings.Matraz2);
+      if (slot & kDisabledRow) attr += " ID=\"Disabl\"";
+      for (const std::string& part : SplitAtTag(rowTemplate, "{<sNumber>}"))
+        slots_[slot].emplace_back(Replace(part, "{<LineAttr>}", attr), "{<Line>}");
+    }
+  }
+
+  std::string Row(long long sNumber, int index, bool disabled, std::string_view value) {
     if (!haveNumber_ || sNumber != number_) {
-      for (bool& v : valid_) v = false;
       number_ = sNumber;
+      numberText_ = std::to_string(sNumber);
       haveNumber_ = true;
     }
-    const int slot = (index % 2 != 0 ? kOddRow : 0) | (disabled ? kDisabledRow : 0);
-    if (!valid_[slot]) {
-      filled_[slot] = Replace(CheckNumber(rowTemplate, sNumber), "{<LineAttr>}", attrs_[slot]);
-      valid_[slot] = true;
+    const std::vector<TSplitLine>& parts = slots_[(index % 2 != 0 ? kOddRow : 0) | (disabled ? kDisabledRow : 0)];
+    size_t size = (parts.size() - 1) * numberText_.size();
+    for (const TSplitLine& part : parts) size += part.FilledSize(value.size());
+    std::string row;
+    row.reserve(size);
+    for (size_t i = 0; i < parts.size(); ++i) {
+      if (i > 0) row += numberText_;
+      parts[i].AppendFilled(row, value);
     }
-    return filled_[slot];
+    return row;
   }
 
  private:
   static constexpr int kDisabledRow = 1;
   static constexpr int kOddRow = 2;
   static constexpr int kSlots = 4;
-  std::string attrs_[kSlots];
-  std::string filled_[kSlots];
-  bool valid_[kSlots] = {};
+  std::vector<TSplitLine> slots_[kSlots];
   long long number_ = 0;
+  std::string numberText_;
   bool haveNumber_ = false;
 };
 
-void AppendGroupHeader(TRunState& run, const TStringList& tpl, const TSectionPictures& pictures,
-                       const std::string& key, const std::string& title, TStringList& dest) {
-  const std::string shownTitle = EscapeRaw(title);
-  for (int t = kGroupHeaderFirst; t <= kGroupHeaderLast; ++t) {
-    std::string s = Replace(CheckNumber(tpl[t], run.SNumber), "{<GroupName>}", shownTitle);
-    if (Contains(s, "{<GroupImg>}")) s = Replace(s, "{<GroupImg>}", EscapeRaw(GroupPicture(run, pictures, key)));
-    dest.Add(s);
+// The group header lines of the list template, prepared once per list. A
+// line whose only "{<" begin its number, name and picture tags is cut into
+// pieces and filled in one pass: what goes in is digits or escaped text, which
+// holds no "<", so filling in one tag can neither make nor hide another, and
+// the result is the same as replacing the tags one after the other. Any other
+// line is filled tag after tag.
+class TGroupHeader {
+ public:
+  TGroupHeader(TRunState& run, const TStringList& tpl, const TSectionPictures& pictures)
+      : run_(run), pictures_(pictures) {
+    for (int t = kGroupHeaderFirst; t <= kGroupHeaderLast; ++t) lines_.push_back(Prepare(tpl[t]));
   }
-}
+
+  void Append(const std::string& key, const std::string& title, TStringList& dest) const {
+    const std::string shownTitle = EscapeRaw(title);
+    const std::string number = std::to_string(run_.SNumber);
+    std::string picture;
+    bool havePicture = false;
+    for (const TLine& line : lines_) {
+      if (!line.prepared) {
+        dest.Add(FillTagByTag(line.raw, key, shownTitle));
+        continue;
+      }
+      std::string s;
+      for (const TPiece& piece : line.pieces) {
+        switch (piece.tag) {
+          case kNumberTag: s += number; break;
+          case kNameTag: s += shownTitle; break;
+          case kPictureTag:
+            if (!havePicture) {
+              picture = EscapeRaw(GroupPicture(run_, pictures_, key));
+              havePicture = true;
+            }
+            s += picture;
+            break;
+          default: s += piece.text;
+        }
+      }
+      dest.Add(std::move(s));
+    }
+  }
+
+ private:
+  static constexpr int kLiteral = -1, kNumberTag = 0, kNameTag = 1, kPictureTag = 2;
+  static constexpr std::string_view kTags[] = {"{<sNumber>}", "{<GroupName>}", "{<GroupImg>}"};
+
+  struct TPiece {
+    std::string text;
+    int tag = kLiteral;
+  };
+  struct TLine {
+    std::string raw;
+    bool prepared = false;
+    std::vector<TPiece> pieces;
+  };
+
+  static TLine Prepare(const std::string& raw) {
+    TLine line{raw, true, {}};
+    size_t from = 0;
+    for (size_t p; (p = raw.find("{<", from)) != std::string::npos;) {
+      int tag = kLiteral;
+      for (int t = kNumberTag; t <= kPictureTag; ++t)
+        if (raw.compare(p, kTags[t].size(), kTags[t]) == 0) tag = t;
+      if (tag == kLiteral) {
+        line.prepared = false;
+        return line;
+      }
+      line.pieces.push_back({raw.substr(from, p - from), kLiteral});
+      line.pieces.push_back({"", tag});
+      from = p + kTags[tag].size();
+    }
+    line.pieces.push_back({raw.substr(from), kLiteral});
+    return line;
+  }
+
+  std::string FillTagByTag(const std::string& raw, const std::string& key, const std::string& shownTitle) const {
+    std::string s = Replace(CheckNumber(raw, run_.SNumber), "{<GroupName>}", shownTitle);
+    if (Contains(s, "{<GroupImg>}")) s = Replace(s, "{<GroupImg>}", EscapeRaw(GroupPicture(run_, pictures_, key)));
+    return s;
+  }
+
+  TRunState& run_;
+  const TSectionPictures& pictures_;
+  std::vector<TLine> lines_;
+};
 
 bool IsValueListSection(const std::string& sectionName, const TStringList& keys) {
   if (Pos(LowerCaseAscii(sectionName), kValueListSections) > 0) return true;
@@ -149,36 +268,41 @@ void MakeSubList(TRunState& run, TStringList& source, TStringList& dest, const s
   // A group is closed only once a header opened it: lines without a key at
   // the start of the list belong to no group.
   bool groupOpen = false;
-  TRowLines rows(run);
+  TRowLines rows(run, tpl[kRow]);
+  const TGroupHeader header(run, tpl, pictures);
+  std::string escaped;
   for (int i = 0; i < source.Count(); ++i) {
     // Marked as the line reads before a group title rewrites it.
     const bool disabled = Contains(source[i], "(Disabl.)");
     if (grouped) {
-      const std::string key = GroupKey(source[i]);
+      const std::string_view key = GroupKey(source[i]);
       if (key != previousKey) {
+        previousKey.assign(key);
         std::string line = source[i];
-        const std::string title = GroupTitle(key, line);
+        const std::string title = GroupTitle(previousKey, line);
         if (line != source[i]) source.Put(i, line);
         if (groupOpen) dest.Add(CheckNumber(tpl[kClose], run.SNumber));
-        previousKey = key;
-        AppendGroupHeader(run, tpl, pictures, key, title, dest);
+        header.Append(previousKey, title, dest);
         groupOpen = true;
         ++run.SNumber;
       }
     }
-    std::string row = rows.Filled(tpl[kRow], run.SNumber, i, disabled);
-    ReplaceIn(row, "{<Line>}", SpecSymbols(source[i]));
-    dest.Add(std::move(row));
+    escaped.clear();
+    AppendSpecSymbols(escaped, source[i]);
+    dest.Add(rows.Row(run.SNumber, i, disabled, escaped));
   }
   dest.Add(CheckNumber(tpl[kClose], run.SNumber));
   if (grouped) ++run.SNumber;
 }
 
-void MakeSection(TRunState& run, const TStringList& content, TStringList& dest, const std::string& sectionName,
+void MakeSection(TRunState& run, TStringList& content, TStringList& dest, const std::string& sectionName,
                  bool grouped) {
   const TStringList& tpl = TemplateLines(run.ListTemplate);
   const std::string shownName = EscapeRaw(sectionName);
-  dest.Clear();
+  // The template's lines as they go out; an empty optional stands for the
+  // content lines.
+  std::vector<std::optional<std::string>> out;
+  out.reserve(static_cast<size_t>(tpl.Count()));
   for (const std::string& templateLine : tpl) {
     std::string s = CheckNumber(templateLine, run.SNumber);
     if (Contains(s, "{<OnlySort>}")) {
@@ -187,11 +311,18 @@ void MakeSection(TRunState& run, const TStringList& content, TStringList& dest, 
       s = CopyFrom(s, std::string("{<OnlySort>}").size() + 1);
     }
     s = Replace(s, "{<SectionName>}", shownName);
-    if (Contains(s, "{<SectionData>}")) {
-      dest.AddStrings(content);
-    } else {
-      dest.Add(s);
-    }
+    if (Contains(s, "{<SectionData>}")) out.emplace_back();
+    else out.emplace_back(std::move(s));
+  }
+  // The content goes in at every data line; the last one takes it over.
+  size_t lastData = out.size();
+  for (size_t i = 0; i < out.size(); ++i)
+    if (!out[i]) lastData = i;
+  dest.Clear();
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (out[i]) dest.Add(std::move(*out[i]));
+    else if (i == lastData) dest.AddStrings(std::move(content));
+    else dest.AddStrings(content);
   }
   ++run.SNumber;
 }
@@ -215,7 +346,7 @@ void SectionCreate(TRunState& run, TkvIniFile& report) {
     }
     MakeSubList(run, run.WorkList2, run.WorkList, name, true);
     MakeSection(run, run.WorkList, run.WorkList2, name, true);
-    run.OutHTML.AddStrings(run.WorkList2);
+    run.OutHTML.AddStrings(std::move(run.WorkList2));
     ++run.SNumber;
   }
 }

@@ -12,8 +12,9 @@ struct TRunState;
 // May rewrite S.M.A.R.T. name lines of source in place. Changes SNumber.
 void MakeSubList(TRunState& run, TStringList& source, TStringList& dest, const std::string& sectionName,
                  bool grouped);
-// Wraps content in the section frame of sh_list.txt into dest. SNumber + 1.
-void MakeSection(TRunState& run, const TStringList& content, TStringList& dest, const std::string& sectionName,
+// Wraps content in the section frame of sh_list.txt into dest; content is
+// taken over (left empty). SNumber + 1.
+void MakeSection(TRunState& run, TStringList& content, TStringList& dest, const std::string& sectionName,
                  bool grouped);
 // Appends a block for every configured section of the report to run.OutHTML.
 void SectionCreate(TRunState& run, TkvIniFile& report);

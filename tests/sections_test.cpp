@@ -150,22 +150,31 @@ TEST_F(SectionsFixture, MarkupInKeysValuesAndTitlesIsEscaped) {
 TEST_F(SectionsFixture, MakeSectionFramesContentAndKeepsSortOnlyLinesForSections) {
   Run->ListTemplate = TStringList(Lines{"A {<sNumber>} {<SectionName>}", "{<OnlySort>}only {<SectionName>}",
                                         "before {<SectionData>} after", "E {<sNumber>}"});
-  const TStringList content(Lines{"c1", "c2"});
+  TStringList content(Lines{"c1", "c2"});
   TStringList dest;
   Run->SNumber = 4;
   MakeSection(*Run, content, dest, "Hardware", true);
   EXPECT_EQ(dest.Lines(), (Lines{"A 4 Hardware", "only Hardware", "c1", "c2", "E 4"}));
   EXPECT_EQ(Run->SNumber, 5);
 
+  content = TStringList(Lines{"c1", "c2"});
   MakeSection(*Run, content, dest, "Drives", false);
   EXPECT_EQ(dest.Lines(), (Lines{"A 5 Drives", "c1", "c2", "E 5"}));
   EXPECT_EQ(Run->SNumber, 6);
 }
 
+TEST_F(SectionsFixture, EveryDataLineOfTheFrameGetsTheContent) {
+  Run->ListTemplate = TStringList(Lines{"{<SectionData>}", "mid", "{<OnlySort>}{<SectionData>}", "end"});
+  TStringList content(Lines{"c1", "c2"});
+  TStringList dest;
+  MakeSection(*Run, content, dest, "Hardware", true);
+  EXPECT_EQ(dest.Lines(), (Lines{"c1", "c2", "mid", "c1", "c2", "end"}));
+}
+
 TEST_F(SectionsFixture, SortOnlyLineKeepsAtMost555CharactersAfterTheTag) {
   Run->ListTemplate = TStringList(Lines{"{<OnlySort>}" + std::string(600, 'x')});
-  TStringList dest;
-  MakeSection(*Run, TStringList(), dest, "Hardware", true);
+  TStringList dest, content;
+  MakeSection(*Run, content, dest, "Hardware", true);
   ASSERT_EQ(dest.Count(), 1);
   EXPECT_EQ(dest[0], std::string(555, 'x'));
 }
