@@ -125,7 +125,7 @@ void SectionSMART(TRunState& run, TkvIniFile& report) {
     const std::string title = smart.SmartSection + " HDD" + std::to_string(disk);
     MakeSubList(run, run.WorkList2, run.WorkList, title, true);
     MakeSection(run, run.WorkList, run.WorkList2, title, true);
-    run.OutHTML.AddStrings(run.WorkList2);
+    run.OutHTML.AddStrings(std::move(run.WorkList2));
     ++run.SNumber;
   }
 }
