@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times whole runs of the program over generated report files: a full run
 # (every page written) and a run in which no file changed, for each count.
-# Prints reports per second, CPU seconds and peak memory of each run.
+# Prints reports per second, CPU seconds and peak memory of each run, then,
+# when phases_bench was built beside the program, how the CPU time of a full
+# run splits between the per-file pass and the list pages.
 #
 #   bench/run_bench.sh [program] [count ...]
 #     program  default: build/varno_w
@@ -18,6 +20,7 @@ BENCH_DIR=${BENCH_DIR:-/tmp/varno_bench}
 TIME=/usr/bin/time
 [ -x "$TIME" ] || { echo "needs GNU time at $TIME" >&2; exit 1; }
 [ -x "$PROGRAM" ] || { echo "no program at $PROGRAM" >&2; exit 1; }
+PHASES=$(dirname "$PROGRAM")/phases_bench
 
 # One timed run: "wall user sys maxrss_kb exit" on one line.
 timed_run() {
@@ -51,5 +54,11 @@ for count in "${COUNTS[@]}"; do
   pages=$(find "$site/www/configs" -name '*.htm' | wc -l)
   report no-change "$count" "$(timed_run "$site")"
   echo "           $pages pages in $site/www/configs"
+  if [ -x "$PHASES" ]; then
+    VARNO_BENCH_SITE=$site "$PHASES" --benchmark_format=console 2>/dev/null | grep -o 'pages_cpu_s.*' |
+      awk '{ for (i = 1; i <= NF; ++i) { split($i, kv, "="); v[kv[1]] = kv[2] }
+             printf "phases     %6d reports  pass %.2f s cpu  list pages %.2f s cpu  = %.0f%% of the pass\n",
+               v["reports"], v["pass_cpu_s"], v["pages_cpu_s"], 100 * v["pages_share_of_pass"] }'
+  fi
   [ "${BENCH_KEEP:-0}" = 1 ] || rm -rf "$site"
 done
