@@ -1,6 +1,7 @@
 #include "storage/kvIniFile.h"
 
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -371,6 +372,37 @@ void TkvIniFile::Impl::TakeLine(std::string_view raw, TSection*& current) {
   current->Append(std::move(stored));
 }
 
+namespace {
+
+// Finds line ends from left to right. The next LF is found once and kept, so
+// that text whose lines end with lone CRs is still scanned only once.
+class TLineEnds {
+ public:
+  explicit TLineEnds(std::string_view text) : text_(text) {}
+
+  // The position of the first CR or LF at or after pos, or the text's size.
+  size_t From(size_t pos) {
+    if (!lfKnown_ || nextLf_ < pos) {
+      nextLf_ = Find('\n', pos, text_.size());
+      lfKnown_ = true;
+    }
+    const size_t cr = Find('\r', pos, nextLf_);
+    return cr < nextLf_ ? cr : nextLf_;
+  }
+
+ private:
+  size_t Find(char c, size_t from, size_t to) const {
+    const void* hit = std::memchr(text_.data() + from, c, to - from);
+    return hit ? static_cast<size_t>(static_cast<const char*>(hit) - text_.data()) : to;
+  }
+
+  std::string_view text_;
+  size_t nextLf_ = 0;
+  bool lfKnown_ = false;
+};
+
+}  // namespace
+
 // Cuts the text into lines exactly as ReadTextLine would: a line ends at
 // CR LF, a lone CR or a lone LF; a last line without an end still counts and
 // a final line end makes no empty line after it.
@@ -378,12 +410,11 @@ void TkvIniFile::Impl::ParseText(std::string_view text) {
   TSection* current = nullptr;
   const size_t size = text.size();
   size_t pos = 0;
+  TLineEnds lineEnds(text);
   while (pos < size) {
-    size_t end = pos;
-    while (end < size && text[end] != '\r' && text[end] != '\n') ++end;
+    const size_t end = lineEnds.From(pos);
     TakeLine(text.substr(pos, end - pos), current);
-    if (end + 1 < size && text[end] == '\r' && text[end + 1] == '\n') ++end;
-    pos = end + 1;
+    pos = end + (end + 1 < size && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
   }
 }
 
