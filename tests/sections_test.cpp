@@ -5,6 +5,7 @@
 
 #include "SectionsFixture.h"
 #include "storage/Errors.h"
+#include "template/Primitives.h"
 #include "template/Sections.h"
 
 namespace sections_test {
@@ -57,6 +58,43 @@ TEST_F(MakeSubListTest, LinesWithoutKeyOpenNoGroupAtTheStartButEveryOpenedGroupI
                           "R 4 bgcolor=M2|HDD e",   "C 4"};
   EXPECT_EQ(Render({" a", " b", "CPU c", " d", "HDD e"}, "Devices", true), expected);
   EXPECT_EQ(Run->SNumber, 5);
+}
+
+// Header and row lines are filled from pieces prepared once per list; the
+// result must be what filling their tags one after the other gives, even for
+// lines with unknown tags, repeated tags, or tags in the row colours.
+TEST_F(MakeSubListTest, PreparedLinesFillLikeTagAfterTag) {
+  struct TCase {
+    Lines subList;
+    std::string matraz;
+  };
+  const std::vector<TCase> cases = {
+      {{"{<sNumber>}{<sNumber>}{<GroupName>}", "{<X>} {<GroupName>} {<GroupImg>}", "{<GroupImg>}{<GroupImg>}",
+        "{<Line>}{<LineAttr>}{<Line>}", "C"},
+       "M"},
+      {{"{<Group{<GroupName>}>}", "{<{<sNumber>}", "plain", "R{<sNumber>}{<LineAttr>}", "C"}, "{<Line>}"},
+      {{"", "", "", "{<Li{<LineAttr>}", ""}, "ne>}"},
+  };
+  for (const TCase& c : cases) {
+    Settings.Matraz1 = Settings.Matraz2 = c.matraz;
+    Run->SubListTemplate = TStringList(c.subList);
+    Run->SNumber = 7;
+    const Lines out = Render({"Img a<b", "Img c", "Name d"}, "Devices", true);
+
+    const auto header = [&](int t, long long n, const std::string& title) {
+      std::string s = Replace(CheckNumber(c.subList[t], n), "{<GroupName>}", EscapeRaw(title));
+      return Replace(s, "{<GroupImg>}", "default.gif");
+    };
+    const auto row = [&](long long n, const std::string& line) {
+      std::string s = Replace(CheckNumber(c.subList[3], n), "{<LineAttr>}", " bgcolor=" + c.matraz);
+      ReplaceIn(s, "{<Line>}", SpecSymbols(line));
+      return s;
+    };
+    const Lines expected = {header(0, 7, "Img"), header(1, 7, "Img"), header(2, 7, "Img"), row(8, "Img a<b"),
+                            row(8, "Img c"),     c.subList[4],        header(0, 8, "Name"), header(1, 8, "Name"),
+                            header(2, 8, "Name"), row(9, "Name d"),   c.subList[4]};
+    EXPECT_EQ(out, expected) << c.subList[0];
+  }
 }
 
 TEST_F(MakeSubListTest, EmptyGroupedListIsOnlyClosed) {
