@@ -37,8 +37,8 @@ class SummaryPagesTest : public PageFixture {
   // Adds a software title of one computer the way the page builder does.
   void AddSoft(const std::string& title, const std::string& owner) {
     Run->SvodLists[7].Add(title);
-    Run->SoftOwners.Add("[" + CRC(title) + "]|" + owner);
-    Run->SoftOwnerTitles.push_back(title);
+    TSoftOwners& owners = Run->SoftOwners;
+    owners.Add(owners.AddTitle(title, {title, "[" + CRC(title) + "]"}), owners.AddComputer(owner));
   }
 };
 
