@@ -126,6 +126,22 @@ TEST_F(SummaryPagesTest, Page7ListsOwnersByTitleIgnoringCaseButNeverByChecksum) 
   EXPECT_TRUE(Run->SoftOwners.Empty());  // page 7 uses the owner lines up
 }
 
+TEST_F(SummaryPagesTest, Page7CutsTheOwnerFieldsAsFromTheOwnerLine) {
+  // Each field step keeps at most 555 characters of the rest, so behind a long
+  // user text the date is not found: user and date stay empty.
+  const std::string longUser(600, 'u');
+  Run->SvodLists[7].SetSorted(true);
+  AddSoft("Tool", "pc5|f5|i5|" + longUser + "|d5|");
+  AddSoft("Tool", "pc6|f6|i6|" + std::string(500, 'u') + "|d6|");
+  SummaryPages(*Run);
+
+  const std::string rest = ";{<F7>};{<F8>};{<F9>};{<F10>};{<F11>};{<F12>}";
+  EXPECT_EQ(Data("svod7.htm"), (Lines{"G0 Tool #1 (2)", "G1", "G2", "G3",
+                                      "<tr bgcolor=#F0FFFF>pc5;Tool;f5;i5;{<F5>};{<F6>}" + rest,
+                                      "<tr bgcolor=#E6E6FA>pc6;Tool;f6;i6;" + std::string(500, 'u') + ";d6" + rest,
+                                      "E 2", ""}));
+}
+
 TEST_F(SummaryPagesTest, MissingPageTemplateKeepsThePreviousTemplates) {
   WriteTemplate("sh_svod8.txt", {"page 8", "{<SortData>}"});
   WriteTemplate("sh_svod8_l.txt", {"{<F2>}", "", "", "", "{<F1>}", ""});
