@@ -34,9 +34,7 @@ void ClearRunLists(TRunState& run) {
     run.USvodComputerItems[k].clear();
   }
   run.SoftOwners.Clear();
-  run.SoftOwnerTitles.clear();
   run.SoftTitleKeys.clear();
-  run.SoftTitles.clear();
   run.InputFiles.Clear();
   run.InputFileDates.Clear();
   run.InputFileDateIndex.clear();

@@ -27,6 +27,50 @@ struct TSoftTitle {
   std::string Tag;
 };
 
+// Which computer has which software title, for summary page 7. A run meets
+// millions of (title, computer) pairs, so each title and each computer's
+// owner record is held once and a pair is two small numbers. The owner line
+// of a pair reads "[crc]|name|file|invN|userText|date|": the title's tag,
+// then the computer's record.
+class TSoftOwners {
+ public:
+  // The id of the title registered under a raw report text, or -1.
+  int FindTitle(const std::string& raw) const;
+  // Registers a title under its raw text (a raw text known already keeps its
+  // title) and gives its id.
+  int AddTitle(const std::string& raw, TSoftTitle title);
+  // Registers a computer's owner record "name|file|invN|userText|date|".
+  int AddComputer(std::string record);
+  // Computer `computer` has title `title` (ids given by the two above).
+  void Add(int title, int computer);
+
+  size_t Count() const { return owners_.size(); }
+  bool Empty() const { return owners_.empty(); }
+  // The owner line and the escaped title of pair i, in insertion order.
+  std::string Line(size_t i) const;
+  const std::string& Title(size_t i) const { return titles_[owners_[i].title].Title; }
+  int TitleId(size_t i) const { return owners_[i].title; }
+  int ComputerId(size_t i) const { return owners_[i].computer; }
+
+  size_t TitleCount() const { return titles_.size(); }
+  const TSoftTitle& TitleById(int id) const { return titles_[id]; }
+  size_t ComputerCount() const { return computers_.size(); }
+  const std::string& Computer(int id) const { return computers_[id]; }
+
+  // Forgets every pair, title and computer and gives their memory back.
+  void Clear();
+
+ private:
+  struct TOwner {
+    int title;
+    int computer;
+  };
+  std::vector<TOwner> owners_;
+  std::vector<TSoftTitle> titles_;
+  std::vector<std::string> computers_;
+  std::unordered_map<std::string, int> titleByRaw_;
+};
+
 struct TRunState {
   TRunState(TSettings& settings, TRunLog& log, std::string& procName, IPlatform& platform, TkvProgress& progress);
   ~TRunState();
@@ -59,18 +103,14 @@ struct TRunState {
   // Run-wide lists: SortLists[1..5], SvodLists[6..10] (index 0 unused).
   std::array<TStringList, 6> SortLists;
   std::array<TStringList, 11> SvodLists;
-  TStringList SoftOwners;
-  // The (escaped) software title of each SoftOwners line, same index: page 7
-  // lists a computer under a title when its own title equals it (letter case
-  // ignored), never through a checksum collision.
-  std::vector<std::string> SoftOwnerTitles;
+  // Page 7 lists a computer under a title when its own title equals it
+  // (letter case ignored), never through a checksum collision. Every raw
+  // title met in this run is held there once, escaped and tagged once.
+  TSoftOwners SoftOwners;
   // The lines of SvodLists[7] and USvodItems[k] with their letter case
   // folded: the lists take each text once, in the spelling met first, and are
   // sorted once after the per-file pass instead of on every insertion.
   std::unordered_set<std::string> SoftTitleKeys;
-  // Every raw title met in this run, so that a title installed on many
-  // computers is escaped and tagged once.
-  std::unordered_map<std::string, TSoftTitle> SoftTitles;
   std::array<std::unordered_set<std::string>, 6> USvodItemKeys;
   std::array<TStringList, 6> USvodItems, USvodTags, USvodComputers;
   // The matched items of each USvodComputers[k] line, same index, for the

@@ -1,10 +1,13 @@
 // The index pages (sort1..sort5), the summary pages (svod6..svod10) and the
 // user summary pages (usvod1..usvod5). All three phases fill a page template
 // line by line; the line holding "{<SortData>}" is replaced by the grouped
-// computer list rendered from the line template.
+// computer list rendered from the line template. Pages are written to their
+// files as they are made (svod7 of a large site runs to hundreds of MB), and
+// replace the old page only once complete.
 #include "convert/SortPages.h"
 
-#include <algorithm>
+#include <numeric>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -57,10 +60,21 @@ const TStringList& RequireTemplate(const std::optional<TStringList>& slot, const
   return *slot;
 }
 
-void ReverseLines(TStringList& list) {
-  std::vector<std::string> lines = list.Lines();
-  std::reverse(lines.begin(), lines.end());
-  list = TStringList(std::move(lines));
+// Calls visit for each line of list, from the last one when backwards.
+template <typename Visit>
+void ForEachLine(const TStringList& list, bool backwards, Visit&& visit) {
+  const std::vector<std::string>& lines = list.Lines();
+  if (backwards) {
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) visit(*it);
+  } else {
+    for (const std::string& line : lines) visit(line);
+  }
+}
+
+// A page of the configs folder, streamed to its file. Pages are not synced
+// one by one; the run syncs once before the state file is written back.
+TAtomicFileWriter OpenPage(const TRunState& run, const std::string& name) {
+  return TAtomicFileWriter(run.Settings.ConfigsDir + "/" + name, false);
 }
 
 // Case-folded text: two texts compare equal under CompareText exactly when
@@ -95,15 +109,15 @@ void ShowStep(TRunState& run, const std::string& text, int position) {
 // entry arrives, so both forms are prepared and one is dropped.
 class TSortPageWriter {
  public:
-  TSortPageWriter(TRunState& run, const TStringList& lineTemplate)
-      : run_(run), lines_(lineTemplate) {}
+  TSortPageWriter(TRunState& run, const TStringList& lineTemplate, TAtomicFileWriter& out)
+      : run_(run), lines_(lineTemplate), out_(out) {}
 
-  void DataLine(const std::string& templateLine, const TStringList& list) {
+  void DataLine(const std::string& templateLine, const TStringList& list, bool backwards) {
     if (singleLine_.empty()) singleLine_ = Replace(templateLine, kSortData, " ");
-    for (const std::string& entry : list) WriteEntry(entry);
+    ForEachLine(list, backwards, [this](const std::string& entry) { WriteEntry(entry); });
     if (inGroup_) {
       FlushGroup();
-      run_.OutHTML.Add(lines_.Strings(4));
+      out_.Append(lines_.Strings(4));
     } else {
       FlushPending();
     }
@@ -123,7 +137,9 @@ class TSortPageWriter {
 
   void WriteEntry(const std::string& line) {
     const std::string record = line + "|";
-    const TEntry e{PosN(record, 2), PosN(record, 3), PosN(record, 4), PosN(record, 5)};
+    PosFields(record, 5, fields_);
+    const TEntry e{std::string(fields_[1]), std::string(fields_[2]), std::string(fields_[3]),
+                   std::string(fields_[4])};
     if (e.group == previousGroup_) {
       FlushGroup();
       inGroup_ = true;
@@ -148,19 +164,21 @@ class TSortPageWriter {
   }
 
   void FlushGroup() {
-    run_.OutHTML.AddStrings(run_.BlockLines);
+    for (const std::string& line : run_.BlockLines) out_.Append(line);
     run_.BlockLines.Clear();
     pending_.clear();
   }
 
   void FlushPending() {
-    if (!pending_.empty()) run_.OutHTML.Add(pending_);
+    if (!pending_.empty()) out_.Append(pending_);
     run_.BlockLines.Clear();
     pending_.clear();
   }
 
   TRunState& run_;
   const TStringList& lines_;
+  TAtomicFileWriter& out_;
+  std::vector<std::string_view> fields_;
   std::string previousGroup_;
   std::string singleLine_;
   std::string pending_;
@@ -178,30 +196,31 @@ void SortPage(TRunState& run, int n) {
   }
   list.Sort();
   // Page 3 shows the latest record date first (its key begins year.month.day).
-  if (n == 3) ReverseLines(list);
+  const bool backwards = n == 3;
 
   run.BlockLines.Clear();
-  run.OutHTML.Clear();
-  TSortPageWriter writer(run, *run.SubListTemplate);
+  TAtomicFileWriter out = OpenPage(run, "sort" + std::to_string(n) + ".htm");
+  TSortPageWriter writer(run, *run.SubListTemplate, out);
   for (const std::string& t : *run.EndTemplate) {
     if (HasTag(t, kSortData)) {
-      writer.DataLine(t, list);
+      writer.DataLine(t, list, backwards);
     } else if (HasTag(t, "{<Sort")) {
-      run.OutHTML.Add(Replace(Replace(t, "{<SortName>}", SortCaptions[n]), "{<SortImg>}", SortImages[n]));
+      out.Append(Replace(Replace(t, "{<SortName>}", SortCaptions[n]), "{<SortImg>}", SortImages[n]));
     } else {
-      run.OutHTML.Add(t);
+      out.Append(t);
     }
   }
-  OutHTML_SaveToFile(run, run.Settings.ConfigsDir + "/sort" + std::to_string(n) + ".htm");
+  out.Commit();
 }
 
 // ---- Summary pages ---------------------------------------------------------
 
-// Renders the groups of one summary page into run.BlockLines from the lines
-// gathered in run.WorkList.
+// Writes the groups of one summary page from the lines gathered in
+// run.WorkList, one group at a time.
 class TSummaryWriter {
  public:
-  TSummaryWriter(TRunState& run, const TStringList& lineTemplate) : run_(run), lines_(lineTemplate) {}
+  TSummaryWriter(TRunState& run, const TStringList& lineTemplate, TAtomicFileWriter& out)
+      : run_(run), lines_(lineTemplate), out_(out) {}
 
   long long PageSum() const { return pageSum_; }
   const std::string& PreviousGroup() const { return previousGroup_; }
@@ -209,7 +228,6 @@ class TSummaryWriter {
   void BeginData() {
     run_.WorkList.SetSorted(false);
     run_.WorkList.Clear();
-    run_.BlockLines.Clear();
     run_.SNumber = 1;
   }
 
@@ -221,8 +239,6 @@ class TSummaryWriter {
 
   void EndData() {
     if (!run_.WorkList.Empty()) EmitGroup();
-    run_.OutHTML.AddStrings(run_.BlockLines);
-    run_.BlockLines.Clear();
   }
 
  private:
@@ -231,7 +247,7 @@ class TSummaryWriter {
     for (int i = 0; i <= 3; ++i) {
       std::string x = Replace(lines_.Strings(i), "{<F2>}", previousGroup_);
       x = Replace(x, "{<sNumber>}", std::to_string(run_.SNumber));
-      run_.BlockLines.Add(Replace(x, "{<aCount>}", count));
+      out_.Append(Replace(x, "{<aCount>}", count));
     }
     run_.WorkList.Sort();
     run_.Platform.ProcessMessages();
@@ -247,11 +263,11 @@ class TSummaryWriter {
         if (!fields_[m].empty()) ReplaceIn(x, FieldTags()[m], fields_[m]);
       }
       ReplaceIn(x, "{<LineAttr>}", rowAttrs[j % 2]);
-      run_.BlockLines.Add(std::move(x));
+      out_.Append(x);
       ++j;
     }
-    run_.BlockLines.Add(Replace(lines_.Strings(5), "{<aCount>}", count));
-    run_.BlockLines.Add("");
+    out_.Append(Replace(lines_.Strings(5), "{<aCount>}", count));
+    out_.Append("");
     pageSum_ += run_.WorkList.Count();
     run_.WorkList.Clear();
     ++run_.SNumber;
@@ -270,32 +286,81 @@ class TSummaryWriter {
 
   TRunState& run_;
   const TStringList& lines_;
+  TAtomicFileWriter& out_;
   std::string previousGroup_;
   long long pageSum_ = 0;
   std::vector<std::string_view> fields_;
 };
 
-// The owners of each software title, grouped by the title with letter case
-// folded, each group in SoftOwners order. Owners are taken out as page 7
-// lists them, so each owner line is written once.
-using TOwnerGroups = std::unordered_map<std::string, std::vector<int>>;
+// The owner pairs of SoftOwners grouped by their title with letter case
+// folded, each group in insertion order: bucketed once through the title ids,
+// so that listing every title costs one pass over the pairs.
+class TOwnerGroups {
+ public:
+  explicit TOwnerGroups(const TSoftOwners& owners) {
+    std::vector<int> groupOfTitle(owners.TitleCount());
+    for (size_t t = 0; t < owners.TitleCount(); ++t) {
+      const int next = static_cast<int>(groupByKey_.size());
+      groupOfTitle[t] = groupByKey_.emplace(Folded(owners.TitleById(static_cast<int>(t)).Title), next).first->second;
+    }
+    // Counting sort of the pair numbers by group keeps each group in order.
+    const size_t groups = groupByKey_.size();
+    start_.assign(groups + 1, 0);
+    for (size_t i = 0; i < owners.Count(); ++i) ++start_[groupOfTitle[owners.TitleId(i)] + 1];
+    std::partial_sum(start_.begin(), start_.end(), start_.begin());
+    std::vector<size_t> fill(start_.begin(), start_.end() - 1);
+    pairs_.resize(owners.Count());
+    for (size_t i = 0; i < owners.Count(); ++i) pairs_[fill[groupOfTitle[owners.TitleId(i)]]++] = i;
+    taken_.assign(groups, false);
+  }
 
-TOwnerGroups GroupSoftOwners(const TRunState& run) {
-  TOwnerGroups groups;
-  const size_t count = std::min(run.SoftOwnerTitles.size(), static_cast<size_t>(run.SoftOwners.Count()));
-  for (size_t i = 0; i < count; ++i) groups[Folded(run.SoftOwnerTitles[i])].push_back(static_cast<int>(i));
-  return groups;
+  // The pairs whose title equals title with letter case folded. Each group
+  // is handed out once, so an owner is listed once.
+  std::span<const size_t> Take(const std::string& title) {
+    const auto found = groupByKey_.find(Folded(title));
+    if (found == groupByKey_.end() || taken_[found->second]) return {};
+    const int g = found->second;
+    taken_[g] = true;
+    return std::span<const size_t>(pairs_).subspan(start_[g], start_[g + 1] - start_[g]);
+  }
+
+ private:
+  std::unordered_map<std::string, int> groupByKey_;
+  std::vector<size_t> start_;  // group g holds pairs_[start_[g] .. start_[g + 1])
+  std::vector<size_t> pairs_;
+  std::vector<bool> taken_;
+};
+
+// The parts of a page 7 line that come from the computer: its name before
+// the title, and file, inventory number, user and date after it. The fields
+// are cut from the record exactly as from its owner line.
+struct TOwnerParts {
+  std::string head, tail;
+};
+
+std::vector<TOwnerParts> SplitOwnerRecords(const TSoftOwners& owners) {
+  std::vector<TOwnerParts> parts(owners.ComputerCount());
+  std::vector<std::string_view> f;
+  for (size_t c = 0; c < parts.size(); ++c) {
+    // The owner line is "[crc]|" + record; the tag holds no bar.
+    const std::string line = "|" + owners.Computer(static_cast<int>(c));
+    PosFields(line, 6, f);
+    parts[c].head.append(f[1]).append("|");
+    parts[c].tail.append("|").append(f[2]).append("|").append(f[3]).append("|").append(f[4]).append("|");
+    parts[c].tail.append(f[5]).append("|||||");
+  }
+  return parts;
 }
 
-void AddSoftOwners(TRunState& run, TOwnerGroups& groups, const std::string& title) {
-  const auto found = groups.find(Folded(title));
-  if (found == groups.end()) return;
-  for (int i : found->second) {
-    const std::string& owner = run.SoftOwners[i];
-    run.WorkList.Add(PosN(owner, 2) + "|" + title + "|" + PosN(owner, 3) + "|" + PosN(owner, 4) + "|" +
-                     PosN(owner, 5) + "|" + PosN(owner, 6) + "|" + "||||");
+void AddSoftOwners(TRunState& run, TOwnerGroups& groups, const std::vector<TOwnerParts>& parts,
+                   const std::string& title) {
+  for (size_t i : groups.Take(title)) {
+    const TOwnerParts& p = parts[run.SoftOwners.ComputerId(i)];
+    std::string line;
+    line.reserve(p.head.size() + title.size() + p.tail.size());
+    line.append(p.head).append(title).append(p.tail);
+    run.WorkList.Add(std::move(line));
   }
-  groups.erase(found);
 }
 
 void SummaryPage(TRunState& run, int n) {
@@ -307,45 +372,46 @@ void SummaryPage(TRunState& run, int n) {
   run.Platform.ProcessMessages();
   list.Sort();
   // Page 6 shows the newest record date first (its lines begin year.month.day).
-  if (n == 6) ReverseLines(list);
+  const bool backwards = n == 6;
 
-  run.OutHTML.Clear();
   const std::string& pageTemplate = run.Settings.TplSvod[n];
   LoadSummaryTemplates(run, pageTemplate);
   const TStringList& page = RequireTemplate(run.EndTemplate, pageTemplate);
   const TStringList& lineTemplate = RequireTemplate(run.SubListTemplate, pageTemplate);
 
-  TOwnerGroups owners;
-  if (n == 7) owners = GroupSoftOwners(run);
-  TSummaryWriter writer(run, lineTemplate);
+  std::optional<TOwnerGroups> owners;
+  std::vector<TOwnerParts> ownerParts;
+  if (n == 7) {
+    owners.emplace(run.SoftOwners);
+    ownerParts = SplitOwnerRecords(run.SoftOwners);
+  }
+  TAtomicFileWriter out = OpenPage(run, "svod" + std::to_string(n) + ".htm");
+  TSummaryWriter writer(run, lineTemplate, out);
   for (const std::string& t : page) {
     if (HasTag(t, kSortData)) {
       writer.BeginData();
-      for (const std::string& e : list) {
+      ForEachLine(list, backwards, [&](const std::string& e) {
         const std::string key = (n == 7) ? e : PosN(e, 3);
         writer.NextGroup(key);
         if (n == 7) {
-          AddSoftOwners(run, owners, key);
+          AddSoftOwners(run, *owners, ownerParts, key);
         } else {
           // The group line is the record without its sort key.
           const size_t bar = e.find('|');
           run.WorkList.Add(e.substr(bar == std::string::npos ? 0 : bar + 1, kRestLimit));
         }
         writer.SetGroup(key);
-      }
+      });
       writer.EndData();
     } else if (writer.PageSum() > 0) {
-      run.OutHTML.Add(TkvSign(Replace(t, "{<aSum>}", std::to_string(writer.PageSum()))));
+      out.Append(TkvSign(Replace(t, "{<aSum>}", std::to_string(writer.PageSum()))));
     } else {
-      run.OutHTML.Add(t);
+      out.Append(t);
     }
   }
   // Page 7 uses up the owner lines.
-  if (n == 7) {
-    run.SoftOwners.Clear();
-    run.SoftOwnerTitles.clear();
-  }
-  OutHTML_SaveToFile(run, run.Settings.ConfigsDir + "/svod" + std::to_string(n) + ".htm");
+  if (n == 7) run.SoftOwners.Clear();
+  out.Commit();
 }
 
 // ---- User summary pages ----------------------------------------------------
@@ -376,14 +442,14 @@ std::string WithItem(const std::string& computer, const std::string& item) {
 
 void UserSummaryPage(TRunState& run, int k) {
   const TStringList& items = run.USvodItems[k];
-  run.OutHTML.Clear();
   const std::string& pageTemplate = run.Settings.TplUSvod[k];
   LoadSummaryTemplates(run, pageTemplate);
   const TStringList& page = RequireTemplate(run.EndTemplate, pageTemplate);
   const TStringList& lineTemplate = RequireTemplate(run.SubListTemplate, pageTemplate);
 
   const TItemComputers computers = GroupItemComputers(run, k);
-  TSummaryWriter writer(run, lineTemplate);
+  TAtomicFileWriter out = OpenPage(run, "usvod" + std::to_string(k) + ".htm");
+  TSummaryWriter writer(run, lineTemplate, out);
   for (const std::string& t : page) {
     if (HasTag(t, kSortData)) {
       writer.BeginData();
@@ -398,12 +464,12 @@ void UserSummaryPage(TRunState& run, int k) {
       writer.EndData();
     } else if (writer.PageSum() > 0) {
       // Here the sum is the number of distinct items.
-      run.OutHTML.Add(TkvSign(Replace(t, "{<aSum>}", std::to_string(items.Count()))));
+      out.Append(TkvSign(Replace(t, "{<aSum>}", std::to_string(items.Count()))));
     } else {
-      run.OutHTML.Add(t);
+      out.Append(t);
     }
   }
-  OutHTML_SaveToFile(run, run.Settings.ConfigsDir + "/usvod" + std::to_string(k) + ".htm");
+  out.Commit();
 }
 
 }  // namespace

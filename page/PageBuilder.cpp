@@ -391,33 +391,32 @@ class TPageBuilder {
   }
 
   void AppendSoftware(const TLineValues& v) {
-    // Everything after the title's tag is the same for all titles of this computer.
-    const std::string owner = "|" + Record({v.name, v.file, v.invN, v.userText, v.date});
-    std::string key = "Win_Soft_", line;
+    // The computer's owner record is held once for all its titles; it is
+    // registered with its first title only.
+    int computer = -1;
+    std::string key = "Win_Soft_";
     for (int i = 0; i <= 9999; ++i) {
       key.resize(9);
       key += std::to_string(i);
       const std::string raw = Read("Windows_Soft", key, "");
       if (raw.empty()) break;
       if (ExcludedFromSoftSummary(raw)) continue;
-      const TSoftTitle& title = SoftTitle(raw);
-      line.assign(title.Tag);
-      line += owner;
-      run_.SoftOwners.Add(line);
-      run_.SoftOwnerTitles.push_back(title.Title);
+      const int title = SoftTitle(raw);
+      if (computer < 0) computer = run_.SoftOwners.AddComputer(Record({v.name, v.file, v.invN, v.userText, v.date}));
+      run_.SoftOwners.Add(title, computer);
     }
   }
 
-  // The escaped title and its tag; a title met for the first time in the run
-  // also enters the title list.
-  const TSoftTitle& SoftTitle(const std::string& raw) {
-    auto found = run_.SoftTitles.find(raw);
-    if (found != run_.SoftTitles.end()) return found->second;
+  // The id of the escaped and tagged title; a title met for the first time in
+  // the run also enters the title list.
+  int SoftTitle(const std::string& raw) {
+    const int known = run_.SoftOwners.FindTitle(raw);
+    if (known >= 0) return known;
     TSoftTitle t;
     t.Title = EscapeRaw(raw);
     t.Tag = "[" + CRC(t.Title) + "]";
     AddOnce(run_.SvodLists[7], run_.SoftTitleKeys, t.Title);
-    return run_.SoftTitles.emplace(raw, std::move(t)).first->second;
+    return run_.SoftOwners.AddTitle(raw, std::move(t));
   }
 
 

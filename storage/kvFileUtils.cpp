@@ -13,6 +13,7 @@
 #include <cstring>
 #include <random>
 
+#include "storage/Errors.h"
 #include "storage/kvStrUtils.h"
 
 // ---- Low-level helpers -------------------------------------------------------
@@ -242,6 +243,64 @@ bool WriteFileAtomic(const std::string& path, const std::string& content, bool d
   // show the old or the new whole file after a crash, and a run writes one of
   // these per computer, where a second sync each would cost as much again.
   return true;
+}
+
+// ---- Streamed atomic file ----------------------------------------------------
+
+namespace {
+// Lines are handed to the system in blocks of about this size.
+constexpr size_t kWriterBufferSize = 256 * 1024;
+}  // namespace
+
+TAtomicFileWriter::TAtomicFileWriter(const std::string& path, bool durable)
+    : path_(path), target_(ResolveFinalLink(path)), durable_(durable) {
+  if (WritersRefused(target_)) Fail();
+  fd_ = CreateTempBeside(target_, tempPath_);
+  if (fd_ < 0) Fail();
+  CopyModeOf(target_, fd_);
+  buffer_.reserve(kWriterBufferSize);
+}
+
+TAtomicFileWriter::~TAtomicFileWriter() { Discard(); }
+
+void TAtomicFileWriter::Append(std::string_view line) {
+  if (fd_ < 0) Fail();
+  buffer_.append(line);
+  buffer_ += "\r\n";
+  if (buffer_.size() >= kWriterBufferSize) Flush();
+}
+
+void TAtomicFileWriter::Commit() {
+  if (fd_ < 0) Fail();
+  Flush();
+  if (durable_ && fsync(fd_) != 0) Fail();
+  const int fd = fd_;
+  fd_ = -1;
+  if (close(fd) != 0 || rename(tempPath_.c_str(), target_.c_str()) != 0) {
+    unlink(tempPath_.c_str());
+    tempPath_.clear();
+    Fail();
+  }
+  tempPath_.clear();
+}
+
+void TAtomicFileWriter::Flush() {
+  if (!WriteAll(fd_, buffer_.data(), buffer_.size())) Fail();
+  buffer_.clear();
+}
+
+void TAtomicFileWriter::Fail() {
+  Discard();
+  throw EFCreateError(path_);
+}
+
+// Closes and removes the unfinished file; path is left as it was.
+void TAtomicFileWriter::Discard() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (!tempPath_.empty()) unlink(tempPath_.c_str());
+  tempPath_.clear();
+  buffer_.clear();
 }
 
 bool ReplaceFileContent(THandle& handle, const std::string& path, const std::string& content, unsigned access,

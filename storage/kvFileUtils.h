@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // ---- Whole files -----------------------------------------------------------
@@ -20,6 +21,36 @@ bool ReadWholeFile(const std::string& path, std::string& content);
 // atomic), and the run syncs everything once before its state file claims
 // the pages (SyncAllFiles).
 bool WriteFileAtomic(const std::string& path, const std::string& content, bool durable = true);
+// Writes a file line by line and then replaces path by it atomically, so a
+// large page never has to be held whole in memory. The lines go through a
+// buffer into a new file beside path (path's permissions; a symbolic link is
+// written through); Commit syncs it when durable and renames it over path.
+// Until then path keeps its old content; a writer dropped without Commit, or
+// one that failed, removes its file. Every failure (creating, writing,
+// renaming) throws EFCreateError ("Cannot create file %s") naming path.
+class TAtomicFileWriter {
+ public:
+  explicit TAtomicFileWriter(const std::string& path, bool durable = true);
+  ~TAtomicFileWriter();
+  TAtomicFileWriter(const TAtomicFileWriter&) = delete;
+  TAtomicFileWriter& operator=(const TAtomicFileWriter&) = delete;
+
+  // Writes line followed by CR LF.
+  void Append(std::string_view line);
+  void Commit();
+
+ private:
+  void Flush();
+  [[noreturn]] void Fail();
+  void Discard();
+
+  std::string path_;      // as given, for the error text
+  std::string target_;    // the file that is replaced (a link's target)
+  std::string tempPath_;
+  int fd_ = -1;
+  bool durable_;
+  std::string buffer_;
+};
 bool DeleteFileAt(const std::string& path);
 // Creates an empty file at path unless something is there already. True when
 // a file exists at path afterwards.

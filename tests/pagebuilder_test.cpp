@@ -93,12 +93,25 @@ class PageBuilderTest : public RunFixture {
     ProcessFlie(*Run, name, doc);
   }
 
+  // The owner line and the title of every software pair, in insertion order.
+  Lines OwnerLines() const {
+    Lines lines;
+    for (size_t i = 0; i < Run->SoftOwners.Count(); ++i) lines.push_back(Run->SoftOwners.Line(i));
+    return lines;
+  }
+  Lines OwnerTitles() const {
+    Lines titles;
+    for (size_t i = 0; i < Run->SoftOwners.Count(); ++i) titles.push_back(Run->SoftOwners.Title(i));
+    return titles;
+  }
+
   // Every run-wide line, in a fixed order, for comparing two runs.
   Lines AllListLines() const {
     Lines all;
     for (int n = 1; n <= 5; ++n) all.insert(all.end(), Run->SortLists[n].begin(), Run->SortLists[n].end());
     for (int n = 6; n <= 10; ++n) all.insert(all.end(), Run->SvodLists[n].begin(), Run->SvodLists[n].end());
-    all.insert(all.end(), Run->SoftOwners.begin(), Run->SoftOwners.end());
+    const Lines owners = OwnerLines();
+    all.insert(all.end(), owners.begin(), owners.end());
     for (int k = 1; k <= 5; ++k) {
       all.insert(all.end(), Run->USvodItems[k].begin(), Run->USvodItems[k].end());
       all.insert(all.end(), Run->USvodTags[k].begin(), Run->USvodTags[k].end());
@@ -185,8 +198,8 @@ TEST_F(PageBuilderTest, RunWideLinesHaveTheirLayouts) {
   const std::string office = "Office &lt;2003&gt;";
   EXPECT_EQ(Run->SvodLists[7].Lines(), Lines{office});
   const std::string owner = "[" + CRC(office) + "]|pc1|pc1.txt|INV-1|" + userText + "|5.3.2004|";
-  EXPECT_EQ(Run->SoftOwners.Lines(), (Lines{owner, owner}));
-  EXPECT_EQ(Run->SoftOwnerTitles, (Lines{office, office}));
+  EXPECT_EQ(OwnerLines(), (Lines{owner, owner}));
+  EXPECT_EQ(OwnerTitles(), (Lines{office, office}));
 
   EXPECT_EQ(Run->USvodItems[2].Lines(), Lines{"Windows XP"});
   EXPECT_EQ(Run->USvodTags[2].Lines(), Lines{"[" + CRC("Windows XP") + "]"});
@@ -271,7 +284,7 @@ TEST_F(PageBuilderTest, NoSoftCollectsNoTitles) {
   Build("pc1.txt", FullReport());
   EXPECT_TRUE(Run->SvodLists[7].Empty());
   EXPECT_TRUE(Run->SoftOwners.Empty());
-  EXPECT_TRUE(Run->SoftOwnerTitles.empty());
+  EXPECT_EQ(Run->SoftOwners.TitleCount(), 0u);
   EXPECT_EQ(Run->SvodLists[8].Count(), 1);
 }
 
@@ -280,7 +293,7 @@ TEST_F(PageBuilderTest, ExclusionIsACaseSensitiveSubstringTest) {
   Build("pc", {"[Info]", "Computer_Name=pc", "[Windows_Soft]", "Win_Soft_0=KB123 Hotfix", "Win_Soft_1=security update for x",
                "Win_Soft_2=Update for y", "Win_Soft_3=hotfix z"});
   EXPECT_EQ(Run->SvodLists[7].Lines(), (Lines{"hotfix z", "security update for x"}));
-  EXPECT_EQ(Run->SoftOwnerTitles, (Lines{"security update for x", "hotfix z"}));
+  EXPECT_EQ(OwnerTitles(), (Lines{"security update for x", "hotfix z"}));
 }
 
 TEST_F(PageBuilderTest, UnchangedFileWritesNoPageButTheSameLines) {
@@ -364,12 +377,13 @@ TEST_F(PageBuilderTest, MarkupInValuesAndFileNamesNeverReachesAPageOrRecordUnesc
   EXPECT_EQ(page[page.size() - 2], "N:1 F:a &quot;q&quot; &lt;b&gt; &amp; c&#124;d=e \xE9.txt");
 
   // Every record keeps its field count, and no report text adds markup.
+  const TStringList owners(OwnerLines());
   const struct {
     const TStringList& list;
     size_t bars;
   } lists[] = {{Run->SortLists[1], 5},  {Run->SortLists[2], 5},  {Run->SortLists[3], 5}, {Run->SortLists[4], 5},
                {Run->SortLists[5], 5},  {Run->SvodLists[6], 14}, {Run->SvodLists[8], 19}, {Run->SvodLists[9], 19},
-               {Run->SoftOwners, 6},    {Run->USvodComputers[1], 11}};
+               {owners, 6},             {Run->USvodComputers[1], 11}};
   for (const auto& l : lists) {
     ASSERT_EQ(l.list.Count(), 1);
     std::string line = l.list[0];

@@ -37,8 +37,8 @@ class SummaryPagesTest : public PageFixture {
   // Adds a software title of one computer the way the page builder does.
   void AddSoft(const std::string& title, const std::string& owner) {
     Run->SvodLists[7].Add(title);
-    Run->SoftOwners.Add("[" + CRC(title) + "]|" + owner);
-    Run->SoftOwnerTitles.push_back(title);
+    TSoftOwners& owners = Run->SoftOwners;
+    owners.Add(owners.AddTitle(title, {title, "[" + CRC(title) + "]"}), owners.AddComputer(owner));
   }
 };
 
@@ -124,6 +124,22 @@ TEST_F(SummaryPagesTest, Page7ListsOwnersByTitleIgnoringCaseButNeverByChecksum) 
                    "<tr bgcolor=#F0FFFF>pc2;Office;f2;i2;u2;d2" + rest, "E 3", ""}));
   EXPECT_EQ(ReadPage("svod7.htm").back(), "<p>5</p>");
   EXPECT_TRUE(Run->SoftOwners.Empty());  // page 7 uses the owner lines up
+}
+
+TEST_F(SummaryPagesTest, Page7CutsTheOwnerFieldsAsFromTheOwnerLine) {
+  // Each field step keeps at most 555 characters of the rest, so behind a long
+  // user text the date is not found: user and date stay empty.
+  const std::string longUser(600, 'u');
+  Run->SvodLists[7].SetSorted(true);
+  AddSoft("Tool", "pc5|f5|i5|" + longUser + "|d5|");
+  AddSoft("Tool", "pc6|f6|i6|" + std::string(500, 'u') + "|d6|");
+  SummaryPages(*Run);
+
+  const std::string rest = ";{<F7>};{<F8>};{<F9>};{<F10>};{<F11>};{<F12>}";
+  EXPECT_EQ(Data("svod7.htm"), (Lines{"G0 Tool #1 (2)", "G1", "G2", "G3",
+                                      "<tr bgcolor=#F0FFFF>pc5;Tool;f5;i5;{<F5>};{<F6>}" + rest,
+                                      "<tr bgcolor=#E6E6FA>pc6;Tool;f6;i6;" + std::string(500, 'u') + ";d6" + rest,
+                                      "E 2", ""}));
 }
 
 TEST_F(SummaryPagesTest, MissingPageTemplateKeepsThePreviousTemplates) {

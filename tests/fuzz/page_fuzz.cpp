@@ -341,7 +341,6 @@ struct TFuzzSite {
       Run->USvodComputerItems[k].clear();
     }
     Run->SoftOwners.Clear();
-    Run->SoftOwnerTitles.clear();
     Run->UserSortLines.Clear();
     Run->StartTemplate.reset();
     Run->ListTemplate.reset();

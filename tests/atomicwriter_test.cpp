@@ -1,0 +1,174 @@
+// TAtomicFileWriter: a file written line by line replaces its path only when
+// committed, and leaves nothing behind when it is not.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "storage/Errors.h"
+#include "storage/kvFileUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AtomicWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::path(::testing::TempDir()) / "atomicwriter_XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return (fs::path(dir_) / name).string(); }
+
+  std::string Write(const std::string& name, const std::string& content) const {
+    std::ofstream(Path(name), std::ios::binary) << content;
+    return Path(name);
+  }
+
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Runs f, which must throw EFCreateError naming path.
+  template <typename F>
+  static void ExpectCreateError(const std::string& path, F&& f) {
+    try {
+      f();
+      ADD_FAILURE() << "no error";
+    } catch (const EVarnoError& e) {
+      EXPECT_EQ(e.ClassName(), "EFCreateError");
+      EXPECT_EQ(e.Message(), "Cannot create file " + path);
+    }
+  }
+
+  std::string dir_;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(AtomicWriterTest, CommitReplacesTheFileWhichKeepsItsOldContentUntilThen) {
+  const std::string path = Write("page.htm", "old");
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  for (const bool durable : {false, true}) {
+    SCOPED_TRACE(durable);
+    TAtomicFileWriter out(path, durable);
+    out.Append("first");
+    out.Append("");
+    // More than one buffer's worth, so part of it is on disk before Commit.
+    const std::string longLine(300 * 1024, 'x');
+    out.Append(longLine);
+    out.Append("last");
+    EXPECT_EQ(Read(path), "old");
+    EXPECT_EQ(Entries().size(), 2u);  // page.htm and the new file beside it
+    out.Commit();
+    EXPECT_EQ(Read(path), "first\r\n\r\n" + longLine + "\r\nlast\r\n");
+    EXPECT_EQ(Entries(), Names{"page.htm"});
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    Write("page.htm", "old");
+  }
+}
+
+TEST_F(AtomicWriterTest, NoLinesGiveAnEmptyFileAndALinkIsWrittenThrough) {
+  const std::string target = Write("target.htm", "old");
+  fs::create_symlink(target, Path("link.htm"));
+  {
+    TAtomicFileWriter out(Path("link.htm"), false);
+    out.Commit();
+  }
+  EXPECT_TRUE(fs::is_symlink(Path("link.htm")));
+  EXPECT_EQ(Read(target), "");
+  EXPECT_EQ(Entries(), (Names{"link.htm", "target.htm"}));
+}
+
+TEST_F(AtomicWriterTest, AWriterDroppedWithoutCommitLeavesTheFileAsItWas) {
+  const std::string path = Write("page.htm", "old");
+  {
+    TAtomicFileWriter out(path, false);
+    out.Append(std::string(300 * 1024, 'x'));
+  }
+  {
+    TAtomicFileWriter fresh(Path("fresh.htm"), false);
+    fresh.Append("never committed");
+  }
+  EXPECT_EQ(Read(path), "old");
+  EXPECT_EQ(Entries(), Names{"page.htm"});
+}
+
+TEST_F(AtomicWriterTest, AFileThatCannotBeCreatedFailsWithTheCreateError) {
+  const std::string inMissingFolder = Path("missing/page.htm");
+  ExpectCreateError(inMissingFolder, [&] { TAtomicFileWriter out(inMissingFolder, false); });
+
+  // A handle on the page that lets others only read refuses the replacement.
+  const std::string held = Write("held.htm", "old");
+  THandle h = OpenFileHandle(held, faRead, fsShareRead, fdOpenExisting);
+  ASSERT_GT(h, 0);
+  ExpectCreateError(held, [&] { TAtomicFileWriter out(held, false); });
+  CloseFileHandle(h);
+  EXPECT_EQ(Read(held), "old");
+
+  // The folder is a name that a file cannot replace.
+  fs::create_directory(Path("folder.htm"));
+  ExpectCreateError(Path("folder.htm"), [&] {
+    TAtomicFileWriter out(Path("folder.htm"), false);
+    out.Append("x");
+    out.Commit();
+  });
+  EXPECT_EQ(Entries(), (Names{"folder.htm", "held.htm"}));
+}
+
+// A file size limit stands in for a full disk: the write that crosses it fails.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_);
+    struct rlimit lower = old_;
+    lower.rlim_cur = bytes;
+    ok_ = setrlimit(RLIMIT_FSIZE, &lower) == 0;
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, oldHandler_);
+  }
+  bool Ok() const { return ok_; }
+
+ private:
+  struct rlimit old_ {};
+  sighandler_t oldHandler_;
+  bool ok_ = false;
+};
+
+TEST_F(AtomicWriterTest, AFailedWriteThrowsAndRemovesTheUnfinishedFile) {
+  const std::string path = Write("page.htm", "old");
+  ExpectCreateError(path, [&] {
+    FileSizeLimit limit(64 * 1024);
+    ASSERT_TRUE(limit.Ok());
+    TAtomicFileWriter out(path, false);
+    for (int i = 0; i < 1000; ++i) out.Append(std::string(1000, 'x'));
+    out.Commit();
+  });
+  EXPECT_EQ(Read(path), "old");
+  EXPECT_EQ(Entries(), Names{"page.htm"});
+}
+
+}  // namespace
