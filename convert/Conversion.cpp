@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "convert/PagePipeline.h"
 #include "convert/RunState.h"
 #include "convert/SortPages.h"
 #include "page/PageBuilder.h"
@@ -113,7 +114,14 @@ void ConvertFile(TRunState& run, const std::string& name) {
     run.Write2Log("Error open\\read file !");
     report.reset();
   }
-  if (report && AcceptMAC(mac)) ProcessFlie(run, name, *report);
+  if (report && AcceptMAC(mac)) ProcessFlie(run, name, std::move(report));
+}
+
+// Every computer page is written before the list pages begin.
+void FinishPages(TRunState& run) {
+  if (!run.Pages) return;
+  run.Pages->Finish();
+  run.Pages.reset();
 }
 
 void BuildIndexPages(TRunState& run) {
@@ -170,7 +178,9 @@ void RunConversion(TRunState& run) {
   run.Write2Log("In input dir \"" + run.Settings.InputDir + "\" found " + std::to_string(run.InputFiles.Count()) +
                 " config files");
   run.ListsWanted = AnyReportChanged(run);
+  run.PageWorkers = TPagePipeline::WorkerCount();
   for (const auto& name : run.InputFiles) ConvertFile(run, name);
+  FinishPages(run);
   SortDistinctLists(run);
   BuildIndexPages(run);
   FinishProgress(run);
@@ -229,6 +239,7 @@ void StartProcess(TRunState& run) {
   try {
     RunConversion(run);
   } catch (...) {
+    run.Pages.reset();
     if (run.FilesIni) run.FilesIni->DiscardChanges();
     throw;
   }

@@ -1,6 +1,7 @@
 #include "convert/RunState.h"
 
 #include "app/RunLog.h"
+#include "convert/PagePipeline.h"
 #include "template/Motherboard.h"
 #include "template/Smart.h"
 

@@ -20,6 +20,7 @@ class IPlatform;
 class TkvProgress;
 class TBoardLookup;  // template/Motherboard.h
 struct TSmartState;  // template/Smart.h
+class TPagePipeline;  // convert/PagePipeline.h
 
 // A software title as the lists carry it: escaped, and its checksum tag.
 struct TSoftTitle {
@@ -125,6 +126,10 @@ struct TRunState {
   // False when the state file showed before the per-file pass that no report
   // changed: the page builder then only screens each report.
   bool ListsWanted = true;
+  // Threads that build and write the computer pages (0: this thread does),
+  // and the pipeline that feeds them, started with the first changed report.
+  int PageWorkers = 0;
+  std::unique_ptr<TPagePipeline> Pages;
   std::unique_ptr<TkvIniFile> FilesIni;  // the state file, opened by the first CheckFileDate
   std::string StateFilePath;
 

@@ -2,9 +2,11 @@
 
 #include <array>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "convert/PagePipeline.h"
 #include "convert/RunState.h"
 #include "page/IpAddress.h"
 #include "page/UserSorts.h"
@@ -135,10 +137,22 @@ class TPageBuilder {
     LoadTemplateOnce(run_.ListTemplate, run_.Settings.TplList);
     LoadTemplateOnce(run_.SubListTemplate, run_.Settings.TplSubList);
     LoadTemplateOnce(run_.EndTemplate, run_.Settings.TplEnd);
-    if (run_.FileChanged) WritePage();
-    AppendRunWideLines();
+    if (run_.FileChanged) {
+      StartPage();
+      if (owned_ && run_.PageWorkers > 0) {
+        HandPageOver();
+      } else {
+        WritePageBody(run_, file_, report_, run_.WorkList2);
+        AppendRunWideLines();
+      }
+    } else {
+      AppendRunWideLines();
+    }
     AdvanceProgress();
   }
+
+  // The builder may hand the report over to a page worker.
+  void Own(std::unique_ptr<TkvIniFile> report) { owned_ = std::move(report); }
 
  private:
   std::string Read(const std::string& section, const std::string& key, const std::string& def) {
@@ -242,18 +256,27 @@ class TPageBuilder {
     StepMark(run_);
   }
 
-  void WritePage() {
+  void StartPage() {
     run_.AnyFileChanged = true;
     StepMark(run_);
     LoadTemplateOnce(run_.StartTemplate, run_.Settings.TplStart);
     WriteHeader();
-    StepMark(run_);
-    WriteDrives();
-    StepMark(run_);
-    SectionCreate(run_, report_);
-    StepMark(run_);
-    WriteFooter();
-    if (!run_.OutHTML.Empty()) OutHTML_SaveToFile(run_, run_.Settings.ConfigsDir + "/" + file_ + ".htm");
+  }
+
+  // The header and the drive lines go with the report to a page worker; this
+  // thread reads what the run-wide lines need from the report first, then
+  // lets go of it.
+  void HandPageOver() {
+    TPageJob job;
+    job.File = file_;
+    job.Header = std::move(run_.OutHTML);
+    run_.OutHTML.Clear();
+    job.Drives = std::move(run_.WorkList2);
+    run_.WorkList2.Clear();
+    AppendRunWideLines();
+    job.Report = std::move(owned_);
+    if (!run_.Pages) run_.Pages = std::make_unique<TPagePipeline>(run_, run_.PageWorkers);
+    run_.Pages->Submit(std::move(job));
   }
 
   void WriteHeader() {
@@ -268,19 +291,6 @@ class TPageBuilder {
         if (Contains(filled, tagTexts[i])) filled = Replace(filled, tagTexts[i], tags_[i]);
       run_.OutHTML.Add(filled);
     }
-  }
-
-  void WriteDrives() {
-    run_.SNumber = 0;
-    MakeSubList(run_, run_.WorkList2, run_.WorkList, "Drives", false);
-    MakeSection(run_, run_.WorkList, run_.WorkList2, "Drives", false);
-    run_.OutHTML.AddStrings(run_.WorkList2);
-  }
-
-  void WriteFooter() {
-    const std::string fileName = EscapeRaw(file_);
-    for (const auto& line : *run_.EndTemplate)
-      run_.OutHTML.Add(TkvSign(Replace(CheckNumber(line, run_.SNumber), "{<FileName>}", fileName)));
   }
 
   // The values of this computer's run-wide lines. Raw report texts are
@@ -429,6 +439,7 @@ class TPageBuilder {
   TRunState& run_;
   const std::string& file_;
   TkvIniFile& report_;
+  std::unique_ptr<TkvIniFile> owned_;
   TTagValues tags_;
   TRawValues raw_;
 };
@@ -454,4 +465,26 @@ void AddOnce(TStringList& list, std::unordered_set<std::string>& keys, const std
 
 void ProcessFlie(TRunState& run, const std::string& file, TkvIniFile& report) {
   TPageBuilder(run, file, report).Run();
+}
+
+void ProcessFlie(TRunState& run, const std::string& file, std::unique_ptr<TkvIniFile> report) {
+  TkvIniFile& opened = *report;
+  TPageBuilder builder(run, file, opened);
+  builder.Own(std::move(report));
+  builder.Run();
+}
+
+void WritePageBody(TRunState& run, const std::string& file, TkvIniFile& report, TStringList& drives) {
+  StepMark(run);
+  run.SNumber = 0;
+  MakeSubList(run, drives, run.WorkList, "Drives", false);
+  MakeSection(run, run.WorkList, run.WorkList2, "Drives", false);
+  run.OutHTML.AddStrings(std::move(run.WorkList2));
+  StepMark(run);
+  SectionCreate(run, report);
+  StepMark(run);
+  const std::string fileName = EscapeRaw(file);
+  for (const auto& line : *run.EndTemplate)
+    run.OutHTML.Add(TkvSign(Replace(CheckNumber(line, run.SNumber), "{<FileName>}", fileName)));
+  if (!run.OutHTML.Empty()) OutHTML_SaveToFile(run, run.Settings.ConfigsDir + "/" + file + ".htm");
 }
