@@ -215,6 +215,96 @@ void SortPage(TRunState& run, int n) {
 
 // ---- Summary pages ---------------------------------------------------------
 
+// The row line of a summary page: "{<F1>}" .. "{<F12>}" are filled from the
+// fields of a group line in field order, then "{<LineAttr>}". Filling tag by
+// tag lets a field's text complete a later tag, so each row would cost
+// thirteen searches and rewrites. A template in which every "{<" opens one of
+// those tags is cut at its tags once instead; a row whose text holds no "{",
+// "<" or "}" can then complete no tag and is filled in one pass with the
+// same result. Other rows, and other templates, are filled tag by tag.
+class TRowTemplate {
+ public:
+  static constexpr int kFieldCount = 12;
+
+  explicit TRowTemplate(const std::string& text) : text_(text) { Cut(); }
+  // The cut parts point into text_.
+  TRowTemplate(const TRowTemplate&) = delete;
+  TRowTemplate& operator=(const TRowTemplate&) = delete;
+
+  void Fill(const std::string& line, const std::string& lineAttr, std::vector<std::string_view>& fields,
+            std::string& row) const {
+    PosFields(line, kFieldCount, fields);
+    if (cut_ && line.find_first_of("{<}") == std::string::npos &&
+        lineAttr.find_first_of("{<}") == std::string::npos) {
+      FillParts(fields, lineAttr, row);
+    } else {
+      FillTagByTag(fields, lineAttr, row);
+    }
+  }
+
+ private:
+  struct TPart {
+    std::string_view literal;
+    int tag;  // index into Tags(), or -1 after the last literal
+  };
+
+  // "{<F1>}" .. "{<F12>}", then "{<LineAttr>}".
+  static const std::vector<std::string>& Tags() {
+    static const std::vector<std::string> tags = [] {
+      std::vector<std::string> t;
+      for (int m = 1; m <= kFieldCount; ++m) t.push_back("{<F" + std::to_string(m) + ">}");
+      t.push_back("{<LineAttr>}");
+      return t;
+    }();
+    return tags;
+  }
+
+  static int TagAt(std::string_view text) {
+    for (size_t k = 0; k < Tags().size(); ++k)
+      if (text.starts_with(Tags()[k])) return static_cast<int>(k);
+    return -1;
+  }
+
+  void Cut() {
+    const std::string_view text = text_;
+    size_t from = 0;
+    for (size_t at; (at = text.find("{<", from)) != std::string_view::npos;) {
+      const int tag = TagAt(text.substr(at));
+      if (tag < 0) return;  // not cut: cut_ stays false
+      parts_.push_back({text.substr(from, at - from), tag});
+      from = at + Tags()[tag].size();
+    }
+    parts_.push_back({text.substr(from), -1});
+    cut_ = true;
+  }
+
+  void FillParts(const std::vector<std::string_view>& fields, const std::string& lineAttr, std::string& row) const {
+    row.clear();
+    for (const TPart& p : parts_) {
+      row.append(p.literal);
+      if (p.tag < 0) break;
+      if (p.tag == kFieldCount) {
+        row.append(lineAttr);
+      } else {
+        // An empty field leaves its tag in place.
+        row.append(fields[p.tag].empty() ? std::string_view(Tags()[p.tag]) : fields[p.tag]);
+      }
+    }
+  }
+
+  void FillTagByTag(const std::vector<std::string_view>& fields, const std::string& lineAttr, std::string& row) const {
+    row = text_;
+    for (int m = 0; m < kFieldCount; ++m) {
+      if (!fields[m].empty()) ReplaceIn(row, Tags()[m], fields[m]);
+    }
+    ReplaceIn(row, Tags()[kFieldCount], lineAttr);
+  }
+
+  std::string text_;
+  std::vector<TPart> parts_;  // views into text_
+  bool cut_ = false;
+};
+
 // Writes the groups of one summary page from the lines gathered in
 // run.WorkList, one group at a time.
 class TSummaryWriter {
@@ -251,19 +341,13 @@ class TSummaryWriter {
     }
     run_.WorkList.Sort();
     run_.Platform.ProcessMessages();
-    const std::string& rowTemplate = lines_.Strings(4);
+    // The row line is cut once per page, when the first group needs it.
+    if (!row_) row_.emplace(lines_.Strings(4));
     const std::string rowAttrs[2] = {" bgcolor=#" + run_.Settings.Matraz1, " bgcolor=#" + run_.Settings.Matraz2};
     int j = 0;
     for (const std::string& w : run_.WorkList) {
-      // Tags are filled in field order, so a field whose text holds a later
-      // tag gets that tag filled too, as when each field is read on its own.
-      PosFields(w, kFieldCount, fields_);
-      std::string x = rowTemplate;
-      for (int m = 0; m < kFieldCount; ++m) {
-        if (!fields_[m].empty()) ReplaceIn(x, FieldTags()[m], fields_[m]);
-      }
-      ReplaceIn(x, "{<LineAttr>}", rowAttrs[j % 2]);
-      out_.Append(x);
+      row_->Fill(w, rowAttrs[j % 2], fields_, rowText_);
+      out_.Append(rowText_);
       ++j;
     }
     out_.Append(Replace(lines_.Strings(5), "{<aCount>}", count));
@@ -273,23 +357,14 @@ class TSummaryWriter {
     ++run_.SNumber;
   }
 
-  static constexpr int kFieldCount = 12;
-  // "{<F1>}" .. "{<F12>}".
-  static const std::vector<std::string>& FieldTags() {
-    static const std::vector<std::string> tags = [] {
-      std::vector<std::string> t;
-      for (int m = 1; m <= kFieldCount; ++m) t.push_back("{<F" + std::to_string(m) + ">}");
-      return t;
-    }();
-    return tags;
-  }
-
   TRunState& run_;
   const TStringList& lines_;
   TAtomicFileWriter& out_;
   std::string previousGroup_;
   long long pageSum_ = 0;
+  std::optional<TRowTemplate> row_;
   std::vector<std::string_view> fields_;
+  std::string rowText_;
 };
 
 // The owner pairs of SoftOwners grouped by their title with letter case

@@ -142,6 +142,29 @@ TEST_F(SummaryPagesTest, Page7CutsTheOwnerFieldsAsFromTheOwnerLine) {
                                       "E 2", ""}));
 }
 
+TEST_F(SummaryPagesTest, RowTagsAreFilledInFieldOrderEvenWhereFieldTextsCompleteATag) {
+  WriteTemplate("sh_svod8.txt", {"{<SortData>}"});
+  const struct {
+    const char* row;
+    const char* f1;
+    const char* expected;
+  } cases[] = {
+      {"<{<F1>}/{<F2>}{<F5>}>", "a", "<a/two{<F5>}>"},     // an empty field keeps its tag
+      {"<{<F1>}/{<F2>}>", "a{<F2>}", "<atwo/two>"},         // a field text holding a later tag
+      {"{{<F1>}}", "<F2>", "two"},                          // a field text completing a tag
+      {"{<F{<F1>}>}", "2", "two"},                          // a template that is no plain tag list
+      {"<tr{<LineAttr>}>{<F1>}", "a", "<tr bgcolor=#F0FFFF>a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    WriteTemplate("sh_svod8_l.txt", {"", "", "", "", c.row, ""});
+    Run->SvodLists[8].Clear();
+    Fill(Run->SvodLists[8], {std::string("k|") + c.f1 + "|two|||||||||||||||||"});
+    SummaryPages(*Run);
+    EXPECT_EQ(ReadPage("svod8.htm"), (Lines{"", "", "", "", c.expected, "", ""}));
+  }
+}
+
 TEST_F(SummaryPagesTest, MissingPageTemplateKeepsThePreviousTemplates) {
   WriteTemplate("sh_svod8.txt", {"page 8", "{<SortData>}"});
   WriteTemplate("sh_svod8_l.txt", {"{<F2>}", "", "", "", "{<F1>}", ""});
