@@ -219,9 +219,11 @@ void SortPage(TRunState& run, int n) {
 // fields of a group line in field order, then "{<LineAttr>}". Filling tag by
 // tag lets a field's text complete a later tag, so each row would cost
 // thirteen searches and rewrites. A template in which every "{<" opens one of
-// those tags is cut at its tags once instead; a row whose text holds no "{",
-// "<" or "}" can then complete no tag and is filled in one pass with the
-// same result. Other rows, and other templates, are filled tag by tag.
+// those tags, and no "{" stands right before a tag, is cut at its tags once
+// instead. A tag can only be completed through a "{<" whose "{" comes from
+// a field (or whose "<" begins a field put right behind a "{"), so a row
+// whose text holds no "{" is filled in one pass with the same result. Other
+// rows, and other templates, are filled tag by tag.
 class TRowTemplate {
  public:
   static constexpr int kFieldCount = 12;
@@ -234,8 +236,7 @@ class TRowTemplate {
   void Fill(const std::string& line, const std::string& lineAttr, std::vector<std::string_view>& fields,
             std::string& row) const {
     PosFields(line, kFieldCount, fields);
-    if (cut_ && line.find_first_of("{<}") == std::string::npos &&
-        lineAttr.find_first_of("{<}") == std::string::npos) {
+    if (cut_ && line.find('{') == std::string::npos && lineAttr.find('{') == std::string::npos) {
       FillParts(fields, lineAttr, row);
     } else {
       FillTagByTag(fields, lineAttr, row);
@@ -270,8 +271,10 @@ class TRowTemplate {
     size_t from = 0;
     for (size_t at; (at = text.find("{<", from)) != std::string_view::npos;) {
       const int tag = TagAt(text.substr(at));
-      if (tag < 0) return;  // not cut: cut_ stays false
-      parts_.push_back({text.substr(from, at - from), tag});
+      const std::string_view literal = text.substr(from, at - from);
+      // Not cut (cut_ stays false) where a field could complete a tag.
+      if (tag < 0 || literal.ends_with('{')) return;
+      parts_.push_back({literal, tag});
       from = at + Tags()[tag].size();
     }
     parts_.push_back({text.substr(from), -1});

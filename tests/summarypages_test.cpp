@@ -152,6 +152,7 @@ TEST_F(SummaryPagesTest, RowTagsAreFilledInFieldOrderEvenWhereFieldTextsComplete
       {"<{<F1>}/{<F2>}{<F5>}>", "a", "<a/two{<F5>}>"},     // an empty field keeps its tag
       {"<{<F1>}/{<F2>}>", "a{<F2>}", "<atwo/two>"},         // a field text holding a later tag
       {"{{<F1>}}", "<F2>", "two"},                          // a field text completing a tag
+      {"<{<F1>}/{<F2>}>", "<br>}", "<<br>}/two>"},          // markup in a field completes nothing
       {"{<F{<F1>}>}", "2", "two"},                          // a template that is no plain tag list
       {"<tr{<LineAttr>}>{<F1>}", "a", "<tr bgcolor=#F0FFFF>a"},
   };
