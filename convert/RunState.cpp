@@ -11,15 +11,40 @@ TRunState::TRunState(TSettings& settings, TRunLog& log, std::string& procName, I
 
 TRunState::~TRunState() = default;
 
+size_t TSoftOwners::TitleSlot(const std::string& raw, size_t hash) const {
+  const size_t mask = titleSlots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const TTitleSlot& slot = titleSlots_[i];
+    if (slot.id < 0 || (slot.hash == hash && rawTitles_[static_cast<size_t>(slot.id)] == raw)) return i;
+  }
+}
+
+void TSoftOwners::GrowTitleSlots() {
+  std::vector<TTitleSlot> old(titleSlots_.empty() ? 64 : titleSlots_.size() * 2);
+  old.swap(titleSlots_);
+  const size_t mask = titleSlots_.size() - 1;
+  for (const TTitleSlot& s : old) {
+    if (s.id < 0) continue;
+    size_t i = s.hash & mask;
+    while (titleSlots_[i].id >= 0) i = (i + 1) & mask;
+    titleSlots_[i] = s;
+  }
+}
+
 int TSoftOwners::FindTitle(const std::string& raw) const {
-  const auto found = titleByRaw_.find(raw);
-  return found == titleByRaw_.end() ? -1 : found->second;
+  if (titleSlots_.empty()) return -1;
+  return titleSlots_[TitleSlot(raw, std::hash<std::string>{}(raw))].id;
 }
 
 int TSoftOwners::AddTitle(const std::string& raw, TSoftTitle title) {
-  const auto [at, added] = titleByRaw_.emplace(raw, static_cast<int>(titles_.size()));
-  if (added) titles_.push_back(std::move(title));
-  return at->second;
+  if ((rawTitles_.size() + 1) * 2 > titleSlots_.size()) GrowTitleSlots();
+  const size_t hash = std::hash<std::string>{}(raw);
+  TTitleSlot& slot = titleSlots_[TitleSlot(raw, hash)];
+  if (slot.id >= 0) return slot.id;
+  slot = {hash, static_cast<int>(titles_.size())};
+  rawTitles_.push_back(raw);
+  titles_.push_back(std::move(title));
+  return slot.id;
 }
 
 int TSoftOwners::AddComputer(std::string record) {
@@ -39,7 +64,8 @@ void TSoftOwners::Clear() {
   std::vector<TOwner>().swap(owners_);
   std::vector<TSoftTitle>().swap(titles_);
   std::vector<std::string>().swap(computers_);
-  std::unordered_map<std::string, int>().swap(titleByRaw_);
+  std::vector<std::string>().swap(rawTitles_);
+  std::vector<TTitleSlot>().swap(titleSlots_);
 }
 
 void TRunState::Write2Log(const std::string& text) {

@@ -69,7 +69,18 @@ class TSoftOwners {
   std::vector<TOwner> owners_;
   std::vector<TSoftTitle> titles_;
   std::vector<std::string> computers_;
-  std::unordered_map<std::string, int> titleByRaw_;
+  // Raw title text -> title id: open addressing over one flat array, because
+  // this is looked up for every title of every computer and a node per entry
+  // costs a cache miss or two each time.
+  struct TTitleSlot {
+    size_t hash = 0;
+    int id = -1;
+  };
+  // The slot of raw: its own, or the empty one where it would go.
+  size_t TitleSlot(const std::string& raw, size_t hash) const;
+  void GrowTitleSlots();
+  std::vector<std::string> rawTitles_;
+  std::vector<TTitleSlot> titleSlots_;
 };
 
 struct TRunState {
