@@ -177,6 +177,13 @@ void SyncFolder(const std::string& path) {
   close(dfd);
 }
 
+// A file synced later with all others (SyncAllFiles) is handed to the disk
+// now, in the background, so that the final sync finds little left to write.
+bool StartWriteback(int fd) {
+  sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);  // only a hint: failure changes nothing
+  return true;
+}
+
 // Writes content into a temporary file beside target, synced to disk unless
 // the caller syncs later; returns its descriptor (or -1, nothing left behind).
 int WriteSyncedTemp(const std::string& target, const std::string& content, std::string& tempPath,
@@ -184,7 +191,7 @@ int WriteSyncedTemp(const std::string& target, const std::string& content, std::
   const int fd = CreateTempBeside(target, tempPath);
   if (fd < 0) return -1;
   CopyModeOf(target, fd);
-  if (WriteAll(fd, content.data(), content.size()) && (!sync || fsync(fd) == 0)) return fd;
+  if (WriteAll(fd, content.data(), content.size()) && (sync ? fsync(fd) == 0 : StartWriteback(fd))) return fd;
   close(fd);
   unlink(tempPath.c_str());
   return -1;
@@ -273,7 +280,7 @@ void TAtomicFileWriter::Append(std::string_view line) {
 void TAtomicFileWriter::Commit() {
   if (fd_ < 0) Fail();
   Flush();
-  if (durable_ && fsync(fd_) != 0) Fail();
+  if (durable_ ? fsync(fd_) != 0 : !StartWriteback(fd_)) Fail();
   const int fd = fd_;
   fd_ = -1;
   if (close(fd) != 0 || rename(tempPath_.c_str(), target_.c_str()) != 0) {
