@@ -56,9 +56,9 @@ for count in "${COUNTS[@]}"; do
   echo "           $pages pages in $site/www/configs"
   if [ -x "$PHASES" ]; then
     VARNO_BENCH_SITE=$site "$PHASES" --benchmark_format=console 2>/dev/null | grep -o 'pages_cpu_s.*' |
-      awk '{ for (i = 1; i <= NF; ++i) { split($i, kv, "="); v[kv[1]] = kv[2] }
+      awk -v count="$count" '{ for (i = 1; i <= NF; ++i) { split($i, kv, "="); v[kv[1]] = kv[2] }
              printf "phases     %6d reports  pass %.2f s cpu  list pages %.2f s cpu  = %.0f%% of the pass\n",
-               v["reports"], v["pass_cpu_s"], v["pages_cpu_s"], 100 * v["pages_share_of_pass"] }'
+               count, v["pass_cpu_s"], v["pages_cpu_s"], 100 * v["pages_share_of_pass"] }'
   fi
   [ "${BENCH_KEEP:-0}" = 1 ] || rm -rf "$site"
 done

@@ -16,14 +16,13 @@ namespace {
 // Section and key names match under the string list's folding (CompareText),
 // so the indexes hash and compare folded bytes with the same table.
 
-const std::array<unsigned char, 256>& FoldTable() {
-  static const std::array<unsigned char, 256> table = [] {
-    std::array<unsigned char, 256> t{};
-    for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = FoldCase(static_cast<unsigned char>(c));
-    return t;
-  }();
-  return table;
-}
+const std::array<unsigned char, 256> kFold = [] {
+  std::array<unsigned char, 256> t{};
+  for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = FoldCase(static_cast<unsigned char>(c));
+  return t;
+}();
+
+const std::array<unsigned char, 256>& FoldTable() { return kFold; }
 
 uint32_t FoldedHash(std::string_view s) {
   const auto& fold = FoldTable();
@@ -37,6 +36,7 @@ uint32_t FoldedHash(std::string_view s) {
 
 bool SameFolded(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  if (a == b) return true;  // names are mostly looked up as they are written
   const auto& fold = FoldTable();
   for (size_t i = 0; i < a.size(); ++i) {
     if (fold[static_cast<unsigned char>(a[i])] != fold[static_cast<unsigned char>(b[i])]) return false;
