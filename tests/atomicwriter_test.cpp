@@ -13,34 +13,14 @@
 
 #include "storage/Errors.h"
 #include "storage/kvFileUtils.h"
+#include "tests/ScratchDirTest.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class AtomicWriterTest : public ::testing::Test {
+class AtomicWriterTest : public ScratchDirTest {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::path(::testing::TempDir()) / "atomicwriter_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Path(const std::string& name) const { return (fs::path(dir_) / name).string(); }
-
-  std::string Write(const std::string& name, const std::string& content) const {
-    std::ofstream(Path(name), std::ios::binary) << content;
-    return Path(name);
-  }
-
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
@@ -60,7 +40,6 @@ class AtomicWriterTest : public ::testing::Test {
     }
   }
 
-  std::string dir_;
 };
 
 using Names = std::vector<std::string>;

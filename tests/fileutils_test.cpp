@@ -11,34 +11,14 @@
 
 #include "storage/StringList.h"
 #include "storage/kvFileUtils.h"
+#include "tests/ScratchDirTest.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class FileUtilsTest : public ::testing::Test {
+class FileUtilsTest : public ScratchDirTest {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::path(::testing::TempDir()) / "fileutils_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Path(const std::string& name) const { return (fs::path(dir_) / name).string(); }
-
-  std::string Write(const std::string& name, const std::string& content) const {
-    std::ofstream(Path(name), std::ios::binary) << content;
-    return Path(name);
-  }
-
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-
   // Every line of the file through ReadTextLine, until FileAtEnd.
   std::vector<std::string> ReadLines(const std::string& content) const {
     const std::string path = Write("lines.txt", content);
@@ -50,9 +30,7 @@ class FileUtilsTest : public ::testing::Test {
     return lines;
   }
 
-  size_t EntriesInDir() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {})); }
 
-  std::string dir_;
 };
 
 using Lines = std::vector<std::string>;

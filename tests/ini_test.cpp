@@ -14,6 +14,7 @@
 #include "storage/Errors.h"
 #include "storage/StringList.h"
 #include "storage/kvFileUtils.h"
+#include "tests/ScratchDirTest.h"
 #include "storage/kvIniFile.h"
 #include "storage/kvStrUtils.h"
 
@@ -23,32 +24,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class IniTest : public ::testing::Test {
+class IniTest : public ScratchDirTest {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::path(::testing::TempDir()) / "ini_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir_);
-  }
-
-  std::string Path(const std::string& name) const { return (fs::path(dir_) / name).string(); }
-
-  std::string Write(const std::string& name, const std::string& content) const {
-    std::ofstream(Path(name), std::ios::binary) << content;
-    return Path(name);
-  }
-
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-
   static Lines Sections(TkvIniFile& ini) {
     TStringList list;
     ini.ReadSections(list);
@@ -69,9 +46,7 @@ class IniTest : public ::testing::Test {
 
   static bool RunningAsRoot() { return geteuid() == 0; }
 
-  size_t EntriesInDir() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {})); }
 
-  std::string dir_;
 };
 
 // A file that exercises every load rule.
