@@ -2,19 +2,17 @@
 
 #include <exception>
 
+#include "app/RunView.h"
+#include "app/SetupForm.h"
+#include "app/Version.h"
 #include "convert/Conversion.h"
-#include "convert/RunState.h"
-#include "storage/Errors.h"
-#include "storage/Setup.h"
+#include "convert/PagePipeline.h"
 #include "storage/kvStrUtils.h"
-#include "template/Primitives.h"
 
 namespace {
 
 constexpr int kClosingPauseMs = 300;
 constexpr size_t kErrorPrefixLimit = 255;
-// The class name reported for failures that are not the program's own.
-constexpr const char* kForeignErrorClass = "Exception";
 
 // The progress bar as the main window stores it: hidden until the
 // conversion shows it.
@@ -68,9 +66,9 @@ int TForm1::Run(std::unique_ptr<IPlatform> platform) {
   try {
     platform_->Run([this] { StartTimerTimer(); });
   } catch (const EVarnoError& e) {
-    ErrorToLog(e.ClassName(), e.Message());
+    ErrorToLog(e);
   } catch (const std::exception& e) {
-    ErrorToLog(kForeignErrorClass, e.what());
+    ErrorToLog(EVarnoError(TErrorKind::Foreign, e.what()));
   }
   return exitStatus_;
 }
@@ -85,11 +83,7 @@ void TForm1::PauseAndProcess(int ms) {
 void TForm1::ExecuteRun() {
   exitStatus_ = kExitSetupEnded;
   if (ReadSetup()) {
-    run_ = std::make_unique<TRunState>(settings_, log_, procName_, *platform_, progress_);
-    run_->StateFilePath = statePath_;
-    setupForm_->ReadSection(run_->SectionNames);
-    StartProcess(*run_);
-    run_.reset();
+    Convert();
     exitStatus_ = kExitConverted;
   }
   PauseAndProcess(kClosingPauseMs);
@@ -99,22 +93,29 @@ void TForm1::ExecuteRun() {
   platform_->CloseMainWindow();
 }
 
+void TForm1::Convert() {
+  TRunRequest request{settings_, CreditProgram, {}, statePath_, TPagePipeline::WorkerCount()};
+  setupForm_->ReadSection(request.SectionNames);
+  TRunView view(settings_, log_, progress_, *platform_);
+  StartProcess(request, view);
+}
+
 void TForm1::StartTimerTimer() {
-  // The handler of every failure nothing else caught. The run state stays as
-  // it is: the state file must keep its previous content.
+  // The handler of every failure nothing else caught.
   try {
     ExecuteRun();
   } catch (const EVarnoError& e) {
-    ErrorToLog(e.ClassName(), e.Message());
+    ErrorToLog(e);
   } catch (const std::exception& e) {
-    ErrorToLog(kForeignErrorClass, e.what());
+    ErrorToLog(EVarnoError(TErrorKind::Foreign, e.what()));
   }
 }
 
-void TForm1::ErrorToLog(const std::string& className, const std::string& message) {
-  const std::string newMessage =
-      std::string(ProgramVersion) + Trim(ProgramBuild) + ", ProcName:" + procName_ + ", Message:\r\n" + message;
-  const std::string prefix = ("PrgError:<" + className + "> ").substr(0, kErrorPrefixLimit);
+void TForm1::ErrorToLog(const EVarnoError& error) {
+  if (error.HasStep()) procName_ = error.Step();
+  const std::string newMessage = std::string(ProgramVersion) + Trim(ProgramBuild) + ", ProcName:" + procName_ +
+                                 ", Message:\r\n" + error.Message();
+  const std::string prefix = ("PrgError:<" + error.ClassName() + "> ").substr(0, kErrorPrefixLimit);
   if (settings_.TestMode > 0) {
     Write2Log(prefix + newMessage);
     Write2Log("");

@@ -9,11 +9,11 @@
 
 #include "app/RunLog.h"
 #include "platform/Platform.h"
+#include "storage/Errors.h"
 #include "storage/Settings.h"
 #include "widgets/kvProgress.h"
 
 class TSetupForm;
-struct TRunState;
 
 // Exit statuses of the program.
 constexpr int kExitConverted = 0;     // the conversion ran
@@ -44,8 +44,9 @@ class TForm1 {
   // The start-up checks; true when the conversion may start.
   bool ReadSetup();
   // The last-resort handler: logs (when TestMode > 0) and shows the error with
-  // the version and ProcName, then ends the run with exit status 1.
-  void ErrorToLog(const std::string& className, const std::string& message);
+  // the version and the step it happened in (ProcName when it names none),
+  // then ends the run with exit status 1.
+  void ErrorToLog(const EVarnoError& error);
   void Write2Log(const std::string& text);
 
   const std::string& Caption() const { return caption_; }
@@ -67,6 +68,7 @@ class TForm1 {
   bool FirstRun();
   bool NewProgramVersion();
   void ExecuteRun();
+  void Convert();
   void PauseAndProcess(int ms);
 
   std::string exePath_;
@@ -82,5 +84,4 @@ class TForm1 {
   TkvProgress progress_;
   std::unique_ptr<IPlatform> platform_;
   std::unique_ptr<TSetupForm> setupForm_;
-  std::unique_ptr<TRunState> run_;
 };

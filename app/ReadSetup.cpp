@@ -1,11 +1,11 @@
 // The start-up checks of TForm1: command-line words, the first run, a change
 // of the program version and the preparation of the IP subnet table.
 #include "app/Form.h"
+#include "app/SetupForm.h"
+#include "app/Version.h"
 #include "page/IpAddress.h"
-#include "storage/Setup.h"
 #include "storage/kvFileUtils.h"
 #include "storage/kvStrUtils.h"
-#include "template/Primitives.h"
 
 namespace {
 

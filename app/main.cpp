@@ -35,15 +35,5 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   auto form = std::make_unique<TForm1>(ExePath(), std::move(args));
-  const int status = form->Run(CreatePlatform(*form));
-  if (status == kExitErrorHandled) {
-    // After an unexpected error nothing of the run may be written back (the
-    // state file keeps its previous content), so the program ends here
-    // without releasing the run.
-    std::cout.flush();
-    std::cerr.flush();
-    std::fflush(nullptr);
-    std::_Exit(status);
-  }
-  return status;
+  return form->Run(CreatePlatform(*form));
 }

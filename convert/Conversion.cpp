@@ -1,260 +1,183 @@
 #include "convert/Conversion.h"
 
-#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "convert/ChangeDetection.h"
 #include "convert/PagePipeline.h"
-#include "convert/RunState.h"
 #include "convert/SortPages.h"
 #include "page/PageBuilder.h"
+#include "page/RunInputs.h"
+#include "page/RunLists.h"
 #include "platform/Clock.h"
-#include "platform/Platform.h"
 #include "storage/Errors.h"
 #include "storage/kvFileUtils.h"
-#include "storage/kvStrUtils.h"
 #include "template/MacLookup.h"
-#include "template/Motherboard.h"
-#include "template/Smart.h"
-#include "widgets/kvProgress.h"
+#include "template/PageContext.h"
 
 namespace {
 
-const char* const kFileDateSection = "FILE_DATE_TIME";
+class TConversion {
+ public:
+  TConversion(const TRunRequest& request, IRunObserver& observer)
+      : request_(request),
+        settings_(request.Settings),
+        observer_(observer),
+        inputs_(request.Settings),
+        state_(request.StateFilePath, request.Settings.AllFiles),
+        page_(procName_, request.Settings.TestMode > 0) {}
 
-bool AnyReportChanged(TRunState& run);
-
-void ClearRunLists(TRunState& run) {
-  for (auto& l : run.SortLists) l.Clear();
-  for (auto& l : run.SvodLists) l.Clear();
-  for (int k = 0; k <= 5; ++k) {
-    run.USvodItems[k].Clear();
-    run.USvodItemKeys[k].clear();
-    run.USvodComputers[k].Clear();
-    run.USvodTags[k].Clear();
-    run.USvodComputerItems[k].clear();
+  void Run() {
+    procName_ = "StartProcess";
+    inputs_.Credit = request_.Credit;
+    observer_.Log("Start Process..");
+    ScanInputFiles();
+    StartFilePassProgress();
+    observer_.Log("In input dir \"" + settings_.InputDir + "\" found " + std::to_string(scan_.Names.size()) +
+                  " config files");
+    inputs_.ListsWanted = state_.AnyReportChanged(scan_);
+    if (inputs_.ListsWanted && !scan_.Empty()) LoadPageInputs(inputs_, request_.SectionNames);
+    for (const std::string& name : scan_.Names) ConvertFile(name);
+    FinishPages();
+    BuildIndexPages();
+    observer_.Progress("Finish !", progressMax_);
+    SaveState();
   }
-  run.SoftOwners.Clear();
-  run.SoftTitleKeys.clear();
-  run.InputFiles.Clear();
-  run.InputFileDates.Clear();
-  run.InputFileDateIndex.clear();
-  run.UserSortLines.Clear();
-}
 
-void CreateRunLists(TRunState& run) {
-  ClearRunLists(run);
-  run.SvodLists[7].SetSorted(false);
-  for (auto& items : run.USvodItems) items.SetSorted(false);
-}
-
-// Software titles and user sort items are held once each (the page builder
-// drops repeats as it meets them) and end the pass sorted, so that inserting
-// thousands of distinct titles costs one sort instead of a shift per title.
-void SortDistinctLists(TRunState& run) {
-  run.SvodLists[7].SetSorted(true);
-  run.SvodLists[7].SetDuplicates(TDuplicates::dupIgnore);
-  for (auto& items : run.USvodItems) {
-    items.SetSorted(true);
-    items.SetDuplicates(TDuplicates::dupIgnore);
+  // The run failed: the pages before the failure in file order are written
+  // (one of them may have failed first: that failure is the run's), and the
+  // state file keeps its old content.
+  void Abort() {
+    state_.DiscardChanges();
+    if (!pages_) return;
+    const std::optional<TPageFailure> earlier = pages_->Finish();
+    pages_.reset();
+    if (earlier) Throw(*earlier);
   }
-}
 
-void ScanInputFiles(TRunState& run) {
-  for (const TDirEntry& e : ListFiles(run.Settings.InputDir)) {
-    const std::string date = FileTimeText(e.mtimeSec, e.mtimeNsec);
-    run.InputFiles.Add(e.name);
-    run.InputFileDates.Add(e.name + " " + date);
-    run.InputFileDateIndex.emplace(e.name, date);
+  const std::string& ProcName() const { return procName_; }
+
+ private:
+  void ScanInputFiles() {
+    for (const TDirEntry& e : ListFiles(settings_.InputDir)) scan_.Add(e.name, FileTimeText(e.mtimeSec, e.mtimeNsec));
   }
-}
 
-void StartFilePassProgress(TRunState& run) {
-  TkvProgress& bar = run.Progress;
-  bar.SetText("");
-  bar.SetPosition(0);
-  bar.SetMax(run.InputFiles.Count());
-  bar.SetProgressColor(clBlue);
-  bar.SetColor(clWhite);
-  bar.SetVisible(true);
-  run.Platform.ProcessMessages();
-}
-
-void ScanPictures(TRunState& run) {
-  run.ImageNames.Clear();
-  for (const TDirEntry& e : ListFiles(run.Settings.ImagesDir, ".gif")) run.ImageNames.Add(LowerCaseAscii(e.name));
-  run.ImageNames.Sort();
-}
-
-void LoadMacVendors(TRunState& run) {
-  run.MacVendors.Clear();
-  if (FileExists(run.Settings.RefMAClist)) run.MacVendors.LoadFromFile(run.Settings.RefMAClist);
-}
-
-void CollectUserSortFirstChars(TRunState& run) {
-  run.UserSortFirstChars.clear();
-  for (int k = 1; k <= 5; ++k) {
-    const auto& patterns = run.Settings.UserSortLists[k];
-    if (!patterns) continue;
-    for (const auto& p : *patterns)
-      if (!p.empty()) run.UserSortFirstChars += p[0];
+  void StartFilePassProgress() {
+    progressMax_ = static_cast<int>(scan_.Names.size());
+    observer_.BeginProgress({"", progressMax_, clWhite, clBlue});
   }
-}
 
-// Opens one report and hands it to the page builder when its MAC address is
-// acceptable. A report that cannot be opened or read is logged and skipped.
-void ConvertFile(TRunState& run, const std::string& name) {
-  CheckFileDate(run, name);
-  std::unique_ptr<TkvIniFile> report;
-  std::string mac = "?";
-  try {
-    report = std::make_unique<TkvIniFile>(run.Settings.InputDir + "/" + name, true);
-    mac = report->ReadString("Info", "MAC_Addr", "?");
-  } catch (const EVarnoError&) {
-    run.Write2Log("Error open\\read file !");
-    report.reset();
-  }
-  if (report && AcceptMAC(mac)) ProcessFlie(run, name, std::move(report));
-}
-
-// Every computer page is written before the list pages begin.
-void FinishPages(TRunState& run) {
-  if (!run.Pages) return;
-  run.Pages->Finish();
-  run.Pages.reset();
-}
-
-void BuildIndexPages(TRunState& run) {
-  if (!run.AnyFileChanged) {
-    run.Write2Log("Files not changed.");
-    return;
-  }
-  if (!run.SortLists[1].Empty()) {
-    SortPages(run);
-    SummaryPages(run);
-  }
-  UserSummaryPages(run);
-}
-
-void FinishProgress(TRunState& run) {
-  run.Progress.SetPosition(run.Progress.Max());
-  run.Progress.SetText("Finish !");
-  run.Platform.ProcessMessages();
-}
-
-void ReleaseRun(TRunState& run) {
-  ClearRunLists(run);
-  run.ImageNames.Clear();
-  run.SectionNames.Clear();
-  run.MacVendors.Clear();
-  run.OutHTML.Clear();
-  run.StartTemplate.reset();
-  run.ListTemplate.reset();
-  run.SubListTemplate.reset();
-  run.EndTemplate.reset();
-  run.WorkList.Clear();
-  run.BlockLines.Clear();
-  run.WorkList2.Clear();
-  run.UserSortFirstChars.clear();
-  run.Settings.IpSubnets.reset();
-  for (auto& l : run.Settings.UserSortLists) l.reset();
-  run.Board.reset();
-  run.Smart.reset();
-  // The pages must be on disk before the state file says they are done.
-  if (run.AnyFileChanged) SyncAllFiles();
-  run.FilesIni.reset();
-}
-
-void RunConversion(TRunState& run) {
-  run.ProcName = "StartProcess";
-  run.Write2Log("Start Process..");
-  CreateRunLists(run);
-  ScanInputFiles(run);
-  StartFilePassProgress(run);
-  ScanPictures(run);
-  LoadMacVendors(run);
-  run.OutHTML.Clear();
-  CollectUserSortFirstChars(run);
-  run.Write2Log("In input dir \"" + run.Settings.InputDir + "\" found " + std::to_string(run.InputFiles.Count()) +
-                " config files");
-  run.ListsWanted = AnyReportChanged(run);
-  run.PageWorkers = TPagePipeline::WorkerCount();
-  for (const auto& name : run.InputFiles) ConvertFile(run, name);
-  FinishPages(run);
-  SortDistinctLists(run);
-  BuildIndexPages(run);
-  FinishProgress(run);
-  ReleaseRun(run);
-}
-
-// The state file's key for a report file: its name, except that the few
-// characters an INI line cannot carry in a key ("=", a leading ";", blanks or
-// control characters, and "%" itself) are written as "%" and two hex digits.
-// Ordinary names stay as they are; unusual ones still find their own line.
-std::string StateFileKey(const std::string& name) {
-  std::string key;
-  key.reserve(name.size());
-  for (size_t i = 0; i < name.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(name[i]);
-    const bool atEdge = i == 0 || i + 1 == name.size();
-    const bool encode = c == '%' || c == '=' || c < 0x20 || (c == ' ' && atEdge) || (c == ';' && i == 0);
-    if (!encode) {
-      key += static_cast<char>(c);
-      continue;
+  // Opens one report and hands it to the page builder when its MAC address
+  // is acceptable. A report that cannot be opened or read is logged and
+  // skipped.
+  void ConvertFile(const std::string& name) {
+    const bool changed = CheckFileDate(state_, scan_, name);
+    std::unique_ptr<TkvIniFile> report;
+    std::string mac = "?";
+    try {
+      report = std::make_unique<TkvIniFile>(settings_.InputDir + "/" + name, true);
+      mac = report->ReadString("Info", "MAC_Addr", "?");
+    } catch (const EVarnoError&) {
+      observer_.Log("Error open\\read file !");
+      report.reset();
     }
-    char hex[4];
-    std::snprintf(hex, sizeof hex, "%%%02X", c);
-    key += hex;
+    if (!report || !AcceptMAC(mac)) return;
+    observer_.Log("Read data from file " + name);
+    BuildPage(name, std::move(report), changed);
+    observer_.Progress(name, ++progressPosition_);
   }
-  return key;
-}
 
-// The state file, held by this run until its end. A missing one is created
-// empty first, so that even the first run holds it from its first check on:
-// a second run started meanwhile fails on it before writing any page.
-std::unique_ptr<TkvIniFile> OpenStateFile(const std::string& path) {
-  CreateFileIfMissing(path);
-  return std::make_unique<TkvIniFile>(path, false);
-}
-
-// Whether the state file misses the current date of any report. When it
-// holds them all, no page can be written in this run and the run-wide lists
-// would be dropped unused, so the pass only opens and screens each report.
-bool AnyReportChanged(TRunState& run) {
-  if (run.Settings.AllFiles || run.InputFiles.Empty()) return true;
-  if (!run.FilesIni) run.FilesIni = OpenStateFile(run.StateFilePath);
-  for (const auto& [name, date] : run.InputFileDateIndex) {
-    if (run.FilesIni->ReadString(kFileDateSection, StateFileKey(name), "") != date) return true;
+  void BuildPage(const std::string& name, std::unique_ptr<TkvIniFile> report, bool changed) {
+    const bool pageWanted = inputs_.ListsWanted && changed;
+    if (pageWanted) anyFileChanged_ = true;
+    if (!pageWanted || request_.PageWorkers <= 0) {
+      ProcessFlie(inputs_, lists_, page_, name, *report, changed);
+      return;
+    }
+    TPageJob job;
+    ProcessFlie(inputs_, lists_, page_, name, *report, changed, &job.Page);
+    job.Report = std::move(report);
+    if (!pages_) pages_ = std::make_unique<TPagePipeline>(inputs_, request_.PageWorkers, settings_.TestMode > 0);
+    if (const std::optional<TPageFailure> failure = pages_->Submit(std::move(job))) Throw(*failure);
   }
-  return false;
+
+  // Every computer page is written before the list pages begin.
+  void FinishPages() {
+    if (!pages_) return;
+    const std::optional<TPageFailure> failure = pages_->Finish();
+    pages_.reset();
+    if (failure) Throw(*failure);
+  }
+
+  [[noreturn]] void Throw(const TPageFailure& failure) {
+    procName_ = failure.Step;
+    std::rethrow_exception(failure.Error);
+  }
+
+  void BuildIndexPages() {
+    if (!anyFileChanged_) {
+      observer_.Log("Files not changed.");
+      return;
+    }
+    lists_.EndPass();
+    TListPagesRun run(settings_, request_.Credit, lists_, observer_, procName_, static_cast<int>(scan_.Names.size()));
+    if (!lists_.SortLists[1].Empty()) {
+      SortPages(run);
+      SummaryPages(run);
+    }
+    UserSummaryPages(run);
+    progressMax_ = run.ProgressMax;
+  }
+
+  void SaveState() {
+    // The pages must be on disk before the state file says they are done.
+    if (anyFileChanged_) SyncAllFiles();
+    state_.Save();
+  }
+
+  const TRunRequest& request_;
+  const TSettings& settings_;
+  IRunObserver& observer_;
+  std::string procName_;
+  TInputScan scan_;
+  TRunInputs inputs_;
+  TRunLists lists_;
+  TStateFile state_;
+  TPageContext page_;
+  std::unique_ptr<TPagePipeline> pages_;
+  bool anyFileChanged_ = false;
+  int progressPosition_ = 0;
+  int progressMax_ = 0;
+};
+
+// The failure with the step it happened in; a failure that is not the
+// program's own becomes one.
+[[noreturn]] void RethrowWithStep(const std::string& step) {
+  try {
+    throw;
+  } catch (EVarnoError& e) {
+    if (!e.HasStep()) e.SetStep(step);
+    throw;
+  } catch (const std::exception& e) {
+    EVarnoError wrapped(TErrorKind::Foreign, e.what());
+    wrapped.SetStep(step);
+    throw wrapped;
+  }
 }
 
 }  // namespace
 
-// The caller fills run.SectionNames (the settings' SECTION list) before the
-// run; the run uses that list as it is and releases it at the end. A failure
-// that leaves the run keeps the state file as it was, so that the next run
-// converts the same files again.
-void StartProcess(TRunState& run) {
+void StartProcess(const TRunRequest& request, IRunObserver& observer) {
+  TConversion run(request, observer);
   try {
-    RunConversion(run);
+    run.Run();
   } catch (...) {
-    run.Pages.reset();
-    if (run.FilesIni) run.FilesIni->DiscardChanges();
-    throw;
+    try {
+      run.Abort();
+    } catch (...) {
+      RethrowWithStep(run.ProcName());
+    }
+    RethrowWithStep(run.ProcName());
   }
-}
-
-bool CheckFileDate(TRunState& run, const std::string& name) {
-  if (!run.FilesIni) run.FilesIni = OpenStateFile(run.StateFilePath);
-  run.FileChanged = true;
-  if (run.Settings.AllFiles) return true;
-  const auto found = run.InputFileDateIndex.find(name);
-  if (found == run.InputFileDateIndex.end()) return true;
-  const std::string current = CopyFrom(found->second, 1);
-  const std::string key = StateFileKey(name);
-  const std::string stored = run.FilesIni->ReadString(kFileDateSection, key, "");
-  run.FileChanged = current != stored;
-  if (run.FileChanged) run.FilesIni->WriteString(kFileDateSection, key, current);
-  return run.FileChanged;
 }

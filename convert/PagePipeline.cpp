@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "convert/RunState.h"
-#include "page/PageBuilder.h"
-
 namespace {
 
 // Jobs queued per worker: enough to keep the workers fed while the run thread
@@ -16,25 +13,14 @@ constexpr int kMaxWorkers = 4;
 }  // namespace
 
 struct TPagePipeline::TWorker {
+  TWorker(bool traceSteps) : Page(ProcName, traceSteps) {}
   std::string ProcName;
-  std::unique_ptr<TRunState> Run;
+  TPageContext Page;
 };
 
-TPagePipeline::TPagePipeline(TRunState& run, int workers)
-    : run_(run), maxQueued_(kJobsPerWorker * static_cast<size_t>(std::max(workers, 1))) {
-  for (int i = 0; i < std::max(workers, 1); ++i) {
-    auto worker = std::make_unique<TWorker>();
-    worker->Run = std::make_unique<TRunState>(run.Settings, run.Log, worker->ProcName, run.Platform, run.Progress);
-    TRunState& own = *worker->Run;
-    own.StartTemplate = run.StartTemplate;
-    own.ListTemplate = run.ListTemplate;
-    own.SubListTemplate = run.SubListTemplate;
-    own.EndTemplate = run.EndTemplate;
-    own.ImageNames = run.ImageNames;
-    own.SectionNames = run.SectionNames;
-    own.StateFilePath = run.StateFilePath;
-    workers_.push_back(std::move(worker));
-  }
+TPagePipeline::TPagePipeline(const TRunInputs& in, int workers, bool traceSteps)
+    : in_(in), traceSteps_(traceSteps), maxQueued_(kJobsPerWorker * static_cast<size_t>(std::max(workers, 1))) {
+  for (int i = 0; i < std::max(workers, 1); ++i) workers_.push_back(std::make_unique<TWorker>(traceSteps_));
   for (auto& worker : workers_) threads_.emplace_back([this, w = worker.get()] { WorkerLoop(*w); });
 }
 
@@ -54,32 +40,20 @@ int TPagePipeline::WorkerCount() {
   return std::min(static_cast<int>(processors), kMaxWorkers);
 }
 
-void TPagePipeline::Submit(TPageJob job) {
+std::optional<TPageFailure> TPagePipeline::Submit(TPageJob job) {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return queue_.size() < maxQueued_ || failure_; });
-  if (failure_) {
-    lock.unlock();
-    RethrowFailure();
-  }
+  if (failure_) return failure_;
   queue_.push_back({nextSeq_++, std::move(job)});
   lock.unlock();
   changed_.notify_all();
+  return std::nullopt;
 }
 
-void TPagePipeline::Finish() {
+std::optional<TPageFailure> TPagePipeline::Finish() {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return (queue_.empty() && busy_ == 0) || failure_; });
-  // A failure drops what is queued; the jobs being built still end first.
-  changed_.wait(lock, [this] { return busy_ == 0; });
-  if (!failure_) return;
-  lock.unlock();
-  RethrowFailure();
-}
-
-void TPagePipeline::RethrowFailure() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  run_.ProcName = failedStep_;
-  std::rethrow_exception(failure_);
+  changed_.wait(lock, [this] { return nextCommit_ == nextSeq_ || failure_; });
+  return failure_;
 }
 
 void TPagePipeline::WorkerLoop(TWorker& worker) {
@@ -89,33 +63,49 @@ void TPagePipeline::WorkerLoop(TWorker& worker) {
     if (stopping_) return;
     TQueued queued = std::move(queue_.front());
     queue_.pop_front();
-    // Behind a failed page nothing more is written, as if the run had stopped there.
-    if (failure_ && queued.Seq > failedSeq_) continue;
-    ++busy_;
     lock.unlock();
     changed_.notify_all();
-    Build(worker, queued);
+    std::exception_ptr failure = Build(worker, queued);
     queued.Job.Report.reset();
     lock.lock();
-    --busy_;
-    changed_.notify_all();
+    Commit(worker, queued.Seq, queued.Job.Page.File, failure, lock);
   }
 }
 
-void TPagePipeline::Build(TWorker& worker, TQueued& queued) {
-  TRunState& own = *worker.Run;
-  TPageJob& job = queued.Job;
+std::exception_ptr TPagePipeline::Build(TWorker& worker, TQueued& queued) {
+  TPendingPage& pending = queued.Job.Page;
+  TPageContext& page = worker.Page;
   try {
-    own.OutHTML = std::move(job.Header);
-    own.StepBase = "ProcessFile(" + job.File + "),step";
-    WritePageBody(own, job.File, *job.Report, job.Drives);
+    worker.ProcName = pending.StepText;
+    page.Steps.SetCounter(pending.StepCounter);
+    page.Steps.BeginFile(pending.File);
+    page.OutHTML = std::move(pending.Header);
+    BuildPageBody(in_, page, pending.File, *queued.Job.Report, pending.Drives);
+    return nullptr;
   } catch (...) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!failure_ || queued.Seq < failedSeq_) {
-      failure_ = std::current_exception();
-      failedSeq_ = queued.Seq;
-      failedStep_ = worker.ProcName;
+    return std::current_exception();
+  }
+}
+
+void TPagePipeline::Commit(TWorker& worker, long long seq, const std::string& file, std::exception_ptr failure,
+                           std::unique_lock<std::mutex>& lock) {
+  changed_.wait(lock, [&] { return nextCommit_ == seq || stopping_ || failure_; });
+  // Behind a failed page nothing more is written, as if the run had stopped there.
+  if (nextCommit_ != seq || failure_) return;
+  if (!failure) {
+    // Only the job whose turn it is writes, so the lock is not needed for it.
+    lock.unlock();
+    try {
+      OutHTML_SaveToFile(worker.Page, ComputerPagePath(in_.Settings, file));
+    } catch (...) {
+      failure = std::current_exception();
     }
+    lock.lock();
+  }
+  if (failure) {
+    failure_ = TPageFailure{failure, worker.ProcName};
     queue_.clear();
   }
+  ++nextCommit_;
+  changed_.notify_all();
 }

@@ -2,51 +2,55 @@
 // Computer pages built by worker threads while the run reads the next
 // reports. The run thread reads a report, fills the page header and the
 // run-wide lines, and hands the report with the header over as a job; a
-// worker adds the drives block, the sections and the footer and writes the
-// page file. A page depends only on its own report and on what the run loaded
-// before the pass (templates, pictures, section names, settings), so each
-// worker builds it in a run state of its own and the pages come out the same
-// as when built one after the other.
+// worker adds the drives block, the sections and the footer. A page depends
+// only on its own report and on the run's inputs, which are read-only during
+// the pass, so the pages come out as when built one after the other.
 //
-// The first failure in job order is handed back to the run thread, by the
-// next Submit or by Finish, with the step it happened in; jobs queued behind a
-// failed one are dropped.
+// Pages are written in file order: a worker whose page is ready waits until
+// the pages before it are written. The first failure in file order is handed
+// back to the run thread (by the next Submit or by Finish) with the step it
+// happened in, as a run without workers would report it; no page after it is
+// written.
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "storage/StringList.h"
+#include "page/PageBuilder.h"
+#include "page/RunInputs.h"
 #include "storage/kvIniFile.h"
 
-struct TRunState;
-
 struct TPageJob {
-  std::string File;
+  TPendingPage Page;
   std::unique_ptr<TkvIniFile> Report;
-  TStringList Header;  // the page's first lines, from sh_start.txt
-  TStringList Drives;  // the drive lines of the drives block
+};
+
+// A failed page: what failed and the step it failed in.
+struct TPageFailure {
+  std::exception_ptr Error;
+  std::string Step;
 };
 
 class TPagePipeline {
  public:
-  // workers >= 1. The run's templates must be loaded: each worker takes a
-  // copy of them, of the pictures and of the section names now.
-  TPagePipeline(TRunState& run, int workers);
-  // Drops the jobs not yet started and waits for the running ones.
+  // workers >= 1; traceSteps: whether pages keep a step trace (logging on).
+  TPagePipeline(const TRunInputs& in, int workers, bool traceSteps);
+  // Drops the jobs not yet started and waits for the running ones; pages
+  // not yet written are not written.
   ~TPagePipeline();
   TPagePipeline(const TPagePipeline&) = delete;
   TPagePipeline& operator=(const TPagePipeline&) = delete;
 
-  // Queues a page; waits while the queue is full. Throws the first failure
-  // of an earlier job.
-  void Submit(TPageJob job);
-  // Waits until every queued page is written. Throws the first failure.
-  void Finish();
+  // Queues a page; waits while the queue is full. Gives the first failure
+  // of an earlier page (nothing more is queued then).
+  std::optional<TPageFailure> Submit(TPageJob job);
+  // Waits until every queued page is written. Gives the first failure.
+  std::optional<TPageFailure> Finish();
 
   // How many page workers this machine is worth: none below two processors.
   static int WorkerCount();
@@ -59,10 +63,15 @@ class TPagePipeline {
   struct TWorker;
 
   void WorkerLoop(TWorker& worker);
-  void Build(TWorker& worker, TQueued& queued);
-  void RethrowFailure();
+  // Builds the page; the failure it met, if any.
+  std::exception_ptr Build(TWorker& worker, TQueued& queued);
+  // Writes the built page (or records its failure) once every earlier page
+  // is done.
+  void Commit(TWorker& worker, long long seq, const std::string& file, std::exception_ptr failure,
+              std::unique_lock<std::mutex>& lock);
 
-  TRunState& run_;
+  const TRunInputs& in_;
+  bool traceSteps_;
   std::vector<std::unique_ptr<TWorker>> workers_;
   std::vector<std::thread> threads_;
   size_t maxQueued_;
@@ -70,11 +79,8 @@ class TPagePipeline {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<TQueued> queue_;
-  long long nextSeq_ = 0;
-  int busy_ = 0;
+  long long nextSeq_ = 0;     // the sequence number of the next job
+  long long nextCommit_ = 0;  // the job whose page is written next
   bool stopping_ = false;
-  // The failure of the earliest failed job.
-  long long failedSeq_ = -1;
-  std::exception_ptr failure_;
-  std::string failedStep_;
+  std::optional<TPageFailure> failure_;  // the earliest, once known
 };

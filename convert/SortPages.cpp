@@ -12,14 +12,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "convert/RunState.h"
 #include "platform/Platform.h"
+#include "storage/CaseFold.h"
 #include "storage/Errors.h"
 #include "storage/StringList.h"
 #include "storage/kvFileUtils.h"
 #include "storage/kvStrUtils.h"
 #include "template/Primitives.h"
-#include "widgets/kvProgress.h"
 
 namespace {
 
@@ -35,29 +34,22 @@ const char* const SortImages[6] = {"", "m_computer", "m_user", "m_date", "m_ip",
 
 bool HasTag(const std::string& line, const char* tag) { return line.find(tag) != std::string::npos; }
 
-// Loads a template file into one of the run's template slots; the slot keeps
-// its previous content when the file cannot be read.
-void LoadTemplate(std::optional<TStringList>& slot, const std::string& path) {
+TStringList LoadLines(const std::string& path) {
   TStringList lines;
   lines.LoadFromFile(path);
-  slot = std::move(lines);
+  return lines;
 }
 
-// The page and line templates of a summary page: loaded only when the page
-// template exists, otherwise those of the previous page stay in use.
-void LoadSummaryTemplates(TRunState& run, const std::string& pageTemplate) {
-  if (!FileExists(pageTemplate)) return;
-  TStringList page, lines;
-  page.LoadFromFile(pageTemplate);
-  lines.LoadFromFile(ChangeFileExt(pageTemplate, "_l.txt"));
-  run.EndTemplate = std::move(page);
-  run.SubListTemplate = std::move(lines);
-}
-
-// A page can only be built from templates that were loaded at some point.
-const TStringList& RequireTemplate(const std::optional<TStringList>& slot, const std::string& path) {
-  if (!slot) throw EFOpenError(path);
-  return *slot;
+// The templates of a summary page, loaded into its slot when the page
+// template exists; otherwise the previous list page's stay in use.
+const TListTemplates& SummaryTemplates(TListPagesRun& run, std::optional<TListTemplates>& slot,
+                                       const std::string& pageTemplate) {
+  if (FileExists(pageTemplate)) {
+    slot = TListTemplates{LoadLines(pageTemplate), LoadLines(ChangeFileExt(pageTemplate, "_l.txt"))};
+    run.Previous = &*slot;
+  }
+  if (!run.Previous) throw EFOpenError(pageTemplate);
+  return *run.Previous;
 }
 
 // Calls visit for each line of list, from the last one when backwards.
@@ -73,32 +65,13 @@ void ForEachLine(const TStringList& list, bool backwards, Visit&& visit) {
 
 // A page of the configs folder, streamed to its file. Pages are not synced
 // one by one; the run syncs once before the state file is written back.
-TAtomicFileWriter OpenPage(const TRunState& run, const std::string& name) {
+TAtomicFileWriter OpenPage(const TListPagesRun& run, const std::string& name) {
   return TAtomicFileWriter(run.Settings.ConfigsDir + "/" + name, false);
 }
 
-// Case-folded text: two texts compare equal under CompareText exactly when
-// their folded forms are equal bytes.
-std::string Folded(const std::string& s) {
-  std::string r = s;
-  for (char& c : r) c = static_cast<char>(FoldCase(static_cast<unsigned char>(c)));
-  return r;
-}
-
-void StartPhase(TRunState& run, TColor background, TColor bar) {
-  TkvProgress& p = run.Progress;
-  p.SetText("Sort ..");
-  p.SetColor(background);
-  p.SetProgressColor(bar);
-  p.SetMax(kPhaseSteps);
-  p.SetPosition(0);
-  run.Platform.ProcessMessages();
-}
-
-void ShowStep(TRunState& run, const std::string& text, int position) {
-  run.Progress.SetText(text);
-  run.Progress.SetPosition(position);
-  run.Platform.ProcessMessages();
+void StartPhase(TListPagesRun& run, TColor background, TColor bar) {
+  run.ProgressMax = kPhaseSteps;
+  run.Observer.BeginProgress({"Sort ..", kPhaseSteps, background, bar});
 }
 
 // ---- Sort pages ------------------------------------------------------------
@@ -109,8 +82,8 @@ void ShowStep(TRunState& run, const std::string& text, int position) {
 // entry arrives, so both forms are prepared and one is dropped.
 class TSortPageWriter {
  public:
-  TSortPageWriter(TRunState& run, const TStringList& lineTemplate, TAtomicFileWriter& out)
-      : run_(run), lines_(lineTemplate), out_(out) {}
+  TSortPageWriter(long long& groupNumber, const TStringList& lineTemplate, TAtomicFileWriter& out)
+      : groupNumber_(groupNumber), lines_(lineTemplate), out_(out) {}
 
   void DataLine(const std::string& templateLine, const TStringList& list, bool backwards) {
     if (singleLine_.empty()) singleLine_ = Replace(templateLine, kSortData, " ");
@@ -143,39 +116,40 @@ class TSortPageWriter {
     if (e.group == previousGroup_) {
       FlushGroup();
       inGroup_ = true;
-      run_.BlockLines.Add(Fill(lines_.Strings(3), e));
+      block_.Add(Fill(lines_.Strings(3), e));
     } else {
       if (inGroup_) {
-        if (!run_.BlockLines.Empty()) run_.BlockLines.Add(lines_.Strings(4));
+        if (!block_.Empty()) block_.Add(lines_.Strings(4));
         FlushGroup();
-        ++run_.SNumber;
+        ++groupNumber_;
         inGroup_ = false;
       } else {
         FlushPending();
       }
       pending_ = Fill(singleLine_, e);
       for (int i = 0; i <= 2; ++i) {
-        const std::string header = Replace(lines_.Strings(i), "{<sNumber>}", std::to_string(run_.SNumber));
-        run_.BlockLines.Add(Replace(header, "{<SortText>}", e.group));
+        const std::string header = Replace(lines_.Strings(i), "{<sNumber>}", std::to_string(groupNumber_));
+        block_.Add(Replace(header, "{<SortText>}", e.group));
       }
-      run_.BlockLines.Add(Fill(lines_.Strings(3), e));
+      block_.Add(Fill(lines_.Strings(3), e));
     }
     previousGroup_ = e.group;
   }
 
   void FlushGroup() {
-    for (const std::string& line : run_.BlockLines) out_.Append(line);
-    run_.BlockLines.Clear();
+    for (const std::string& line : block_) out_.Append(line);
+    block_.Clear();
     pending_.clear();
   }
 
   void FlushPending() {
     if (!pending_.empty()) out_.Append(pending_);
-    run_.BlockLines.Clear();
+    block_.Clear();
     pending_.clear();
   }
 
-  TRunState& run_;
+  long long& groupNumber_;  // group numbers run on over all five pages
+  TStringList block_;       // the open group's lines
   const TStringList& lines_;
   TAtomicFileWriter& out_;
   std::vector<std::string_view> fields_;
@@ -185,23 +159,21 @@ class TSortPageWriter {
   bool inGroup_ = false;
 };
 
-void SortPage(TRunState& run, int n) {
-  TStringList& list = run.SortLists[n];
+void SortPage(TListPagesRun& run, long long& groupNumber, int n) {
+  const TStringList& list = run.Lists.SortLists[n];
   run.ProcName = "Sort_" + std::to_string(n);
-  run.Write2Log("Sort [" + std::to_string(n) + "], " + std::to_string(list.Count()) + " lines");
-  ShowStep(run, "Sort [" + std::to_string(n) + "]", n + 1);
-  if (run.InputFiles.Count() < kPauseFileLimit) {
-    run.Platform.Pause(kPauseMs);
-    run.Platform.ProcessMessages();
+  run.Observer.Log("Sort [" + std::to_string(n) + "], " + std::to_string(list.Count()) + " lines");
+  run.Observer.Progress("Sort [" + std::to_string(n) + "]", n + 1);
+  if (run.InputFileCount < kPauseFileLimit) {
+    run.Observer.Pause(kPauseMs);
+    run.Observer.ProcessMessages();
   }
-  list.Sort();
   // Page 3 shows the latest record date first (its key begins year.month.day).
   const bool backwards = n == 3;
 
-  run.BlockLines.Clear();
   TAtomicFileWriter out = OpenPage(run, "sort" + std::to_string(n) + ".htm");
-  TSortPageWriter writer(run, *run.SubListTemplate, out);
-  for (const std::string& t : *run.EndTemplate) {
+  TSortPageWriter writer(groupNumber, run.Sort->Lines, out);
+  for (const std::string& t : run.Sort->Page) {
     if (HasTag(t, kSortData)) {
       writer.DataLine(t, list, backwards);
     } else if (HasTag(t, "{<Sort")) {
@@ -308,20 +280,23 @@ class TRowTemplate {
   bool cut_ = false;
 };
 
-// Writes the groups of one summary page from the lines gathered in
-// run.WorkList, one group at a time.
+// Writes the groups of one summary page from the lines gathered in Group(),
+// one group at a time.
 class TSummaryWriter {
  public:
-  TSummaryWriter(TRunState& run, const TStringList& lineTemplate, TAtomicFileWriter& out)
+  TSummaryWriter(TListPagesRun& run, const TStringList& lineTemplate, TAtomicFileWriter& out)
       : run_(run), lines_(lineTemplate), out_(out) {}
+
+  // The lines of the open group.
+  TStringList& Group() { return group_; }
 
   long long PageSum() const { return pageSum_; }
   const std::string& PreviousGroup() const { return previousGroup_; }
 
   void BeginData() {
-    run_.WorkList.SetSorted(false);
-    run_.WorkList.Clear();
-    run_.SNumber = 1;
+    group_.SetSorted(false);
+    group_.Clear();
+    groupNumber_ = 1;
   }
 
   // Closes the open group when the group text changes.
@@ -331,39 +306,41 @@ class TSummaryWriter {
   void SetGroup(const std::string& key) { previousGroup_ = key; }
 
   void EndData() {
-    if (!run_.WorkList.Empty()) EmitGroup();
+    if (!group_.Empty()) EmitGroup();
   }
 
  private:
   void EmitGroup() {
-    const std::string count = std::to_string(run_.WorkList.Count());
+    const std::string count = std::to_string(group_.Count());
     for (int i = 0; i <= 3; ++i) {
       std::string x = Replace(lines_.Strings(i), "{<F2>}", previousGroup_);
-      x = Replace(x, "{<sNumber>}", std::to_string(run_.SNumber));
+      x = Replace(x, "{<sNumber>}", std::to_string(groupNumber_));
       out_.Append(Replace(x, "{<aCount>}", count));
     }
-    run_.WorkList.Sort();
-    run_.Platform.ProcessMessages();
+    group_.Sort();
+    run_.Observer.ProcessMessages();
     // The row line is cut once per page, when the first group needs it.
     if (!row_) row_.emplace(lines_.Strings(4));
     const std::string rowAttrs[2] = {" bgcolor=#" + run_.Settings.Matraz1, " bgcolor=#" + run_.Settings.Matraz2};
     int j = 0;
-    for (const std::string& w : run_.WorkList) {
+    for (const std::string& w : group_) {
       row_->Fill(w, rowAttrs[j % 2], fields_, rowText_);
       out_.Append(rowText_);
       ++j;
     }
     out_.Append(Replace(lines_.Strings(5), "{<aCount>}", count));
     out_.Append("");
-    pageSum_ += run_.WorkList.Count();
-    run_.WorkList.Clear();
-    ++run_.SNumber;
+    pageSum_ += group_.Count();
+    group_.Clear();
+    ++groupNumber_;
   }
 
-  TRunState& run_;
+  TListPagesRun& run_;
   const TStringList& lines_;
   TAtomicFileWriter& out_;
   std::string previousGroup_;
+  TStringList group_;
+  long long groupNumber_ = 1;
   long long pageSum_ = 0;
   std::optional<TRowTemplate> row_;
   std::vector<std::string_view> fields_;
@@ -430,65 +407,60 @@ std::vector<TOwnerParts> SplitOwnerRecords(const TSoftOwners& owners) {
   return parts;
 }
 
-void AddSoftOwners(TRunState& run, TOwnerGroups& groups, const std::vector<TOwnerParts>& parts,
-                   const std::string& title) {
+void AddSoftOwners(const TSoftOwners& owners, TOwnerGroups& groups, const std::vector<TOwnerParts>& parts,
+                   const std::string& title, TStringList& group) {
   for (size_t i : groups.Take(title)) {
-    const TOwnerParts& p = parts[run.SoftOwners.ComputerId(i)];
+    const TOwnerParts& p = parts[owners.ComputerId(i)];
     std::string line;
     line.reserve(p.head.size() + title.size() + p.tail.size());
     line.append(p.head).append(title).append(p.tail);
-    run.WorkList.Add(std::move(line));
+    group.Add(std::move(line));
   }
 }
 
-void SummaryPage(TRunState& run, int n) {
-  TStringList& list = run.SvodLists[n];
+void SummaryPage(TListPagesRun& run, int n) {
+  const TRunLists& lists = run.Lists;
+  const TStringList& list = n == 7 ? lists.SoftTitles.Lines() : lists.SvodLists[n];
   run.ProcName = "Svod_" + std::to_string(n);
-  run.Write2Log("Svod [" + std::to_string(n) + "], " + std::to_string(list.Count()) + " lines");
-  ShowStep(run, "Sort [" + std::to_string(n) + "]", n + 1);
-  run.Platform.Pause(kPauseMs);
-  run.Platform.ProcessMessages();
-  list.Sort();
+  run.Observer.Log("Svod [" + std::to_string(n) + "], " + std::to_string(list.Count()) + " lines");
+  run.Observer.Progress("Sort [" + std::to_string(n) + "]", n + 1);
+  run.Observer.Pause(kPauseMs);
+  run.Observer.ProcessMessages();
   // Page 6 shows the newest record date first (its lines begin year.month.day).
   const bool backwards = n == 6;
 
-  const std::string& pageTemplate = run.Settings.TplSvod[n];
-  LoadSummaryTemplates(run, pageTemplate);
-  const TStringList& page = RequireTemplate(run.EndTemplate, pageTemplate);
-  const TStringList& lineTemplate = RequireTemplate(run.SubListTemplate, pageTemplate);
+  const TListTemplates& templates = SummaryTemplates(run, run.Summary[n], run.Settings.TplSvod[n]);
 
   std::optional<TOwnerGroups> owners;
   std::vector<TOwnerParts> ownerParts;
   if (n == 7) {
-    owners.emplace(run.SoftOwners);
-    ownerParts = SplitOwnerRecords(run.SoftOwners);
+    owners.emplace(lists.SoftOwners);
+    ownerParts = SplitOwnerRecords(lists.SoftOwners);
   }
   TAtomicFileWriter out = OpenPage(run, "svod" + std::to_string(n) + ".htm");
-  TSummaryWriter writer(run, lineTemplate, out);
-  for (const std::string& t : page) {
+  TSummaryWriter writer(run, templates.Lines, out);
+  for (const std::string& t : templates.Page) {
     if (HasTag(t, kSortData)) {
       writer.BeginData();
       ForEachLine(list, backwards, [&](const std::string& e) {
         const std::string key = (n == 7) ? e : PosN(e, 3);
         writer.NextGroup(key);
         if (n == 7) {
-          AddSoftOwners(run, *owners, ownerParts, key);
+          AddSoftOwners(lists.SoftOwners, *owners, ownerParts, key, writer.Group());
         } else {
           // The group line is the record without its sort key.
           const size_t bar = e.find('|');
-          run.WorkList.Add(e.substr(bar == std::string::npos ? 0 : bar + 1, kRestLimit));
+          writer.Group().Add(e.substr(bar == std::string::npos ? 0 : bar + 1, kRestLimit));
         }
         writer.SetGroup(key);
       });
       writer.EndData();
     } else if (writer.PageSum() > 0) {
-      out.Append(TkvSign(Replace(t, "{<aSum>}", std::to_string(writer.PageSum()))));
+      out.Append(TkvSign(Replace(t, "{<aSum>}", std::to_string(writer.PageSum())), run.Credit));
     } else {
       out.Append(t);
     }
   }
-  // Page 7 uses up the owner lines.
-  if (n == 7) run.SoftOwners.Clear();
   out.Commit();
 }
 
@@ -498,10 +470,10 @@ void SummaryPage(TRunState& run, int n) {
 // letter case folded; each computer line at most once per item, in list order.
 using TItemComputers = std::unordered_map<std::string, std::vector<int>>;
 
-TItemComputers GroupItemComputers(const TRunState& run, int k) {
+TItemComputers GroupItemComputers(const TRunLists& lists, int k) {
   TItemComputers groups;
-  const auto& items = run.USvodComputerItems[k];
-  const size_t count = std::min(items.size(), static_cast<size_t>(run.USvodComputers[k].Count()));
+  const auto& items = lists.UserSortComputerItems[k];
+  const size_t count = std::min(items.size(), static_cast<size_t>(lists.UserSortComputers[k].Count()));
   for (size_t x = 0; x < count; ++x) {
     for (const std::string& item : items[x]) {
       std::vector<int>& computers = groups[Folded(item)];
@@ -518,31 +490,29 @@ std::string WithItem(const std::string& computer, const std::string& item) {
   return computer.substr(0, bar + 1) + item + "|" + computer.substr(bar + 1, kRestLimit);
 }
 
-void UserSummaryPage(TRunState& run, int k) {
-  const TStringList& items = run.USvodItems[k];
-  const std::string& pageTemplate = run.Settings.TplUSvod[k];
-  LoadSummaryTemplates(run, pageTemplate);
-  const TStringList& page = RequireTemplate(run.EndTemplate, pageTemplate);
-  const TStringList& lineTemplate = RequireTemplate(run.SubListTemplate, pageTemplate);
+void UserSummaryPage(TListPagesRun& run, int k) {
+  const TRunLists& lists = run.Lists;
+  const TStringList& items = lists.UserSortItems[k].Lines();
+  const TListTemplates& templates = SummaryTemplates(run, run.UserSummary[k], run.Settings.TplUSvod[k]);
 
-  const TItemComputers computers = GroupItemComputers(run, k);
+  const TItemComputers computers = GroupItemComputers(lists, k);
   TAtomicFileWriter out = OpenPage(run, "usvod" + std::to_string(k) + ".htm");
-  TSummaryWriter writer(run, lineTemplate, out);
-  for (const std::string& t : page) {
+  TSummaryWriter writer(run, templates.Lines, out);
+  for (const std::string& t : templates.Page) {
     if (HasTag(t, kSortData)) {
       writer.BeginData();
       for (const std::string& item : items) {
         writer.NextGroup(item);
         const auto found = computers.find(Folded(item));
         if (found != computers.end()) {
-          for (int x : found->second) run.WorkList.Add(WithItem(run.USvodComputers[k][x], item));
+          for (int x : found->second) writer.Group().Add(WithItem(lists.UserSortComputers[k][x], item));
         }
         writer.SetGroup(item);
       }
       writer.EndData();
     } else if (writer.PageSum() > 0) {
       // Here the sum is the number of distinct items.
-      out.Append(TkvSign(Replace(t, "{<aSum>}", std::to_string(items.Count()))));
+      out.Append(TkvSign(Replace(t, "{<aSum>}", std::to_string(items.Count())), run.Credit));
     } else {
       out.Append(t);
     }
@@ -552,39 +522,40 @@ void UserSummaryPage(TRunState& run, int k) {
 
 }  // namespace
 
-void SortPages(TRunState& run) {
-  run.SNumber = 1000;  // group numbers run on over all five pages
-  LoadTemplate(run.EndTemplate, run.Settings.TplSort);
-  LoadTemplate(run.SubListTemplate, run.Settings.TplSortLine);
-  StartPhase(run, run.Progress.ProgressColor(), clSortYellow);
+void SortPages(TListPagesRun& run) {
+  long long groupNumber = 1000;  // group numbers run on over all five pages
+  run.Sort = TListTemplates{LoadLines(run.Settings.TplSort), LoadLines(run.Settings.TplSortLine)};
+  run.Previous = &*run.Sort;
+  StartPhase(run, clBlue, clSortYellow);
   for (int n = 1; n <= 5; ++n) {
-    if (!run.SortLists[n].Empty()) SortPage(run, n);
+    if (!run.Lists.SortLists[n].Empty()) SortPage(run, groupNumber, n);
   }
 }
 
-void SummaryPages(TRunState& run) {
+void SummaryPages(TListPagesRun& run) {
   for (int n = 6; n <= 10; ++n) {
-    if (!run.SvodLists[n].Empty()) SummaryPage(run, n);
+    const bool empty = n == 7 ? run.Lists.SoftTitles.Lines().Empty() : run.Lists.SvodLists[n].Empty();
+    if (!empty) SummaryPage(run, n);
   }
 }
 
-void UserSummaryPages(TRunState& run) {
+void UserSummaryPages(TListPagesRun& run) {
   StartPhase(run, clSortYellow, clBlue);
+  // The item lists were sorted at the end of the pass; the bar still shows
+  // that step for each sort.
+  for (int k = 1; k <= 5; ++k) run.Observer.Progress("Sort ..", k);
   for (int k = 1; k <= 5; ++k) {
-    run.USvodItems[k].SetSorted(true);
-    run.Progress.SetPosition(k);
-    run.Platform.ProcessMessages();
-  }
-  for (int k = 1; k <= 5; ++k) {
+    const std::string text = "User svod #" + std::to_string(k);
     run.ProcName = "UserSvod_" + std::to_string(k);
-    run.Write2Log("UserSvod [" + std::to_string(k) + "], " + std::to_string(run.USvodItems[k].Count()) + " lines");
-    run.Progress.SetText("User svod #" + std::to_string(k));
+    run.Observer.Log("UserSvod [" + std::to_string(k) + "], " + std::to_string(run.Lists.UserSortItems[k].Lines().Count()) +
+                     " lines");
+    // The bar still stands where the previous sort left it.
+    run.Observer.Progress(text, k + 4);
     if (!run.Settings.UserSortLists[k]) {
-      run.Platform.Pause(kPauseMs);
+      run.Observer.Pause(kPauseMs);
     } else {
       UserSummaryPage(run, k);
     }
-    run.Progress.SetPosition(k + 5);
-    run.Platform.ProcessMessages();
+    run.Observer.Progress(text, k + 5);
   }
 }

@@ -1,8 +1,48 @@
 #pragma once
 // The five sort pages, the five summary pages and the user summary pages,
-// built from the run-wide lists after the per-file pass.
-struct TRunState;
+// built from the run's lists after the per-file pass.
+#include <array>
+#include <optional>
+#include <string>
 
-void SortPages(TRunState& run);         // sort1.htm .. sort5.htm
-void SummaryPages(TRunState& run);      // svod6.htm .. svod10.htm
-void UserSummaryPages(TRunState& run);  // usvod1.htm .. usvod5.htm
+#include "convert/RunObserver.h"
+#include "page/RunLists.h"
+#include "storage/Settings.h"
+#include "storage/StringList.h"
+
+// A list page's templates: the page and its line template.
+struct TListTemplates {
+  TStringList Page, Lines;
+};
+
+// What the list page writers work with. The lists are only read; the
+// templates are loaded as the pages need them, each into a slot of its own.
+struct TListPagesRun {
+  TListPagesRun(const TSettings& settings, std::string credit, const TRunLists& lists, IRunObserver& observer,
+                std::string& procName, int inputFileCount)
+      : Settings(settings),
+        Credit(std::move(credit)),
+        Lists(lists),
+        Observer(observer),
+        ProcName(procName),
+        InputFileCount(inputFileCount) {}
+
+  const TSettings& Settings;
+  std::string Credit;  // the converter as the credit line names it
+  const TRunLists& Lists;
+  IRunObserver& Observer;
+  std::string& ProcName;  // the step, for the error handler
+  int InputFileCount;     // a small site pauses on every sort page
+
+  std::optional<TListTemplates> Sort;                     // sh_sort.txt, sh_sort_l.txt
+  std::array<std::optional<TListTemplates>, 11> Summary;  // sh_svod6.txt .. sh_svod10.txt
+  std::array<std::optional<TListTemplates>, 6> UserSummary;  // sh_Usvod1.txt .. sh_Usvod5.txt
+  // The templates of the list page made last: a summary page whose template
+  // file has gone since the start-up checks is made with them.
+  const TListTemplates* Previous = nullptr;
+  int ProgressMax = 0;
+};
+
+void SortPages(TListPagesRun& run);         // sort1.htm .. sort5.htm
+void SummaryPages(TListPagesRun& run);      // svod6.htm .. svod10.htm
+void UserSummaryPages(TListPagesRun& run);  // usvod1.htm .. usvod5.htm

@@ -6,18 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "convert/PagePipeline.h"
-#include "convert/RunState.h"
 #include "page/IpAddress.h"
 #include "page/UserSorts.h"
 #include "page/Values.h"
-#include "platform/Platform.h"
 #include "storage/kvStrUtils.h"
 #include "template/MacLookup.h"
-#include "template/Motherboard.h"
 #include "template/Primitives.h"
-#include "template/Sections.h"
-#include "widgets/kvProgress.h"
 
 namespace {
 
@@ -92,26 +86,7 @@ std::string ReplaceAll(const std::string& text, const std::string& what, const s
   return r;
 }
 
-// The text as the string lists compare it: equal folded texts are equal lines.
-std::string Folded(const std::string& text) {
-  static const std::array<unsigned char, 256> table = [] {
-    std::array<unsigned char, 256> t{};
-    for (int c = 0; c < 256; ++c) t[c] = FoldCase(static_cast<unsigned char>(c));
-    return t;
-  }();
-  std::string r = text;
-  for (char& c : r) c = static_cast<char>(table[static_cast<unsigned char>(c)]);
-  return r;
-}
-
 std::string PageValue(const std::string& v) { return v.empty() || v == " " ? "&nbsp;" : SpecSymbols(v); }
-
-void LoadTemplateOnce(std::optional<TStringList>& tpl, const std::string& path) {
-  if (tpl) return;
-  TStringList lines;
-  lines.LoadFromFile(path);
-  tpl = std::move(lines);
-}
 
 void AppendEntry(std::string& tag, const std::string& entry) {
   if (tag.empty()) tag = entry;
@@ -120,52 +95,43 @@ void AppendEntry(std::string& tag, const std::string& entry) {
 
 class TPageBuilder {
  public:
-  TPageBuilder(TRunState& run, const std::string& file, TkvIniFile& report)
-      : run_(run), file_(file), report_(report) {}
+  TPageBuilder(const TRunInputs& in, TRunLists& lists, TPageContext& page, const std::string& file,
+               TkvIniFile& report)
+      : in_(in), lists_(lists), page_(page), file_(file), report_(report) {}
 
-  void Run() {
+  void Run(bool changed, TPendingPage* pending) {
     Start();
-    if (!run_.ListsWanted) {
-      AdvanceProgress();
-      return;
-    }
+    if (!in_.ListsWanted) return;
     ReadIdentity();
     ReadRightsAndAddresses();
     ReadDevices();
     ReadProcessorAndDrives();
     MakeMarksAndPageValues();
-    LoadTemplateOnce(run_.ListTemplate, run_.Settings.TplList);
-    LoadTemplateOnce(run_.SubListTemplate, run_.Settings.TplSubList);
-    LoadTemplateOnce(run_.EndTemplate, run_.Settings.TplEnd);
-    if (run_.FileChanged) {
+    if (changed) {
       StartPage();
-      if (owned_ && run_.PageWorkers > 0) {
-        HandPageOver();
+      if (pending) {
+        HandPageOver(*pending);
       } else {
-        WritePageBody(run_, file_, report_, run_.WorkList2);
-        AppendRunWideLines();
+        BuildPageBody(in_, page_, file_, report_, page_.WorkList2);
+        OutHTML_SaveToFile(page_, ComputerPagePath(in_.Settings, file_));
       }
-    } else {
-      AppendRunWideLines();
     }
-    AdvanceProgress();
+    AppendRunWideLines();
   }
-
-  // The builder may hand the report over to a page worker.
-  void Own(std::unique_ptr<TkvIniFile> report) { owned_ = std::move(report); }
 
  private:
   std::string Read(const std::string& section, const std::string& key, const std::string& def) {
-    return ReadReport(run_, report_, section, key, def);
+    page_.Steps.MarkRead(section, key);
+    return report_.ReadString(section, key, def);
   }
 
+  void Mark() { page_.Steps.Mark(); }
+
   void Start() {
-    run_.StepBase = "ProcessFile(" + file_ + "),step";
-    StepMark(run_);
-    run_.Write2Log("Read data from file " + file_);
-    run_.WorkList.Clear();
-    run_.BlockLines.Clear();
-    run_.OutHTML.Clear();
+    page_.Steps.BeginFile(file_);
+    Mark();
+    page_.WorkList.Clear();
+    page_.OutHTML.Clear();
   }
 
   void ReadIdentity() {
@@ -186,12 +152,11 @@ class TPageBuilder {
     tags_[aUser] = raw_.user + " ( Login as " + raw_.rights + " )";
     tags_[aIP] = Read("Info", "IP_Addr", "");
     tags_[aBIOS] = Read("Computer", "BIOS", "");
-    if (!run_.Board) run_.Board = std::make_unique<TBoardLookup>(run_.Settings);
-    tags_[aMB] = Trim(Read("Hardware", "Board Product", "") + " " + run_.Board->Motherboard(tags_[aBIOS]));
+    tags_[aMB] = Trim(Read("Hardware", "Board Product", "") + " " + in_.Board->Motherboard(tags_[aBIOS]));
     tags_[aMemory] = Read("Computer", "Memory_in_Mb", "0");
     tags_[aHDDtotal] = Read("Computer", "Total_HDD_in_Mb", "0");
     tags_[aCPUfreq] = Read("Computer", "CPU_Freq_in_MHz", "0");
-    StepMark(run_);
+    Mark();
   }
 
   void ReadRightsAndAddresses() {
@@ -202,13 +167,13 @@ class TPageBuilder {
     else tags_[aRights] = "e6e6e6";
 
     raw_.mac = Read("Info", "MAC_Addr", "");
-    tags_[mMAC] = Trim(raw_.mac + " " + MAClist(run_.MacVendors, raw_.mac));
+    tags_[mMAC] = Trim(raw_.mac + " " + MAClist(in_.MacVendors, raw_.mac));
     tags_[aTitle] = raw_.invN.size() >= 2 ? raw_.invN : kComputerWord + tags_[aCompName];
-    StepMark(run_);
+    Mark();
     for (int i = 1; i <= 5; ++i) {
       const std::string v = Read("Info", "MAC_Addr" + std::to_string(i), "");
       if (v.empty()) break;
-      tags_[mMAC] += "|" + v + " " + MAClist(run_.MacVendors, v);
+      tags_[mMAC] += "|" + v + " " + MAClist(in_.MacVendors, v);
     }
   }
 
@@ -224,72 +189,68 @@ class TPageBuilder {
         }
       }
     }
-    StepMark(run_);
+    Mark();
   }
 
   void ReadProcessorAndDrives() {
     tags_[mCPU] = Read("Computer", "CPU", "");
-    run_.WorkList.Clear();
-    report_.ReadSectionKeys("Computer", run_.WorkList);
-    run_.WorkList2.Clear();
-    for (const auto& key : run_.WorkList) {
+    page_.WorkList.Clear();
+    report_.ReadSectionKeys("Computer", page_.WorkList);
+    page_.WorkList2.Clear();
+    for (const auto& key : page_.WorkList) {
       if (Contains(key, "CPU.")) {
         tags_[mCPU] += "|" + CopyFrom(key, 5) + " : " + Read("Computer", key, "");
       } else if (Contains(key, "Drive_")) {
         // A bare drive letter ("C: ") says nothing worth a row.
         std::string v = Read("Computer", key, "");
-        if (v.size() > 3) run_.WorkList2.Add(v);
+        if (v.size() > 3) page_.WorkList2.Add(v);
       }
     }
-    StepMark(run_);
+    Mark();
   }
 
   void MakeMarksAndPageValues() {
     const TPerformanceMarks marks =
-        PerformanceMarks(run_.Settings, tags_[aCPUfreq], tags_[aMemory], tags_[aHDDtotal], tags_[mCPU]);
+        PerformanceMarks(in_.Settings, tags_[aCPUfreq], tags_[aMemory], tags_[aHDDtotal], tags_[mCPU]);
     tags_[CPUcolor] = marks.CPUcolor;
     tags_[MEMcolor] = marks.MEMcolor;
     tags_[HDDcolor] = marks.HDDcolor;
     tags_[ScoreImg] = marks.ScoreImg;
     tags_[ScoreTxt] = marks.ScoreTxt;
     for (auto& v : tags_) v = PageValue(v);
-    StepMark(run_);
+    Mark();
   }
 
   void StartPage() {
-    run_.AnyFileChanged = true;
-    StepMark(run_);
-    LoadTemplateOnce(run_.StartTemplate, run_.Settings.TplStart);
+    Mark();
     WriteHeader();
   }
 
-  // The header and the drive lines go with the report to a page worker; this
-  // thread reads what the run-wide lines need from the report first, then
-  // lets go of it.
-  void HandPageOver() {
-    TPageJob job;
-    job.File = file_;
-    job.Header = std::move(run_.OutHTML);
-    run_.OutHTML.Clear();
-    job.Drives = std::move(run_.WorkList2);
-    run_.WorkList2.Clear();
-    AppendRunWideLines();
-    job.Report = std::move(owned_);
-    if (!run_.Pages) run_.Pages = std::make_unique<TPagePipeline>(run_, run_.PageWorkers);
-    run_.Pages->Submit(std::move(job));
+  // The header and the drive lines go to a page worker. The steps the worker
+  // takes are counted here, so the run-wide lines' steps are numbered as if
+  // this thread had built the whole page.
+  void HandPageOver(TPendingPage& pending) {
+    pending.File = file_;
+    pending.Header = std::move(page_.OutHTML);
+    page_.OutHTML.Clear();
+    pending.Drives = std::move(page_.WorkList2);
+    page_.WorkList2.Clear();
+    pending.StepText = page_.Steps.Text();
+    pending.StepCounter = page_.Steps.Counter();
+    page_.Steps.Skip(kPageBodySteps);
   }
 
   void WriteHeader() {
     const auto& tagTexts = TagTexts();
-    for (const auto& line : *run_.StartTemplate) {
+    for (const auto& line : in_.StartTemplate) {
       if (!Contains(line, "{<")) {
-        run_.OutHTML.Add(line);
+        page_.OutHTML.Add(line);
         continue;
       }
       std::string filled = line;
       for (int i = 0; i < kTagCount; ++i)
         if (Contains(filled, tagTexts[i])) filled = Replace(filled, tagTexts[i], tags_[i]);
-      run_.OutHTML.Add(filled);
+      page_.OutHTML.Add(filled);
     }
   }
 
@@ -335,7 +296,7 @@ class TPageBuilder {
     if (vendor.size() < 2) vendor = OemFilter(Read("Hardware", "Board vendor", " "));
     v.vendor = EscapeRaw(vendor);
     v.serial = EscapeRaw(OemFilter(Read("Hardware", "System ser.N", " ")));
-    if (HasSubnets()) v.subnetName = GetIPsubnetName(*run_.Settings.IpSubnets, v.ip);
+    if (HasSubnets()) v.subnetName = GetIPsubnetName(*in_.Settings.IpSubnets, v.ip);
     return v;
   }
 
@@ -349,36 +310,36 @@ class TPageBuilder {
     return ReplaceAll(x, kUnknownUser, " ");
   }
 
-  bool HasSubnets() const { return run_.Settings.IpSubnets && !run_.Settings.IpSubnets->Empty(); }
+  bool HasSubnets() const { return in_.Settings.IpSubnets && !in_.Settings.IpSubnets->Empty(); }
 
   void AppendRunWideLines() {
     const TLineValues v = LineValues();
-    StepMark(run_);
-    auto& sort = run_.SortLists;
+    Mark();
+    auto& sort = lists_.SortLists;
     sort[1].Add(Record({v.name + "_" + v.ipKey, v.name, v.ip, "IP: " + v.ip + " " + v.user + " " + v.recDate, v.file}));
-    StepMark(run_);
+    Mark();
     sort[2].Add(Record(
         {v.user + "_" + v.name, v.user, v.name, "IP: " + v.ip + " Host: " + v.name + " " + v.recDate, v.file}));
-    StepMark(run_);
+    Mark();
     sort[3].Add(Record(
         {v.dateKey + "_" + v.name, v.recDate, v.name, "IP: " + v.ip + " Host: " + v.name + " " + v.user, v.file}));
-    StepMark(run_);
+    Mark();
     sort[4].Add(Record(
         {v.ipKey + "_" + v.dateKey, v.ip, v.name, "Host: " + v.name + " " + v.user + " " + v.recDate, v.file}));
-    StepMark(run_);
+    Mark();
     sort[5].Add(Record({v.mac, v.mac, v.mac + " ? ", "IP: " + v.ip + " " + v.user + " " + v.recDate, v.file}));
-    StepMark(run_);
+    Mark();
 
-    auto& svod = run_.SvodLists;
+    auto& svod = lists_.SvodLists;
     svod[6].Add(Record({v.dateKey, v.invN, v.date, v.file, v.userText, v.name, v.ip, v.mac}) + kSixEmptyFields);
-    StepMark(run_);
-    if (!run_.Settings.NoSoft) AppendSoftware(v);
-    StepMark(run_);
+    Mark();
+    if (!in_.Settings.NoSoft) AppendSoftware(v);
+    Mark();
     svod[8].Add(Record({v.cpuName + "_" + v.memory + "_" + v.hddTotal, v.memory5 + "_" + v.scoreTxt, v.cpuName,
                         v.file, v.memory, v.mHdd, v.hddTotal, v.mCdrom, v.mVideo, v.name, v.boardProduct, v.vendor,
                         v.serial}) +
                 kSixEmptyFields);
-    StepMark(run_);
+    Mark();
     svod[9].Add(Record({v.memClass, v.memory5 + "_" + v.cpuFreq5 + "_" + v.scoreTxt, v.memClassText, v.file,
                         v.memory, v.mHdd, v.hddTotal, v.mCdrom, v.cpu, v.name, v.boardProduct, v.vendor, v.serial}) +
                 kSixEmptyFields);
@@ -387,15 +348,15 @@ class TPageBuilder {
                            v.date}) +
                    kSixEmptyFields);
     }
-    StepMark(run_);
+    Mark();
 
     const std::string computerLine = Record({v.name, v.file, v.invN, v.userText, v.date, v.ip, v.mac, v.cpu,
                                              v.memory, v.hddTotal, v.boardProduct});
-    RunUserSorts(run_, report_, computerLine);
+    RunUserSorts(in_, lists_, page_, report_, computerLine);
   }
 
   bool ExcludedFromSoftSummary(const std::string& title) const {
-    for (const auto& part : run_.Settings.NoInSoftSvod)
+    for (const auto& part : in_.Settings.NoInSoftSvod)
       if (!part.empty() && Contains(title, part)) return true;
     return false;
   }
@@ -412,79 +373,60 @@ class TPageBuilder {
       if (raw.empty()) break;
       if (ExcludedFromSoftSummary(raw)) continue;
       const int title = SoftTitle(raw);
-      if (computer < 0) computer = run_.SoftOwners.AddComputer(Record({v.name, v.file, v.invN, v.userText, v.date}));
-      run_.SoftOwners.Add(title, computer);
+      if (computer < 0) computer = lists_.SoftOwners.AddComputer(Record({v.name, v.file, v.invN, v.userText, v.date}));
+      lists_.SoftOwners.Add(title, computer);
     }
   }
 
   // The id of the escaped and tagged title; a title met for the first time in
   // the run also enters the title list.
   int SoftTitle(const std::string& raw) {
-    const int known = run_.SoftOwners.FindTitle(raw);
+    const int known = lists_.SoftOwners.FindTitle(raw);
     if (known >= 0) return known;
     TSoftTitle t;
     t.Title = EscapeRaw(raw);
     t.Tag = "[" + CRC(t.Title) + "]";
-    AddOnce(run_.SvodLists[7], run_.SoftTitleKeys, t.Title);
-    return run_.SoftOwners.AddTitle(raw, std::move(t));
+    lists_.SoftTitles.Add(t.Title);
+    return lists_.SoftOwners.AddTitle(raw, std::move(t));
   }
 
-
-  void AdvanceProgress() {
-    run_.Progress.SetText(file_);
-    run_.Progress.SetPosition(run_.Progress.Position() + 1);
-    run_.Platform.ProcessMessages();
-  }
-
-  TRunState& run_;
+  const TRunInputs& in_;
+  TRunLists& lists_;
+  TPageContext& page_;
   const std::string& file_;
   TkvIniFile& report_;
-  std::unique_ptr<TkvIniFile> owned_;
   TTagValues tags_;
   TRawValues raw_;
 };
 
 }  // namespace
 
-void StepMark(TRunState& run) {
-  if (run.Settings.TestMode <= 0) return;
-  run.ProcName = run.StepBase + std::to_string(run.StepCounter);
-  ++run.StepCounter;
+void ProcessFlie(const TRunInputs& in, TRunLists& lists, TPageContext& page, const std::string& file,
+                 TkvIniFile& report, bool changed, TPendingPage* pending) {
+  TPageBuilder(in, lists, page, file, report).Run(changed, pending);
 }
 
-std::string ReadReport(TRunState& run, TkvIniFile& report, const std::string& section, const std::string& key,
-                       const std::string& def) {
-  if (run.Settings.TestMode > 0)
-    run.ProcName = run.StepBase + std::to_string(run.StepCounter) + "[" + section + "\\" + key + "]";
-  return report.ReadString(section, key, def);
-}
-
-void AddOnce(TStringList& list, std::unordered_set<std::string>& keys, const std::string& line) {
-  if (keys.insert(Folded(line)).second) list.Add(line);
-}
-
-void ProcessFlie(TRunState& run, const std::string& file, TkvIniFile& report) {
-  TPageBuilder(run, file, report).Run();
-}
-
-void ProcessFlie(TRunState& run, const std::string& file, std::unique_ptr<TkvIniFile> report) {
-  TkvIniFile& opened = *report;
-  TPageBuilder builder(run, file, opened);
-  builder.Own(std::move(report));
-  builder.Run();
-}
-
-void WritePageBody(TRunState& run, const std::string& file, TkvIniFile& report, TStringList& drives) {
-  StepMark(run);
-  run.SNumber = 0;
-  MakeSubList(run, drives, run.WorkList, "Drives", false);
-  MakeSection(run, run.WorkList, run.WorkList2, "Drives", false);
-  run.OutHTML.AddStrings(std::move(run.WorkList2));
-  StepMark(run);
-  SectionCreate(run, report);
-  StepMark(run);
+void BuildPageBody(const TRunInputs& in, TPageContext& page, const std::string& file, TkvIniFile& report,
+                   TStringList& drives) {
+  page.Steps.Mark();
+  page.SNumber = 0;
+  MakeSubList(in.Sections, page, drives, page.WorkList, "Drives", false);
+  MakeSection(in.Sections, page, page.WorkList, page.WorkList2, "Drives", false);
+  page.OutHTML.AddStrings(std::move(page.WorkList2));
+  page.Steps.Mark();
+  SectionCreate(in.Sections, page, report);
+  page.Steps.Mark();
   const std::string fileName = EscapeRaw(file);
-  for (const auto& line : *run.EndTemplate)
-    run.OutHTML.Add(TkvSign(Replace(CheckNumber(line, run.SNumber), "{<FileName>}", fileName)));
-  if (!run.OutHTML.Empty()) OutHTML_SaveToFile(run, run.Settings.ConfigsDir + "/" + file + ".htm");
+  for (const auto& line : in.EndTemplate)
+    page.OutHTML.Add(TkvSign(Replace(CheckNumber(line, page.SNumber), "{<FileName>}", fileName), in.Credit));
+}
+
+std::string ComputerPagePath(const TSettings& settings, const std::string& file) {
+  return settings.ConfigsDir + "/" + file + ".htm";
+}
+
+// Pages are not synced one by one; the run syncs once before the state file
+// is written back.
+void OutHTML_SaveToFile(const TPageContext& page, const std::string& path) {
+  if (!page.OutHTML.Empty()) page.OutHTML.SaveToFile(path, false);
 }

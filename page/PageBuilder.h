@@ -1,37 +1,42 @@
 #pragma once
 // The computer page builder: one report file becomes one computer page (when
-// it changed) and adds its lines to every run-wide list (always).
-#include <memory>
+// it changed) and adds its lines to every run-wide list.
 #include <string>
-#include <unordered_set>
 
+#include "page/RunInputs.h"
+#include "page/RunLists.h"
 #include "storage/kvIniFile.h"
+#include "template/PageContext.h"
 
-struct TRunState;
+// The part of a computer page left to a page worker: the header lines and the
+// drive lines, with the step the page builder was at.
+struct TPendingPage {
+  std::string File;
+  TStringList Header;  // the page's first lines, from sh_start.txt
+  TStringList Drives;  // the drive lines of the drives block
+  std::string StepText;     // the step text when the page was handed over
+  long long StepCounter = 0;  // the trace's counter then
+};
 
-void ProcessFlie(TRunState& run, const std::string& file, TkvIniFile& report);
-// The same for a report the builder may keep: when the run has page workers,
-// the page is built and written by one of them (run.Pages) while the run goes
-// on with the next report.
-void ProcessFlie(TRunState& run, const std::string& file, std::unique_ptr<TkvIniFile> report);
+// Reads the report, builds its page when `changed` and adds its lines to the
+// run's lists. With `pending` given, a changed report's page is built only up
+// to its header and the rest is left in *pending (File set) for a page
+// worker; without, the page file is written here. With in.ListsWanted false
+// the report is only screened.
+void ProcessFlie(const TRunInputs& in, TRunLists& lists, TPageContext& page, const std::string& file,
+                 TkvIniFile& report, bool changed, TPendingPage* pending = nullptr);
 
-// The rest of a computer page once its header lines are in run.OutHTML: the
+// The steps the rest of a page takes (BuildPageBody), which a page builder
+// that hands a page over counts without taking them.
+constexpr int kPageBodySteps = 3;
+
+// The rest of a computer page once its header lines are in page.OutHTML: the
 // drives block from the drive lines (used up), the report's sections and the
-// footer; then the page file is written. It needs nothing of the run but its
-// templates, pictures, section names and settings, so a page worker calls it
-// with a run state of its own.
-void WritePageBody(TRunState& run, const std::string& file, TkvIniFile& report, TStringList& drives);
-
-// The step trace, kept so that the last-resort handler can name the step of
-// the report that failed. Both act only when TestMode > 0; the counter runs
-// on over every file of the run.
-// ProcName := step base + counter; the counter grows by one.
-void StepMark(TRunState& run);
-// ProcName := step base + counter + "[" + section + "\" + key + "]"; then the
-// report's value (def when the section or key is absent).
-std::string ReadReport(TRunState& run, TkvIniFile& report, const std::string& section, const std::string& key,
-                       const std::string& def);
-
-// Adds line to list unless a line equal to it (letter case ignored, as the
-// string lists compare) was added through the same keys before.
-void AddOnce(TStringList& list, std::unordered_set<std::string>& keys, const std::string& line);
+// footer. It needs nothing of the run but its inputs.
+void BuildPageBody(const TRunInputs& in, TPageContext& page, const std::string& file, TkvIniFile& report,
+                   TStringList& drives);
+// The page file of a report file.
+std::string ComputerPagePath(const TSettings& settings, const std::string& file);
+// Writes the page's lines to its file (atomically; synced with the run's
+// other pages at the end). Throws EFCreateError when it cannot be written.
+void OutHTML_SaveToFile(const TPageContext& page, const std::string& path);

@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "convert/RunState.h"
-#include "page/PageBuilder.h"
 #include "storage/kvStrUtils.h"
 #include "template/Primitives.h"
 
@@ -22,17 +20,18 @@ bool TakesEveryValue(const TStringList& patterns) { return !patterns.Empty() && 
 // Keeps the values worth matching: disabled devices never count, and unless
 // the sort takes every value, a value whose first character begins no pattern
 // of any user sort cannot match and is dropped before the patterns are tried.
-void KeepCandidateValues(TRunState& run, const TStringList& patterns) {
+std::vector<std::string> CandidateValues(const TStringList& lines, const TStringList& patterns,
+                                         const std::string& firstChars) {
   const bool takesAll = TakesEveryValue(patterns);
   std::vector<std::string> kept;
-  kept.reserve(run.UserSortLines.Count());
-  for (const auto& line : run.UserSortLines) {
+  kept.reserve(static_cast<size_t>(lines.Count()));
+  for (const auto& line : lines) {
     std::string value = LineValue(line);
     if (Contains(value, "(Disabl.)")) continue;
-    if (!takesAll && (value.empty() || run.UserSortFirstChars.find(value[0]) == std::string::npos)) continue;
+    if (!takesAll && (value.empty() || firstChars.find(value[0]) == std::string::npos)) continue;
     kept.push_back(std::move(value));
   }
-  run.UserSortLines = TStringList(std::move(kept));
+  return kept;
 }
 
 // The item a value gives under the first pattern whose stem begins it. A
@@ -52,34 +51,31 @@ std::optional<std::string> MatchItem(const TStringList& patterns, const std::str
   return std::nullopt;
 }
 
-void RunUserSort(TRunState& run, TkvIniFile& report, int k, const std::string& computerLine) {
-  const TStringList& patterns = *run.Settings.UserSortLists[k];
-  run.UserSortLines.Clear();
-  report.ReadSectionValues(run.Settings.UserSortSection[k], run.UserSortLines);
-  KeepCandidateValues(run, patterns);
-  StepMark(run);
+void RunUserSort(const TRunInputs& in, TRunLists& lists, TPageContext& page, TkvIniFile& report, int k,
+                 const std::string& computerLine) {
+  const TStringList& patterns = *in.Settings.UserSortLists[k];
+  TStringList lines;
+  report.ReadSectionValues(in.Settings.UserSortSection[k], lines);
+  const std::vector<std::string> values = CandidateValues(lines, patterns, in.UserSortFirstChars);
+  page.Steps.Mark();
 
   std::vector<std::string> items;
-  for (const auto& value : run.UserSortLines) {
+  for (const auto& value : values) {
     const std::optional<std::string> item = MatchItem(patterns, value);
     if (!item) continue;
     std::string shown = EscapeRaw(*item);
-    AddOnce(run.USvodItems[k], run.USvodItemKeys[k], shown);
+    lists.UserSortItems[k].Add(shown);
     items.push_back(std::move(shown));
   }
   if (items.empty()) return;
-
-  // The tag of the last matched item comes first.
-  std::string tags;
-  for (auto it = items.rbegin(); it != items.rend(); ++it) tags += "[" + CRC(*it) + "]";
-  run.USvodTags[k].Add(tags);
-  run.USvodComputers[k].Add(computerLine);
-  run.USvodComputerItems[k].push_back(std::move(items));
+  lists.UserSortComputers[k].Add(computerLine);
+  lists.UserSortComputerItems[k].push_back(std::move(items));
 }
 
 }  // namespace
 
-void RunUserSorts(TRunState& run, TkvIniFile& report, const std::string& computerLine) {
+void RunUserSorts(const TRunInputs& in, TRunLists& lists, TPageContext& page, TkvIniFile& report,
+                  const std::string& computerLine) {
   for (int k = 1; k <= 5; ++k)
-    if (run.Settings.UserSortLists[k]) RunUserSort(run, report, k, computerLine);
+    if (in.Settings.UserSortLists[k]) RunUserSort(in, lists, page, report, k, computerLine);
 }

@@ -23,7 +23,7 @@
 #include "platform/Clock.h"
 #include "platform/DisplayText.h"
 #include "platform/Gui.h"
-#include "widgets/kvProgress.h"
+#include "platform/ProgressView.h"
 
 namespace {
 
@@ -153,7 +153,7 @@ std::vector<unsigned char> MakeLogo() {
 // Shows the progress bar's own picture, or the panel's white while hidden.
 class TProgressView : public Fl_Widget {
  public:
-  TProgressView(TkvProgress& progress, int x, int y, int w, int h)
+  TProgressView(IProgressView& progress, int x, int y, int w, int h)
       : Fl_Widget(x, y, w, h), progress_(progress) {}
 
   void draw() override {
@@ -174,7 +174,7 @@ class TProgressView : public Fl_Widget {
   }
 
  private:
-  TkvProgress& progress_;
+  IProgressView& progress_;
   std::vector<unsigned char> rgb_;
 };
 
@@ -337,7 +337,7 @@ bool RunSetupDialog(TSetupFolders& folders) {
 
 class TFltkPlatform : public IPlatform {
  public:
-  TFltkPlatform(TkvProgress& progress, const std::string& caption)
+  TFltkPlatform(IProgressView& progress, const std::string& caption)
       : progress_(progress), caption_(ToUtf8(caption)), logoPixels_(MakeLogo()) {
     Fl::visual(FL_RGB);
     window_ = std::make_unique<Fl_Double_Window>(kMainWidth, kMainHeight, caption_.c_str());
@@ -403,7 +403,7 @@ class TFltkPlatform : public IPlatform {
 
   void ShowException(const std::string& message) override { ShowBox(message); }
 
-  void ProgressChanged(const TkvProgress&) override { view_->redraw(); }
+  void ProgressChanged(const IProgressView&) override { view_->redraw(); }
 
  private:
   static void StartTimerFired(void* self) {
@@ -416,7 +416,7 @@ class TFltkPlatform : public IPlatform {
     }
   }
 
-  TkvProgress& progress_;
+  IProgressView& progress_;
   std::string caption_;
   std::vector<unsigned char> logoPixels_;
   std::unique_ptr<Fl_RGB_Image> logoImage_;
@@ -430,6 +430,6 @@ class TFltkPlatform : public IPlatform {
 
 }  // namespace
 
-std::unique_ptr<IPlatform> CreateFltkPlatform(TkvProgress& progress, const std::string& caption) {
+std::unique_ptr<IPlatform> CreateFltkPlatform(IProgressView& progress, const std::string& caption) {
   return std::make_unique<TFltkPlatform>(progress, caption);
 }

@@ -6,8 +6,8 @@
 
 #include "platform/Platform.h"
 
-class TkvProgress;
+class IProgressView;
 
 // The main window (caption, 519 x 72, centred, logo, progress bar), the setup
 // dialog and message boxes.
-std::unique_ptr<IPlatform> CreateFltkPlatform(TkvProgress& progress, const std::string& caption);
+std::unique_ptr<IPlatform> CreateFltkPlatform(IProgressView& progress, const std::string& caption);

@@ -27,7 +27,7 @@ void THeadlessPlatform::MessageBox(const std::string& text) { PrintLine(text); }
 
 void THeadlessPlatform::ShowException(const std::string& message) { PrintLine(message); }
 
-void THeadlessPlatform::ProgressChanged(const TkvProgress& progress) { progress_.Update(progress); }
+void THeadlessPlatform::ProgressChanged(const IProgressView& progress) { progress_.Update(progress); }
 
 bool THeadlessPlatform::AskFolder(const std::string& label, std::string& folder) {
   err_ << label << " [" << folder << "]: ";

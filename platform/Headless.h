@@ -27,7 +27,7 @@ class THeadlessPlatform : public IPlatform {
   void MessageBox(const std::string& text) override;
   bool ShowSetupDialog(TSetupFolders& folders) override;
   void ShowException(const std::string& message) override;
-  void ProgressChanged(const TkvProgress& progress) override;
+  void ProgressChanged(const IProgressView& progress) override;
 
  private:
   // Asks for one folder; false when the input ended.

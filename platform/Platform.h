@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-class TkvProgress;
+class IProgressView;
 
 // The four folders the setup dialog shows and returns, and the settings path
 // it names.
@@ -40,7 +40,7 @@ class IPlatform {
   virtual void ShowException(const std::string& message) = 0;
   // Called whenever the progress bar painted or changed, so the view can
   // show it (window: copy the bitmap; headless terminal: one line).
-  virtual void ProgressChanged(const TkvProgress& progress) = 0;
+  virtual void ProgressChanged(const IProgressView& progress) = 0;
 };
 
 // The real path of the running executable (symlinks resolved).

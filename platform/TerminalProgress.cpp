@@ -9,7 +9,7 @@
 
 #include "platform/DisplayText.h"
 #include "platform/Platform.h"
-#include "widgets/kvProgress.h"
+#include "platform/ProgressView.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ int TerminalColumns(int fd) {
 
 TTerminalProgress::TTerminalProgress(int fd) : fd_(fd), enabled_(IsTerminal(fd)) {}
 
-void TTerminalProgress::Update(const TkvProgress& progress) {
+void TTerminalProgress::Update(const IProgressView& progress) {
   if (!enabled_) return;
   if (!progress.Visible()) {
     // A hidden bar leaves no line behind.

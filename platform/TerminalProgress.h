@@ -4,13 +4,13 @@
 // is a terminal.
 #include <string>
 
-class TkvProgress;
+class IProgressView;
 
 class TTerminalProgress {
  public:
   explicit TTerminalProgress(int fd = 2);
   // Redraws the line when the shown text, percentage or visibility changed.
-  void Update(const TkvProgress& progress);
+  void Update(const IProgressView& progress);
   // Ends the line (moves to a fresh line) if one was drawn.
   void Finish();
 

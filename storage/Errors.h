@@ -1,24 +1,46 @@
 #pragma once
-// The program's own error type. Every failure that leaves an operation is an
-// EVarnoError carrying the class name the run log reports ("EInOutError",
-// "EStringListError", "EFCreateError", ...) and a message that the last-resort
-// handler may rewrite before showing it.
+// The program's one error type. A failure that leaves an operation is an
+// EVarnoError carrying its kind and a message; the class name the run log and
+// the messages show for a kind ("EInOutError", "EFCreateError", ...) comes
+// from one place, ErrorClassName. A failure inside the conversion run also
+// carries the step it happened in, for the last-resort handler.
 #include <stdexcept>
 #include <string>
 
+enum class TErrorKind {
+  InOut,       // a file could not be opened or read as a document
+  FileCreate,  // a file could not be created or written
+  FileOpen,    // a file could not be opened for reading
+  StringList,  // a list was used outside its bounds or rules
+  ZeroDivide,  // a performance threshold of 0 was divided by
+  Foreign,     // a failure that is not the program's own (out of memory ...)
+};
+
+// The class name shown for a kind.
+const char* ErrorClassName(TErrorKind kind);
+
 class EVarnoError : public std::exception {
  public:
-  EVarnoError(std::string className, std::string message)
-      : className_(std::move(className)), message_(std::move(message)) {}
+  EVarnoError(TErrorKind kind, std::string message) : kind_(kind), message_(std::move(message)) {}
 
-  const std::string& ClassName() const noexcept { return className_; }
+  TErrorKind Kind() const noexcept { return kind_; }
+  std::string ClassName() const { return ErrorClassName(kind_); }
   const std::string& Message() const noexcept { return message_; }
-  void SetMessage(std::string message) { message_ = std::move(message); }
   const char* what() const noexcept override { return message_.c_str(); }
 
+  // The run's step when the failure happened ("Sort_2"); empty when not known.
+  const std::string& Step() const noexcept { return step_; }
+  bool HasStep() const noexcept { return hasStep_; }
+  void SetStep(std::string step) {
+    step_ = std::move(step);
+    hasStep_ = true;
+  }
+
  private:
-  std::string className_;
+  TErrorKind kind_;
   std::string message_;
+  std::string step_;
+  bool hasStep_ = false;
 };
 
 // Replaces the first "%s" (or "%d") of a message pattern by a value.
@@ -31,12 +53,12 @@ inline std::string FormatMessage(const std::string& pattern, const std::string& 
   return pattern;
 }
 
-inline EVarnoError EInOutError(const std::string& message) { return {"EInOutError", message}; }
+inline EVarnoError EInOutError(const std::string& message) { return {TErrorKind::InOut, message}; }
 inline EVarnoError EFCreateError(const std::string& path) {
-  return {"EFCreateError", FormatMessage("Cannot create file %s", path)};
+  return {TErrorKind::FileCreate, FormatMessage("Cannot create file %s", path)};
 }
 inline EVarnoError EFOpenError(const std::string& path) {
-  return {"EFOpenError", FormatMessage("Cannot open file %s", path)};
+  return {TErrorKind::FileOpen, FormatMessage("Cannot open file %s", path)};
 }
-inline EVarnoError EStringListError(const std::string& message) { return {"EStringListError", message}; }
-inline EVarnoError EZeroDivide() { return {"EZeroDivide", "Floating point division by zero"}; }
+inline EVarnoError EStringListError(const std::string& message) { return {TErrorKind::StringList, message}; }
+inline EVarnoError EZeroDivide() { return {TErrorKind::ZeroDivide, "Floating point division by zero"}; }

@@ -1,36 +1,18 @@
 #include "storage/StringList.h"
 
 #include <algorithm>
-#include <array>
 #include <iterator>
 
 #include "storage/Errors.h"
 #include "storage/kvFileUtils.h"
-
-unsigned char FoldCase(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
-  if (c >= 0xC0 && c <= 0xDF) return static_cast<unsigned char>(c + 32);  // А..Я
-  if (c == 0xA8) return 0xB8;                                             // Ё
-  return c;
-}
-
-namespace {
-
-const std::array<unsigned char, 256> kFoldTable = [] {
-  std::array<unsigned char, 256> t{};
-  for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = FoldCase(static_cast<unsigned char>(c));
-  return t;
-}();
-
-}  // namespace
 
 int CompareText(const std::string& a, const std::string& b) {
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
     // Sorted lists share long prefixes; equal bytes need no folding.
     if (a[i] == b[i]) continue;
-    const unsigned char ca = kFoldTable[static_cast<unsigned char>(a[i])];
-    const unsigned char cb = kFoldTable[static_cast<unsigned char>(b[i])];
+    const unsigned char ca = FoldCase(a[i]);
+    const unsigned char cb = FoldCase(b[i]);
     if (ca != cb) return ca < cb ? -1 : 1;
   }
   if (a.size() == b.size()) return 0;

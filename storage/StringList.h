@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "storage/CaseFold.h"
+
 // Compares two texts with ASCII A-Z and windows-1251 Cyrillic capitals folded
 // to lower case; <0, 0 or >0. A text that is a prefix of another is smaller.
 int CompareText(const std::string& a, const std::string& b);
 bool SameText(const std::string& a, const std::string& b);
-unsigned char FoldCase(unsigned char c);
 
 enum class TDuplicates { dupIgnore, dupAccept };
 

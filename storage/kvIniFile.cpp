@@ -8,41 +8,13 @@
 #include <vector>
 
 #include "storage/Errors.h"
+#include "storage/PositionIndex.h"
 #include "storage/kvStrUtils.h"
 
 namespace {
 
-// ---- Case-folded names ---------------------------------------------------------
-// Section and key names match under the string list's folding (CompareText),
-// so the indexes hash and compare folded bytes with the same table.
-
-const std::array<unsigned char, 256> kFold = [] {
-  std::array<unsigned char, 256> t{};
-  for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = FoldCase(static_cast<unsigned char>(c));
-  return t;
-}();
-
-const std::array<unsigned char, 256>& FoldTable() { return kFold; }
-
-uint32_t FoldedHash(std::string_view s) {
-  const auto& fold = FoldTable();
-  uint32_t h = 2166136261u;  // FNV-1a
-  for (char c : s) {
-    h ^= fold[static_cast<unsigned char>(c)];
-    h *= 16777619u;
-  }
-  return h;
-}
-
-bool SameFolded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  if (a == b) return true;  // names are mostly looked up as they are written
-  const auto& fold = FoldTable();
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (fold[static_cast<unsigned char>(a[i])] != fold[static_cast<unsigned char>(b[i])]) return false;
-  }
-  return true;
-}
+// Section and key names match under the string list's folding (CompareText).
+using TFoldedIndex = TPositionIndex<TFoldedKeys>;
 
 // The name part of a stored line: the text before its first "=". Lines
 // without "=" have none and never match a key.
@@ -52,70 +24,6 @@ bool KeyNameOf(const std::string& line, std::string_view& name) {
   name = std::string_view(line).substr(0, eq);
   return true;
 }
-
-// Maps a folded name to one position (the first that was added with it).
-// Open addressing; the names themselves stay in their owner's storage and are
-// fetched through keyOf(position) when a hash matches.
-class TFoldedIndex {
- public:
-  void Clear() {
-    slots_.clear();
-    used_ = 0;
-  }
-
-  // The slot holding the position recorded for name, or nullptr.
-  template <class KeyOf>
-  int* Lookup(std::string_view name, const KeyOf& keyOf) {
-    if (slots_.empty()) return nullptr;
-    const uint32_t hash = FoldedHash(name);
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-      TSlot& slot = slots_[i];
-      if (slot.position < 0) return nullptr;
-      if (slot.hash == hash && SameFolded(keyOf(slot.position), name)) return &slot.position;
-    }
-  }
-
-  template <class KeyOf>
-  int Find(std::string_view name, const KeyOf& keyOf) {
-    const int* slot = Lookup(name, keyOf);
-    return slot ? *slot : -1;
-  }
-
-  // Records position for name unless the name has one already (first wins).
-  template <class KeyOf>
-  void Add(int position, std::string_view name, const KeyOf& keyOf) {
-    if (Lookup(name, keyOf)) return;
-    if ((used_ + 1) * 2 > slots_.size()) Grow();
-    Place({FoldedHash(name), position});
-    ++used_;
-  }
-
- private:
-  struct TSlot {
-    uint32_t hash = 0;
-    int position = -1;
-  };
-
-  void Place(TSlot entry) {
-    const size_t mask = slots_.size() - 1;
-    size_t i = entry.hash & mask;
-    while (slots_[i].position >= 0) i = (i + 1) & mask;
-    slots_[i] = entry;
-  }
-
-  void Grow() {
-    std::vector<TSlot> old;
-    old.swap(slots_);
-    slots_.assign(old.empty() ? 16 : old.size() * 2, TSlot{});
-    for (const TSlot& s : old) {
-      if (s.position >= 0) Place(s);
-    }
-  }
-
-  std::vector<TSlot> slots_;
-  size_t used_ = 0;
-};
 
 // Name parts of a section's lines, fetched by position for the key index.
 struct TLineKeys {
@@ -193,19 +101,10 @@ struct TSectionNames {
 // second one later, so the index finds the same section a scan would.
 class TSectionList {
  public:
-  // Where the last successful IndexOf found its name.
-  int LastIndex = 0;
-
   int Count() const { return static_cast<int>(items_.size()); }
   TSection& At(int index) { return *items_[static_cast<size_t>(index)]; }
 
   int Find(std::string_view name) { return index_.Find(name, NameAt()); }
-
-  int IndexOf(std::string_view name) {
-    const int found = Find(name);
-    if (found >= 0) LastIndex = found;
-    return found;
-  }
 
   TSection& Append(std::string name) {
     items_.push_back(std::make_unique<TSection>(std::move(name)));
@@ -222,7 +121,6 @@ class TSectionList {
   void Clear() {
     items_.clear();
     index_.Clear();
-    LastIndex = 0;
   }
 
   // Keeps one section of each name: the earlier one, unless the handler
@@ -288,8 +186,6 @@ class TSectionList {
 struct TkvIniFile::Impl {
   THandle fileHandle = kNoHandle;
   TSectionList sections;
-  // Cursor of FindKey: the section where the last search stopped.
-  int curSection = 0;
   bool skipComments = true;
   bool skipNoEqual = true;
   bool trimEqual = true;
@@ -299,29 +195,17 @@ struct TkvIniFile::Impl {
 
   ~Impl() { CloseFileHandle(fileHandle); }
 
-  // Finds Section through the name index; with create an absent section is
-  // appended. Names are unique, so a walk from the cursor would meet the same
-  // section; the cursor still records where such a walk stops (on the match,
-  // or just before its start). Returns the index of the section's first line
-  // named ident (-1 when none) and the section (nullptr when absent and not
-  // created).
+  // Finds section through the name index; with create an absent section is
+  // appended. Returns the index of the section's first line named ident (-1
+  // when none) and the section (nullptr when absent and not created).
   int FindKey(std::string_view section, std::string_view ident, bool create, TSection*& found) {
     found = nullptr;
-    const int count = sections.Count();
-    if (count > 0) {
-      const int start = (curSection % count + count) % count;
-      const int match = sections.Find(section);
-      if (match >= 0) {
-        curSection = match;
-        found = &sections.At(match);
-        return found->FindKey(ident);
-      }
-      curSection = (start + count - 1) % count;  // a full walk ends just before its start
+    const int match = sections.Find(section);
+    if (match >= 0) {
+      found = &sections.At(match);
+      return found->FindKey(ident);
     }
-    if (create) {
-      found = &sections.Append(std::string(section));
-      curSection = count;
-    }
+    if (create) found = &sections.Append(std::string(section));
     return -1;
   }
 
@@ -419,7 +303,6 @@ void TkvIniFile::Impl::ParseText(std::string_view text) {
 }
 
 void TkvIniFile::Impl::LoadFile(const std::string& fileName, bool readOnly) {
-  curSection = 0;
   CloseFileHandle(fileHandle);
   if (!FileExists(fileName)) return;
   // Read-only: others may read and write meanwhile. Writable: others may only
@@ -554,7 +437,7 @@ void TkvIniFile::WriteBool(const std::string& section, const std::string& ident,
 }
 
 void TkvIniFile::ReadSectionKeys(const std::string& section, TStringList& list) {
-  const int index = impl_->sections.IndexOf(section);
+  const int index = impl_->sections.Find(section);
   if (index < 0) return;
   for (const auto& line : impl_->sections.At(index).lines) list.Add(StrBefore(line, '='));
 }
@@ -565,7 +448,7 @@ void TkvIniFile::ReadSections(TStringList& list) {
 }
 
 void TkvIniFile::ReadSectionValues(const std::string& section, TStringList& list) {
-  const int index = impl_->sections.IndexOf(section);
+  const int index = impl_->sections.Find(section);
   if (index < 0) return;
   TSection& found = impl_->sections.At(index);
   TStringList merged(found.lines);
@@ -583,11 +466,9 @@ void TkvIniFile::WriteSectionValues(const std::string& section, const TStringLis
 }
 
 void TkvIniFile::EraseSection(const std::string& section) {
-  const int index = impl_->sections.IndexOf(section);
+  const int index = impl_->sections.Find(section);
   if (index < 0) return;
   impl_->sections.Erase(index);
-  impl_->curSection = 0;
-  impl_->sections.LastIndex = 0;
   modified_ = true;
 }
 

@@ -9,8 +9,6 @@
 #include "platform/Clock.h"
 #include "storage/kvStrUtils.h"
 
-const char* const ProgramVersion = " v.1.07";
-const char* const ProgramBuild = " .0 ";
 const char* const SignLinkUrl = "https://varno-w.example.org/";
 
 std::string Replace(const std::string& text, std::string_view tag, std::string_view value) {
@@ -147,14 +145,14 @@ std::string UrlPathSegment(const std::string& text) {
   return r;
 }
 
-std::string CreditLine(const std::string& dateTimeText) {
-  return std::string("Created ") + dateTimeText + " by <a href=" + SignLinkUrl +
-         " target=_new>Varno2HTML converter" + ProgramVersion + ProgramBuild + "</a> &nbsp;";
+std::string CreditLine(const std::string& dateTimeText, const std::string& program) {
+  return std::string("Created ") + dateTimeText + " by <a href=" + SignLinkUrl + " target=_new>" + program +
+         "</a> &nbsp;";
 }
 
-std::string TkvSign(const std::string& text) {
+std::string TkvSign(const std::string& text, const std::string& program) {
   if (text.find("{<Sign>}") == std::string::npos) return text;
-  return Replace(text, "{<Sign>}", CreditLine(ShortDateText() + " " + LongTimeText()));
+  return Replace(text, "{<Sign>}", CreditLine(ShortDateText() + " " + LongTimeText(), program));
 }
 
 std::string CRC(const std::string& s) {

@@ -5,9 +5,7 @@
 #include <string_view>
 #include <vector>
 
-// Credit-line parts.
-extern const char* const ProgramVersion;  // " v.1.07"
-extern const char* const ProgramBuild;    // " .0 "
+// The address the credit line links to.
 extern const char* const SignLinkUrl;
 
 // Every occurrence of tag replaced by value; an inserted value is not searched
@@ -38,9 +36,10 @@ void AppendEscapeRaw(std::string& out, std::string_view text);
 // upper-case hex digits, so that "#", "?", "%", ":" and bytes beyond ASCII
 // still lead to the page file of exactly that name.
 std::string UrlPathSegment(const std::string& text);
-// "{<Sign>}" replaced by the credit line (date and time taken now).
-std::string TkvSign(const std::string& text);
+// "{<Sign>}" replaced by the credit line (date and time taken now); program
+// names the converter with its version ("Varno2HTML converter v.1.07 .0 ").
+std::string TkvSign(const std::string& text, const std::string& program);
 // The credit line itself, for a given date-and-time text.
-std::string CreditLine(const std::string& dateTimeText);
+std::string CreditLine(const std::string& dateTimeText, const std::string& program);
 // Checksum text "b.a" of a byte string.
 std::string CRC(const std::string& s);

@@ -4,7 +4,6 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/RunState.h"
 #include "storage/kvStrUtils.h"
 #include "template/Primitives.h"
 #include "template/Smart.h"
@@ -21,17 +20,10 @@ constexpr int kClose = 4;
 // Section names whose sections always list their values (sorted, once each).
 constexpr const char* kValueListSections = "windows_startup,internet";
 
-const TStringList& TemplateLines(const std::optional<TStringList>& tpl) {
-  // A template the page builder has not loaded reads as empty, so a missing
-  // line fails with the string list's index error, like a short template.
-  static const TStringList kNone;
-  return tpl ? *tpl : kNone;
-}
-
 // The first word of a line: up to and including the first blank, trimmed.
 std::string_view GroupKey(std::string_view line) { return TrimView(line.substr(0, line.find(' '))); }
 
-bool ImagePresent(const TRunState& run, const std::string& picture) { return run.ImageNames.IndexOf(picture) >= 0; }
+bool ImagePresent(const TSectionInputs& in, const std::string& picture) { return in.ImageNames.IndexOf(picture) >= 0; }
 
 // What a section's groups fall back to, worked out once per list.
 struct TSectionPictures {
@@ -39,24 +31,24 @@ struct TSectionPictures {
   bool Hardware = false;
 };
 
-TSectionPictures SectionPictures(const TRunState& run, const std::string& sectionName) {
+TSectionPictures SectionPictures(const TSectionInputs& in, const std::string& sectionName) {
   TSectionPictures p;
   const std::string own = LowerCaseAscii(sectionName + ".gif");
   p.Hardware = own == "hardware.gif";
-  p.SectionPicture = ImagePresent(run, own) ? own : "default.gif";
+  p.SectionPicture = ImagePresent(in, own) ? own : "default.gif";
   return p;
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string GroupPicture(const TRunState& run, const TSectionPictures& section, const std::string& key) {
+std::string GroupPicture(const TSectionInputs& in, const TSectionPictures& section, const std::string& key) {
   if (section.Hardware && StartsWith(key, "PORT")) return "port.gif";
   // Numbered devices (COM1, HDD0) share their family's picture; short keys
   // such as A1 keep the digit.
   std::string stem = key;
   if (stem.size() > 2 && IsDigit(stem.back())) stem.pop_back();
   const std::string own = LowerCaseAscii(stem + ".gif");
-  return ImagePresent(run, own) ? own : section.SectionPicture;
+  return ImagePresent(in, own) ? own : section.SectionPicture;
 }
 
 // The title of a new group. A S.M.A.R.T. name line ("SMART_n Name : name
@@ -115,9 +107,9 @@ class TSplitLine {
 // prepared pieces gives the same row as replacing tag after tag.
 class TRowLines {
  public:
-  TRowLines(const TRunState& run, const std::string& rowTemplate) {
+  TRowLines(const TSectionInputs& in, const std::string& rowTemplate) {
     for (int slot = 0; slot < kSlots; ++slot) {
-      std::string attr = " bgcolor=" + ((slot & kOddRow) ? run.Settings.Matraz1 : run.Settings.Matraz2);
+      std::string attr = " bgcolor=" + ((slot & kOddRow) ? in.RowColorOdd : in.RowColorEven);
       if (slot & kDisabledRow) attr += " ID=\"Disabl\"";
       for (const std::string& part : SplitAtTag(rowTemplate, "{<sNumber>}"))
         slots_[slot].emplace_back(Replace(part, "{<LineAttr>}", attr), "{<Line>}");
@@ -160,14 +152,15 @@ class TRowLines {
 // line is filled tag after tag.
 class TGroupHeader {
  public:
-  TGroupHeader(TRunState& run, const TStringList& tpl, const TSectionPictures& pictures)
-      : run_(run), pictures_(pictures) {
+  TGroupHeader(const TSectionInputs& in, const TPageContext& page, const TStringList& tpl,
+               const TSectionPictures& pictures)
+      : in_(in), page_(page), pictures_(pictures) {
     for (int t = kGroupHeaderFirst; t <= kGroupHeaderLast; ++t) lines_.push_back(Prepare(tpl[t]));
   }
 
   void Append(const std::string& key, const std::string& title, TStringList& dest) const {
     const std::string shownTitle = EscapeRaw(title);
-    const std::string number = std::to_string(run_.SNumber);
+    const std::string number = std::to_string(page_.SNumber);
     std::string picture;
     bool havePicture = false;
     for (const TLine& line : lines_) {
@@ -182,7 +175,7 @@ class TGroupHeader {
           case kNameTag: s += shownTitle; break;
           case kPictureTag:
             if (!havePicture) {
-              picture = EscapeRaw(GroupPicture(run_, pictures_, key));
+              picture = EscapeRaw(GroupPicture(in_, pictures_, key));
               havePicture = true;
             }
             s += picture;
@@ -228,12 +221,13 @@ class TGroupHeader {
   }
 
   std::string FillTagByTag(const std::string& raw, const std::string& key, const std::string& shownTitle) const {
-    std::string s = Replace(CheckNumber(raw, run_.SNumber), "{<GroupName>}", shownTitle);
-    if (Contains(s, "{<GroupImg>}")) s = Replace(s, "{<GroupImg>}", EscapeRaw(GroupPicture(run_, pictures_, key)));
+    std::string s = Replace(CheckNumber(raw, page_.SNumber), "{<GroupName>}", shownTitle);
+    if (Contains(s, "{<GroupImg>}")) s = Replace(s, "{<GroupImg>}", EscapeRaw(GroupPicture(in_, pictures_, key)));
     return s;
   }
 
-  TRunState& run_;
+  const TSectionInputs& in_;
+  const TPageContext& page_;
   const TSectionPictures& pictures_;
   std::vector<TLine> lines_;
 };
@@ -257,19 +251,19 @@ void FillValueList(TkvIniFile& report, const std::string& sectionName, const TSt
 
 }  // namespace
 
-void MakeSubList(TRunState& run, TStringList& source, TStringList& dest, const std::string& sectionName,
-                 bool grouped) {
-  const TStringList& tpl = TemplateLines(run.SubListTemplate);
+void MakeSubList(const TSectionInputs& in, TPageContext& page, TStringList& source, TStringList& dest,
+                 const std::string& sectionName, bool grouped) {
+  const TStringList& tpl = in.SubListTemplate;
   dest.Clear();
-  if (!grouped) dest.Add(CheckNumber(tpl[kListOpen], run.SNumber));
-  const TSectionPictures pictures = SectionPictures(run, sectionName);
+  if (!grouped) dest.Add(CheckNumber(tpl[kListOpen], page.SNumber));
+  const TSectionPictures pictures = SectionPictures(in, sectionName);
 
   std::string previousKey;
   // A group is closed only once a header opened it: lines without a key at
   // the start of the list belong to no group.
   bool groupOpen = false;
-  TRowLines rows(run, tpl[kRow]);
-  const TGroupHeader header(run, tpl, pictures);
+  TRowLines rows(in, tpl[kRow]);
+  const TGroupHeader header(in, page, tpl, pictures);
   std::string escaped;
   for (int i = 0; i < source.Count(); ++i) {
     // Marked as the line reads before a group title rewrites it.
@@ -281,30 +275,30 @@ void MakeSubList(TRunState& run, TStringList& source, TStringList& dest, const s
         std::string line = source[i];
         const std::string title = GroupTitle(previousKey, line);
         if (line != source[i]) source.Put(i, line);
-        if (groupOpen) dest.Add(CheckNumber(tpl[kClose], run.SNumber));
+        if (groupOpen) dest.Add(CheckNumber(tpl[kClose], page.SNumber));
         header.Append(previousKey, title, dest);
         groupOpen = true;
-        ++run.SNumber;
+        ++page.SNumber;
       }
     }
     escaped.clear();
     AppendSpecSymbols(escaped, source[i]);
-    dest.Add(rows.Row(run.SNumber, i, disabled, escaped));
+    dest.Add(rows.Row(page.SNumber, i, disabled, escaped));
   }
-  dest.Add(CheckNumber(tpl[kClose], run.SNumber));
-  if (grouped) ++run.SNumber;
+  dest.Add(CheckNumber(tpl[kClose], page.SNumber));
+  if (grouped) ++page.SNumber;
 }
 
-void MakeSection(TRunState& run, TStringList& content, TStringList& dest, const std::string& sectionName,
-                 bool grouped) {
-  const TStringList& tpl = TemplateLines(run.ListTemplate);
+void MakeSection(const TSectionInputs& in, TPageContext& page, TStringList& content, TStringList& dest,
+                 const std::string& sectionName, bool grouped) {
+  const TStringList& tpl = in.ListTemplate;
   const std::string shownName = EscapeRaw(sectionName);
   // The template's lines as they go out; an empty optional stands for the
   // content lines.
   std::vector<std::optional<std::string>> out;
   out.reserve(static_cast<size_t>(tpl.Count()));
   for (const std::string& templateLine : tpl) {
-    std::string s = CheckNumber(templateLine, run.SNumber);
+    std::string s = CheckNumber(templateLine, page.SNumber);
     if (Contains(s, "{<OnlySort>}")) {
       // Lines opened by this tag belong to section blocks only.
       if (!grouped) continue;
@@ -324,29 +318,35 @@ void MakeSection(TRunState& run, TStringList& content, TStringList& dest, const 
     else if (i == lastData) dest.AddStrings(std::move(content));
     else dest.AddStrings(content);
   }
-  ++run.SNumber;
+  ++page.SNumber;
 }
 
-void SectionCreate(TRunState& run, TkvIniFile& report) {
-  for (const std::string& name : run.SectionNames) {
+void AppendSectionBlock(const TSectionInputs& in, TPageContext& page, TStringList& lines, const std::string& title) {
+  page.WorkList.Clear();
+  MakeSubList(in, page, lines, page.WorkList, title, true);
+  MakeSection(in, page, page.WorkList, lines, title, true);
+  page.OutHTML.AddStrings(std::move(lines));
+  ++page.SNumber;
+}
+
+void SectionCreate(const TSectionInputs& in, TPageContext& page, TkvIniFile& report) {
+  for (const std::string& name : in.SectionNames) {
     if (name == "S.M.A.R.T.") {
-      SectionSMART(run, report);
+      SectionSMART(in, page, report);
       continue;
     }
-    run.WorkList.Clear();
-    report.ReadSectionKeys(name, run.WorkList);
-    if (run.WorkList.Count() < 2) continue;
+    TStringList keys;
+    report.ReadSectionKeys(name, keys);
+    if (keys.Count() < 2) continue;
 
-    run.WorkList2.SetSorted(false);
-    run.WorkList2.Clear();
-    if (IsValueListSection(name, run.WorkList)) {
-      FillValueList(report, name, run.WorkList, run.WorkList2);
+    TStringList& lines = page.WorkList2;
+    lines.SetSorted(false);
+    lines.Clear();
+    if (IsValueListSection(name, keys)) {
+      FillValueList(report, name, keys, lines);
     } else {
-      report.ReadSectionValues(name, run.WorkList2);
+      report.ReadSectionValues(name, lines);
     }
-    MakeSubList(run, run.WorkList2, run.WorkList, name, true);
-    MakeSection(run, run.WorkList, run.WorkList2, name, true);
-    run.OutHTML.AddStrings(std::move(run.WorkList2));
-    ++run.SNumber;
+    AppendSectionBlock(in, page, lines, name);
   }
 }

@@ -1,6 +1,6 @@
 #include "template/Smart.h"
 
-#include "convert/RunState.h"
+#include "storage/CaseFold.h"
 #include "storage/kvFileUtils.h"
 #include "storage/kvStrUtils.h"
 #include "template/Primitives.h"
@@ -21,33 +21,6 @@ const char* const kZeroGroupLine =
     " Help : \xC0\xF2\xF0\xE8\xE1\xF3\xF2\xFB \xF1 \xE7\xED\xE0\xF7\xE5\xED\xE8\xE5\xEC "
     "\"\xEF\xEE \xF3\xEC\xEE\xEB\xF7\xE0\xED\xE8\xFE\"";
 
-// Never a stored value: the INI reader splits lines at CR and LF.
-const char* const kAbsent = "\n";
-
-TSmartState& SmartState(TRunState& run) {
-  if (!run.Smart) run.Smart = std::make_unique<TSmartState>();
-  return *run.Smart;
-}
-
-// Opens the reference file on the first call of the run; false (for the whole
-// run) when it is missing.
-bool LoadReference(TSmartState& smart, const std::string& path) {
-  if (smart.SmartIni) return true;
-  smart.SmartEnabled = FileExists(path);
-  if (!smart.SmartEnabled) return false;
-  smart.SmartIni = std::make_unique<TkvIniFile>(path, true);
-  TkvIniFile& ini = *smart.SmartIni;
-  smart.SmartLanguage = ini.ReadString("Main", "ParamName", smart.SmartLanguage);
-  smart.SmartCritical = ini.ReadString("Main", "critical", smart.SmartCritical);
-  smart.SmartSkipThis = ini.ReadString("Main", "SkipThis", smart.SmartSkipThis);
-  smart.SmartLabelValue = ini.ReadString(smart.SmartLanguage, "<V>", "Value") + " ";
-  smart.SmartLabelThreshold = ini.ReadString(smart.SmartLanguage, "<T>", "Treshhold") + " ";
-  smart.SmartLabelWorst = ini.ReadString(smart.SmartLanguage, "<W>", "Worst") + " ";
-  smart.SmartLabelRaw = ini.ReadString(smart.SmartLanguage, "<R>", "Raw") + " ";
-  smart.SmartUnknownName = ini.ReadString(smart.SmartLanguage, "unknown", "unknown");
-  return true;
-}
-
 // True when the record is one of the "."-separated default records. A whole
 // record must match: a shorter one ("<V>10") is a real value, not a default.
 bool IsDefaultRecord(const std::string& skipThis, const std::string& record) {
@@ -61,37 +34,37 @@ bool IsDefaultRecord(const std::string& skipThis, const std::string& record) {
   return false;
 }
 
-std::string AttributeKey(const TSmartState& smart, int n) {
+std::string AttributeKey(const TSmartLookup& smart, int n) {
   const std::string number = std::to_string(n);
   std::string key = "SMART_" + number;
-  if (Contains(smart.SmartCritical, "," + number + ",")) key += "_(Critical)";
+  if (Contains(smart.Critical, "," + number + ",")) key += "_(Critical)";
   return key;
 }
 
 // The lines of one reported attribute: name (with help), values, raw value.
-void AddAttributeLines(TSmartState& smart, const std::string& key, int n, const std::string& record,
+void AddAttributeLines(const TSmartLookup& smart, const std::string& key, int n, const std::string& record,
                        TStringList& lines) {
-  std::string nameLine = key + " Name : " + SmartAttrText(smart, std::to_string(n));
-  const std::string help = SmartAttrText(smart, std::to_string(n) + "h");
+  std::string nameLine = key + " Name : " + smart.AttrText(std::to_string(n));
+  const std::string help = smart.AttrText(std::to_string(n) + "h");
   if (help.size() > 1) nameLine += " Help : " + Trim(help);
   lines.Add(nameLine);
 
   const size_t rawPos = record.find("<R>");
   std::string main = record.substr(0, rawPos);
-  main = Replace(main, "<T>", smart.SmartLabelThreshold);
-  main = Replace(main, "<W>", smart.SmartLabelWorst);
-  main = Replace(main, "<V>", smart.SmartLabelValue);
+  main = Replace(main, "<T>", smart.LabelThreshold);
+  main = Replace(main, "<W>", smart.LabelWorst);
+  main = Replace(main, "<V>", smart.LabelValue);
   lines.Add(key + " " + Trim(main));
   if (rawPos != std::string::npos) {
-    const std::string raw = Replace(record.substr(rawPos, kRawPartLimit), "<R>", smart.SmartLabelRaw);
+    const std::string raw = Replace(record.substr(rawPos, kRawPartLimit), "<R>", smart.LabelRaw);
     lines.Add(key + " " + Trim(raw));
   }
 }
 
 // Fills lines with one disk's block content; false when the disk is not shown.
-bool CollectDiskLines(TSmartState& smart, TkvIniFile& report, int disk, TStringList& lines) {
+bool CollectDiskLines(const TSmartLookup& smart, TkvIniFile& report, int disk, TStringList& lines) {
   const std::string prefix = "HDD" + std::to_string(disk);
-  const std::string info = report.ReadString(smart.SmartSection, prefix + "_Info", "");
+  const std::string info = report.ReadString(smart.Section, prefix + "_Info", "");
   if (info.size() < 2) return false;
   lines.Clear();
   lines.SetSorted(false);
@@ -99,10 +72,10 @@ bool CollectDiskLines(TSmartState& smart, TkvIniFile& report, int disk, TStringL
 
   TStringList zeroList;
   for (int n = 0; n < kAttributeCount; ++n) {
-    std::string record = report.ReadString(smart.SmartSection, prefix + "_" + std::to_string(n), "");
-    if (n != kDefaultRecordsNeverHidden && !record.empty() && IsDefaultRecord(smart.SmartSkipThis, record)) {
+    std::string record = report.ReadString(smart.Section, prefix + "_" + std::to_string(n), "");
+    if (n != kDefaultRecordsNeverHidden && !record.empty() && IsDefaultRecord(smart.SkipThis, record)) {
       record.clear();
-      zeroList.Add(std::to_string(n) + " : " + SmartAttrText(smart, std::to_string(n)));
+      zeroList.Add(std::to_string(n) + " : " + smart.AttrText(std::to_string(n)));
     }
     if (record.size() < 2) continue;
     AddAttributeLines(smart, AttributeKey(smart, n), n, record, lines);
@@ -116,25 +89,46 @@ bool CollectDiskLines(TSmartState& smart, TkvIniFile& report, int disk, TStringL
 
 }  // namespace
 
-void SectionSMART(TRunState& run, TkvIniFile& report) {
-  TSmartState& smart = SmartState(run);
-  if (!smart.SmartEnabled || !LoadReference(smart, run.Settings.RefSMART)) return;
-  for (int disk = 0; disk < kDiskCount; ++disk) {
-    if (!CollectDiskLines(smart, report, disk, run.WorkList2)) continue;
-    run.WorkList.Clear();
-    const std::string title = smart.SmartSection + " HDD" + std::to_string(disk);
-    MakeSubList(run, run.WorkList2, run.WorkList, title, true);
-    MakeSection(run, run.WorkList, run.WorkList2, title, true);
-    run.OutHTML.AddStrings(std::move(run.WorkList2));
-    ++run.SNumber;
-  }
+TSmartLookup::TSmartLookup(const std::string& path) {
+  enabled_ = FileExists(path);
+  if (!enabled_) return;
+  TkvIniFile ini(path, true);
+  const std::string language = ini.ReadString("Main", "ParamName", "ENG");
+  Critical = ini.ReadString("Main", "critical", Critical);
+  SkipThis = ini.ReadString("Main", "SkipThis", SkipThis);
+  LabelValue = ini.ReadString(language, "<V>", "Value") + " ";
+  LabelThreshold = ini.ReadString(language, "<T>", "Treshhold") + " ";
+  LabelWorst = ini.ReadString(language, "<W>", "Worst") + " ";
+  LabelRaw = ini.ReadString(language, "<R>", "Raw") + " ";
+  UnknownName = ini.ReadString(language, "unknown", "unknown");
+  chosen_ = ReadTexts(ini, language);
+  english_ = ReadTexts(ini, "ENG");
 }
 
-std::string SmartAttrText(TSmartState& smart, const std::string& key) {
-  if (smart.SmartIni) {
-    std::string text = smart.SmartIni->ReadString(smart.SmartLanguage, key, kAbsent);
-    if (text == kAbsent) text = smart.SmartIni->ReadString("ENG", key, kAbsent);
-    if (text != kAbsent) return text;
+// Every key of the section with the text the document gives for it (the
+// first line of that name, letter case ignored).
+TSmartLookup::TTexts TSmartLookup::ReadTexts(TkvIniFile& ini, const std::string& section) {
+  TStringList keys;
+  ini.ReadSectionKeys(section, keys);
+  TTexts texts;
+  for (const std::string& key : keys) texts.emplace(Folded(key), ini.ReadString(section, key, ""));
+  return texts;
+}
+
+std::string TSmartLookup::AttrText(const std::string& key) const {
+  if (enabled_) {
+    const std::string folded = Folded(key);
+    if (const auto found = chosen_.find(folded); found != chosen_.end()) return found->second;
+    if (const auto found = english_.find(folded); found != english_.end()) return found->second;
   }
-  return Contains(key, "h") ? std::string() : smart.SmartUnknownName;
+  return Contains(key, "h") ? std::string() : UnknownName;
+}
+
+void SectionSMART(const TSectionInputs& in, TPageContext& page, TkvIniFile& report) {
+  const TSmartLookup& smart = in.Smart;
+  if (!smart.Enabled()) return;
+  for (int disk = 0; disk < kDiskCount; ++disk) {
+    if (!CollectDiskLines(smart, report, disk, page.WorkList2)) continue;
+    AppendSectionBlock(in, page, page.WorkList2, smart.Section + " HDD" + std::to_string(disk));
+  }
 }

@@ -1,28 +1,46 @@
 #pragma once
 // The S.M.A.R.T. blocks of a computer page: one block per disk, built from
-// the report's S.M.A.R.T. section and the SMART reference file.
-#include <memory>
+// the report's S.M.A.R.T. section and the SMART reference list.
 #include <string>
+#include <unordered_map>
 
 #include "storage/kvIniFile.h"
 
-struct TRunState;
+struct TSectionInputs;  // template/Sections.h
+struct TPageContext;    // template/PageContext.h
 
-struct TSmartState {
-  bool SmartEnabled = true;
-  std::unique_ptr<TkvIniFile> SmartIni;
-  std::string SmartLanguage = "ENG";
-  std::string SmartCritical = ",1,5,10,184,188,196,197,198,201,";
-  std::string SmartSkipThis = ".<V>0 <W>0 <T>0 <R>0.<V>100 <W>100 <T>0 <R>0.<V>200 <W>200 <T>0 <R>0.";
-  std::string SmartSection = "S.M.A.R.T.";
-  std::string SmartLabelValue = "Value";
-  std::string SmartLabelThreshold = "Treshhold";
-  std::string SmartLabelWorst = "Worst";
-  std::string SmartLabelRaw = "Raw";
-  std::string SmartUnknownName = "unknown";
+// The SMART reference list: attribute names and help texts in the chosen
+// language (English where that has none), the labels of the values, the
+// critical attributes and the records that only hold defaults. Loaded once;
+// read-only afterwards, so every page worker may look up at once.
+class TSmartLookup {
+ public:
+  // A lookup of nothing: the pages show no S.M.A.R.T. blocks.
+  TSmartLookup() = default;
+  // Reads the list at path; a missing file gives a lookup of nothing.
+  // Throws EInOutError when the file is there but cannot be read.
+  explicit TSmartLookup(const std::string& path);
+
+  bool Enabled() const { return enabled_; }
+  // The name (key "n") or help text (key "nh") of an attribute.
+  std::string AttrText(const std::string& key) const;
+
+  std::string Critical = ",1,5,10,184,188,196,197,198,201,";
+  std::string SkipThis = ".<V>0 <W>0 <T>0 <R>0.<V>100 <W>100 <T>0 <R>0.<V>200 <W>200 <T>0 <R>0.";
+  std::string Section = "S.M.A.R.T.";
+  std::string LabelValue = "Value";
+  std::string LabelThreshold = "Treshhold";
+  std::string LabelWorst = "Worst";
+  std::string LabelRaw = "Raw";
+  std::string UnknownName = "unknown";
+
+ private:
+  using TTexts = std::unordered_map<std::string, std::string>;  // folded key -> text
+  static TTexts ReadTexts(TkvIniFile& ini, const std::string& section);
+
+  bool enabled_ = false;
+  TTexts chosen_, english_;
 };
 
-// Appends one block per shown disk to run.OutHTML.
-void SectionSMART(TRunState& run, TkvIniFile& report);
-// The name (key "n") or help text (key "nh") of an attribute.
-std::string SmartAttrText(TSmartState& smart, const std::string& key);
+// Appends one block per shown disk to page.OutHTML.
+void SectionSMART(const TSectionInputs& in, TPageContext& page, TkvIniFile& report);

@@ -8,11 +8,9 @@
 #include <string>
 #include <vector>
 
-// A colour as 0x00BBGGRR (red in the low byte).
-using TColor = uint32_t;
-constexpr TColor RGBColor(uint8_t r, uint8_t g, uint8_t b) {
-  return static_cast<TColor>(r) | (static_cast<TColor>(g) << 8) | (static_cast<TColor>(b) << 16);
-}
+#include "platform/Bitmap.h"
+#include "platform/ProgressView.h"
+
 constexpr TColor clBlack = RGBColor(0, 0, 0);
 constexpr TColor clWhite = RGBColor(255, 255, 255);
 constexpr TColor clBlue = RGBColor(0, 0, 255);
@@ -30,30 +28,14 @@ enum TBorderStyle { bsNone, bsShallow, bsDeep };
 enum TTextAlign { taCenter, taLeft, taRight, taFlat };
 enum TDrawStyle { dsNormal, dsInvert, dsBitmap };
 
-// A plain RGB picture: width x height pixels, row-major, TColor each.
-struct TBitmap {
-  int Width = 0;
-  int Height = 0;
-  std::vector<TColor> Pixels;
-  TBitmap() = default;
-  TBitmap(int width, int height, TColor fill = clBlack);
-  bool Empty() const { return Width <= 0 || Height <= 0; }
-  TColor At(int x, int y) const { return Pixels[static_cast<size_t>(y) * Width + x]; }
-  TColor& At(int x, int y) { return Pixels[static_cast<size_t>(y) * Width + x]; }
-  // Fills [left, right) x [top, bottom), clipped to the picture.
-  void FillRect(int left, int top, int right, int bottom, TColor c);
-  // Copies the part [0, width) x [0, height) of src to (x, y), clipped.
-  void Draw(int x, int y, const TBitmap& src, int width, int height);
-};
-
 class TFontRaster;
 
-class TkvProgress {
+class TkvProgress : public IProgressView {
  public:
   using TGetTextEvent = std::function<void(int position, int percent, std::string& text)>;
 
   TkvProgress();
-  ~TkvProgress();
+  ~TkvProgress() override;
 
   int Min() const { return min_; }
   int Max() const { return max_; }
@@ -68,7 +50,7 @@ class TkvProgress {
   void SetColor(TColor c);
   TColor FontColor() const { return fontColor_; }
   void SetFontColor(TColor c);
-  const std::string& Text() const { return text_; }
+  const std::string& Text() const override { return text_; }
   void SetText(const std::string& s);
 
   TBorderStyle BorderStyle() const { return borderStyle_; }
@@ -91,14 +73,14 @@ class TkvProgress {
   void SetFullPicture(const TBitmap& b);
   bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool v);
-  bool Visible() const { return visible_; }
+  bool Visible() const override { return visible_; }
   void SetVisible(bool v);
   int Width() const { return width_; }
   int Height() const { return height_; }
-  void SetBounds(int width, int height);
+  void SetBounds(int width, int height) override;
   // Font height in pixels for the text (the control's font).
   int FontSize() const { return fontSize_; }
-  void SetFontSize(int px);
+  void SetFontSize(int px) override;
 
   TGetTextEvent OnGetText;
   // Called after every painting that drew (skipped repaints do not call it)
@@ -106,10 +88,10 @@ class TkvProgress {
   std::function<void(const TkvProgress&)> OnPainted;
 
   // The last painted picture.
-  const TBitmap& Canvas() const;
+  const TBitmap& Canvas() const override;
   // The text the last painting showed (also used by the terminal view).
   const std::string& ShownText() const { return shownText_; }
-  int LastPercent() const { return lastPercent_; }
+  int LastPercent() const override { return lastPercent_; }
   int LastBarWidth() const { return lastBarWidth_; }
   // Number of paintings that drew; lets tests see skipped repaints.
   int PaintCount() const { return paintCount_; }

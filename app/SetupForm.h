@@ -9,8 +9,6 @@
 #include "storage/Settings.h"
 #include "storage/StringList.h"
 
-class TkvIniFile;
-
 class TSetupForm {
  public:
   // exePath: the executable's path; the settings file is that path with
@@ -35,8 +33,6 @@ class TSetupForm {
   // Appends the report section names (SECTION "0".."20", values longer than
   // two characters) to list.
   void ReadSection(TStringList& list);
-  // Returns path; notes it in BadConfigList when no file is there.
-  std::string CheckFile(const std::string& path);
 
   const std::string& SettingsPath() const { return settingsPath_; }
 
@@ -46,24 +42,8 @@ class TSetupForm {
   static constexpr const char* ContactText = "varno_w, Kestrin to HTML converter (Linux port)";
 
  private:
-  void ReadFolders(TkvIniFile& ini);
-  void DeriveTemplatePaths();
-  void DeriveReferencePaths();
-  void ReadColors(TkvIniFile& ini);
-  void ReadPerformance(TkvIniFile& ini);
-  void ReadUserSorts(TkvIniFile& ini);
-  void ReadNoInSoftSvod(TkvIniFile& ini);
-  void WriteFirstRunSections(TkvIniFile& ini);
-  void WriteIpSubnets(TkvIniFile& ini);
-  void WriteUserSorts(TkvIniFile& ini);
-
   TSettings& settings_;
   IPlatform& platform_;
   std::string exePath_;
   std::string settingsPath_;
 };
-
-// Splits a user sort item text at ";" (every rest after a ";" cut to 255
-// characters before it is split further), keeps the pieces that are not
-// blank, and reduces the list to the single entry "*" when one piece is "*".
-TStringList ParseUserSortItems(const std::string& text);

@@ -1,4 +1,4 @@
-#include "platform/FontRaster.h"
+#include "widgets/FontRaster.h"
 
 #include <unistd.h>
 

@@ -1,0 +1,27 @@
+#pragma once
+// What the user sees of a conversion run: the run log (when TestMode > 0)
+// and the window's progress bar. The main window gives the run this view;
+// only the run's own thread uses it.
+#include "app/RunLog.h"
+#include "convert/RunObserver.h"
+#include "platform/Platform.h"
+#include "storage/Settings.h"
+#include "widgets/kvProgress.h"
+
+class TRunView : public IRunObserver {
+ public:
+  TRunView(const TSettings& settings, TRunLog& log, TkvProgress& bar, IPlatform& platform)
+      : settings_(settings), log_(log), bar_(bar), platform_(platform) {}
+
+  void Log(const std::string& text) override;
+  void BeginProgress(const TProgressPhase& phase) override;
+  void Progress(const std::string& text, int position) override;
+  void ProcessMessages() override { platform_.ProcessMessages(); }
+  void Pause(int ms) override { platform_.Pause(ms); }
+
+ private:
+  const TSettings& settings_;
+  TRunLog& log_;
+  TkvProgress& bar_;
+  IPlatform& platform_;
+};

@@ -1,0 +1,61 @@
+#include "page/RunInputs.h"
+
+#include "storage/kvFileUtils.h"
+#include "storage/kvStrUtils.h"
+
+namespace {
+
+TStringList LoadTemplate(const std::string& path) {
+  TStringList lines;
+  lines.LoadFromFile(path);
+  return lines;
+}
+
+TStringList PictureNames(const std::string& imagesDir) {
+  TStringList names;
+  for (const TDirEntry& e : ListFiles(imagesDir, ".gif")) names.Add(LowerCaseAscii(e.name));
+  names.Sort();
+  return names;
+}
+
+TStringList MacVendors(const std::string& path) {
+  TStringList vendors;
+  if (FileExists(path)) vendors.LoadFromFile(path);
+  return vendors;
+}
+
+std::string UserSortFirstChars(const TSettings& settings) {
+  std::string chars;
+  for (int k = 1; k <= 5; ++k) {
+    const auto& patterns = settings.UserSortLists[k];
+    if (!patterns) continue;
+    for (const auto& p : *patterns)
+      if (!p.empty()) chars += p[0];
+  }
+  return chars;
+}
+
+bool ShowsSmart(const TStringList& sectionNames) {
+  for (const std::string& name : sectionNames)
+    if (name == "S.M.A.R.T.") return true;
+  return false;
+}
+
+}  // namespace
+
+void LoadPageInputs(TRunInputs& in, TStringList sectionNames) {
+  const TSettings& s = in.Settings;
+  in.StartTemplate = LoadTemplate(s.TplStart);
+  in.EndTemplate = LoadTemplate(s.TplEnd);
+  TSectionInputs& sections = in.Sections;
+  sections.ListTemplate = LoadTemplate(s.TplList);
+  sections.SubListTemplate = LoadTemplate(s.TplSubList);
+  sections.ImageNames = PictureNames(s.ImagesDir);
+  sections.RowColorOdd = s.Matraz1;
+  sections.RowColorEven = s.Matraz2;
+  if (ShowsSmart(sectionNames)) sections.Smart = TSmartLookup(s.RefSMART);
+  sections.SectionNames = std::move(sectionNames);
+  in.MacVendors = MacVendors(s.RefMAClist);
+  in.Board = std::make_unique<const TBoardLookup>(s);
+  in.UserSortFirstChars = UserSortFirstChars(s);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// What the run reads before its per-file pass and only reads from then on:
+// the settings, the computer page's templates, the pictures, the report
+// sections to show and the look-ups (board, S.M.A.R.T., MAC makers). Page
+// workers share one TRunInputs; nothing in it changes during the pass.
+#include <memory>
+#include <string>
+
+#include "storage/Settings.h"
+#include "storage/StringList.h"
+#include "template/Motherboard.h"
+#include "template/Sections.h"
+
+struct TRunInputs {
+  explicit TRunInputs(const TSettings& settings) : Settings(settings) {}
+
+  const TSettings& Settings;
+  std::string Credit;  // the converter as the credit line names it
+  // False when the state file showed before the pass that no report changed:
+  // nothing is built then, the pass only screens each report.
+  bool ListsWanted = true;
+
+  TStringList StartTemplate;  // sh_start.txt
+  TStringList EndTemplate;    // sh_end.txt
+  TSectionInputs Sections;
+  TStringList MacVendors;     // the MAClist reference list
+  std::unique_ptr<const TBoardLookup> Board;
+  // The first characters of every user sort pattern: a value that begins
+  // with none of them cannot match any.
+  std::string UserSortFirstChars;
+};
+
+// Fills the inputs the pages need: the templates, the pictures' names, the
+// section names given, the look-ups. Throws EFOpenError when a template
+// cannot be read; missing reference lists give empty look-ups.
+void LoadPageInputs(TRunInputs& in, TStringList sectionNames);

@@ -1,0 +1,213 @@
+#include "storage/SettingsFile.h"
+
+#include <cstdint>
+
+#include "storage/kvFileUtils.h"
+#include "storage/kvStrUtils.h"
+
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+constexpr size_t kUserSortRestLimit = 255;
+constexpr int kSectionKeys = 21;        // SECTION "0".."20"
+constexpr int kNoInSoftSvodKeys = 499;  // noInSoftSvod "1".."499"
+// The shortest range of two dotted addresses ("1.1.1.1-1.1.1.1") has 15
+// characters, so a subnet line's "=" stands at position 16 or later.
+constexpr size_t kMinSubnetEqualPos = 16;
+
+// A single-valued key: where it lives in the file and in the settings.
+// Written keys appear in a written file in this order; the others are only
+// read (the administrator adds them by hand).
+struct TSettingKey {
+  const char* Section;
+  const char* Key;
+  std::string TSettings::*Text;  // a text value, or
+  int32_t TSettings::*Number;    // a whole number
+  bool Written;
+};
+
+constexpr TSettingKey Text(const char* section, const char* key, std::string TSettings::*field) {
+  return {section, key, field, nullptr, true};
+}
+constexpr TSettingKey Number(const char* section, const char* key, int32_t TSettings::*field, bool written = true) {
+  return {section, key, nullptr, field, written};
+}
+
+constexpr TSettingKey kSettingKeys[] = {
+    Text("FOLDERS", "Templates", &TSettings::TemplatesDir),
+    Text("FOLDERS", "varno_BASE", &TSettings::BaseDir),
+    Text("FOLDERS", "Kestrin_files", &TSettings::FilesDir),
+    Text("FOLDERS", "WWW", &TSettings::WwwDir),
+    Text("COLORS", "DefColor", &TSettings::DefColor),
+    Text("COLORS", "Color2", &TSettings::Color2),
+    Text("COLORS", "Color3", &TSettings::Color3),
+    Text("COLORS", "Color4", &TSettings::Color4),
+    Text("COLORS", "Color5", &TSettings::Color5),
+    Text("COLORS", "matraz_1", &TSettings::Matraz1),
+    Text("COLORS", "matraz_2", &TSettings::Matraz2),
+    Number("PERFOMANCE", "CPUbad", &TSettings::CPUbad),
+    Number("PERFOMANCE", "CPUgood", &TSettings::CPUgood),
+    Number("PERFOMANCE", "CPUm", &TSettings::CPUm),
+    Number("PERFOMANCE", "RAMbad", &TSettings::RAMbad),
+    Number("PERFOMANCE", "RAMgood", &TSettings::RAMgood),
+    Number("PERFOMANCE", "RAMm", &TSettings::RAMm),
+    Number("PERFOMANCE", "HDDbad", &TSettings::HDDbad),
+    Number("PERFOMANCE", "HDDgood", &TSettings::HDDgood),
+    Number("PERFOMANCE", "HDDm", &TSettings::HDDm),
+    Number("HIDDEN", "TestMode", &TSettings::TestMode, false),
+};
+
+const char* const kFirstRunSections[] = {"Hardware", "Windows_Devices", "Windows_Soft", "Windows_StartUp",
+                                         "Internet", "Config_changes",  "S.M.A.R.T."};
+const char* const kDemoSubnets[] = {
+    "192.168.0.1-192.168.1.255=Department Name demo-1",
+    "192.168.1.1-192.168.18.255=Department Name demo-2",
+    "192.168.19.1-192.168.255.255=Department Name demo-3",
+};
+
+void ReadKeys(TkvIniFile& ini, TSettings& s) {
+  for (const TSettingKey& k : kSettingKeys) {
+    if (k.Text) s.*k.Text = ini.ReadString(k.Section, k.Key, s.*k.Text);
+    else s.*k.Number = ini.ReadInteger(k.Section, k.Key, s.*k.Number);
+  }
+}
+
+void WriteKeys(TkvIniFile& ini, const TSettings& s) {
+  for (const TSettingKey& k : kSettingKeys) {
+    if (!k.Written) continue;
+    if (k.Text) ini.WriteString(k.Section, k.Key, s.*k.Text);
+    else ini.WriteInteger(k.Section, k.Key, s.*k.Number);
+  }
+}
+
+// Returns path; notes it in missing when no file is there.
+std::string CheckFile(const std::string& path, std::string& missing) {
+  if (!FileExists(path)) missing += path + kCrLf;
+  return path;
+}
+
+void DeriveTemplatePaths(TSettings& s, std::string& missing) {
+  const std::string& dir = s.TemplatesDir;
+  s.TplStart = CheckFile(dir + "/sh_start.txt", missing);
+  s.TplList = CheckFile(dir + "/sh_list.txt", missing);
+  s.TplSubList = CheckFile(dir + "/sh_sublist.txt", missing);
+  s.TplEnd = CheckFile(dir + "/sh_end.txt", missing);
+  s.TplSort = CheckFile(dir + "/sh_sort.txt", missing);
+  s.TplSortLine = CheckFile(dir + "/sh_sort_l.txt", missing);
+  for (int n = 6; n <= 10; ++n) s.TplSvod[n] = CheckFile(dir + "/sh_svod" + IntToStr(n) + ".txt", missing);
+}
+
+void DeriveReferencePaths(TSettings& s, std::string& missing) {
+  const std::string& dir = s.BaseDir;
+  s.RefMAClist = CheckFile(dir + "/MAClist", missing);
+  s.RefWinBIOS = CheckFile(dir + "/winBIOS", missing);
+  s.RefAwrdBios = CheckFile(dir + "/AwrdBios", missing);
+  s.RefAmiBios = CheckFile(dir + "/AmiBios", missing);
+  s.RefChipsets = CheckFile(dir + "/Chipsets", missing);
+  s.RefIntelID = CheckFile(dir + "/IntelID", missing);
+  s.RefSMART = CheckFile(dir + "/SMART", missing);
+}
+
+void ReadUserSorts(TkvIniFile& ini, TSettings& s, std::string& missing) {
+  for (int i = 1; i <= 5; ++i) {
+    const std::string key = IntToStr(i);
+    s.UserSortSection[i] = Trim(ini.ReadString("USER_SORTS", "SName" + key, "Windows_Devices"));
+    const std::string items = Trim(ini.ReadString("USER_SORTS", key, s.UserSortItems[i]));
+    // Kept, so that a settings file rewritten after a version change keeps
+    // the administrator's item texts instead of the built-in ones.
+    s.UserSortItems[i] = items;
+    s.UserSortLists[i].reset();
+    s.TplUSvod[i].clear();
+    if (items.size() < 2) continue;
+    s.UserSortLists[i] = ParseUserSortItems(items);
+    s.TplUSvod[i] = CheckFile(s.TemplatesDir + "/sh_Usvod" + key + ".txt", missing);
+  }
+}
+
+void ReadNoInSoftSvod(TkvIniFile& ini, TSettings& s) {
+  s.NoInSoftSvod.Clear();
+  for (int n = 1; n <= kNoInSoftSvodKeys; ++n) {
+    const std::string value = ini.ReadString("noInSoftSvod", IntToStr(n), "");
+    if (value.empty()) break;  // the list ends at the first gap
+    s.NoInSoftSvod.Add(value);
+  }
+}
+
+void WriteFirstRunSections(TkvIniFile& ini, TSettings& s) {
+  int key = 0;
+  for (const char* name : kFirstRunSections) ini.WriteString("SECTION", IntToStr(key++), name);
+  TStringList demo;
+  for (const char* line : kDemoSubnets) demo.Add(line);
+  s.IpSubnets = std::move(demo);
+}
+
+void WriteIpSubnets(TkvIniFile& ini, const TSettings& s) {
+  for (const std::string& line : *s.IpSubnets) {
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos || eq + 1 < kMinSubnetEqualPos) continue;
+    ini.WriteString("IP_SUBNETS", line.substr(0, eq), CopyFrom(line, eq + 2));
+  }
+}
+
+void WriteUserSorts(TkvIniFile& ini, const TSettings& s) {
+  for (int i = 1; i <= 5; ++i) {
+    const std::string key = IntToStr(i);
+    const std::string& items = s.UserSortItems[i];
+    ini.WriteString("USER_SORTS", "SName" + key, items.empty() ? "" : s.UserSortSection[i]);
+    ini.WriteString("USER_SORTS", key, items);
+  }
+}
+
+}  // namespace
+
+TStringList ParseUserSortItems(const std::string& text) {
+  TStringList list;
+  auto addPiece = [&list](const std::string& piece) {
+    if (!Trim(piece).empty()) list.Add(piece);
+  };
+  std::string rest = text;
+  for (;;) {
+    const size_t semi = rest.find(';');
+    if (semi == std::string::npos) {
+      addPiece(rest);
+      break;
+    }
+    addPiece(rest.substr(0, semi));
+    rest = rest.substr(semi + 1, kUserSortRestLimit);
+  }
+  for (const std::string& piece : list) {
+    if (Trim(piece) == "*") return TStringList({"*"});
+  }
+  return list;
+}
+
+void ReadSettings(TkvIniFile& ini, TSettings& s, std::string& missing) {
+  s.IniVersion = ini.ReadString("ABOUT", "Version", "");
+  ReadKeys(ini, s);
+  DeriveTemplatePaths(s, missing);
+  DeriveReferencePaths(s, missing);
+  s.InputDir = s.FilesDir;
+  s.ConfigsDir = s.WwwDir + "/configs";
+  s.ImagesDir = s.WwwDir + "/images";
+  if (!s.IpSubnets) s.IpSubnets.emplace();
+  ini.ReadSectionValues("IP_SUBNETS", *s.IpSubnets);
+  ReadUserSorts(ini, s, missing);
+  ReadNoInSoftSvod(ini, s);
+}
+
+void WriteSettings(TkvIniFile& ini, TSettings& s, const std::string& version, const std::string& contact,
+                   bool firstRun) {
+  ini.WriteString("ABOUT", "Contact", contact);
+  ini.WriteString("ABOUT", "Version", version);
+  WriteKeys(ini, s);
+  if (firstRun) WriteFirstRunSections(ini, s);
+  WriteIpSubnets(ini, s);
+  WriteUserSorts(ini, s);
+}
+
+void ReadSectionNames(TkvIniFile& ini, TStringList& list) {
+  for (int n = 0; n < kSectionKeys; ++n) {
+    const std::string value = ini.ReadString("SECTION", IntToStr(n), "");
+    if (value.size() > 2) list.Add(value);
+  }
+}
