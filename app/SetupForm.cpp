@@ -53,15 +53,18 @@ bool TSetupForm::ReadIni() {
 
 void TSetupForm::WriteIni() {
   // The folders come from the dialog's boxes.
-  settings_.TemplatesDir = Folders.Templates;
-  settings_.BaseDir = Folders.Base;
-  settings_.FilesDir = Folders.Files;
-  settings_.WwwDir = Folders.Www;
+  TSettings written = settings_;
+  written.TemplatesDir = Folders.Templates;
+  written.BaseDir = Folders.Base;
+  written.FilesDir = Folders.Files;
+  written.WwwDir = Folders.Www;
   // The existing file is loaded, so everything not written here (noInSoftSvod,
   // HIDDEN, SECTION, unknown sections) is kept.
   TkvIniFile ini(Folders.IniPath, /*readOnly=*/false);
-  // Without subnets no ReadIni ran in this process: this is the first run.
-  WriteSettings(ini, settings_, Trim(ProgramVersion), ContactText, /*firstRun=*/!settings_.IpSubnets);
+  // Without subnets no ReadIni ran in this process: this is the first run,
+  // which starts with the demo subnets.
+  WriteSettings(ini, written, Trim(ProgramVersion), ContactText, /*firstRun=*/!settings_.IpSubnets);
+  settings_.IpSubnets = written.IpSubnets;
   ini.UpdateFile();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A small run for the sort and summary page tests: settings pointing into a
-// temporary folder, a log file there, a platform that only counts calls and a
-// progress bar.
+// temporary folder, the run's lists filled by the test, a log file there, the
+// tests' platform and a progress bar.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,28 +10,15 @@
 #include <vector>
 
 #include "app/RunLog.h"
-#include "convert/RunState.h"
-#include "platform/Platform.h"
+#include "app/Version.h"
+#include "app/RunView.h"
+#include "convert/SortPages.h"
+#include "page/RunLists.h"
 #include "storage/Settings.h"
 #include "storage/StringList.h"
 #include "storage/kvFileUtils.h"
+#include "tests/NullPlatform.h"
 #include "widgets/kvProgress.h"
-
-class TCountingPlatform : public IPlatform {
- public:
-  int ProcessMessagesCalls = 0;
-  std::vector<int> Pauses;
-
-  bool HasWindow() const override { return false; }
-  void Run(const std::function<void()>& startTimer) override { startTimer(); }
-  void CloseMainWindow() override {}
-  void ProcessMessages() override { ++ProcessMessagesCalls; }
-  void Pause(int ms) override { Pauses.push_back(ms); }
-  void MessageBox(const std::string&) override {}
-  bool ShowSetupDialog(TSetupFolders&) override { return false; }
-  void ShowException(const std::string&) override {}
-  void ProgressChanged(const TkvProgress&) override {}
-};
 
 class PageFixture : public ::testing::Test {
  protected:
@@ -50,11 +37,16 @@ class PageFixture : public ::testing::Test {
     Log.SetFileName(Dir + "/varno_w.log");
     Progress.SetProgressColor(clBlue);
     Progress.SetColor(clWhite);
-    Run = std::make_unique<TRunState>(Settings, Log, ProcName, Platform, Progress);
   }
-  ~PageFixture() override {
-    Run.reset();
-    std::filesystem::remove_all(Dir);
+  ~PageFixture() override { std::filesystem::remove_all(Dir); }
+
+  // Makes the pages of one phase (SortPages, SummaryPages, UserSummaryPages)
+  // from Lists as the run does after its pass over inputFiles reports.
+  void Make(void (*phase)(TListPagesRun&), int inputFiles = 1) {
+    Lists.EndPass();
+    TRunView view(Settings, Log, Progress, Platform);
+    TListPagesRun run(Settings, CreditProgram, Lists, view, ProcName, inputFiles);
+    phase(run);
   }
 
   std::string Tpl(const std::string& name) const { return Dir + "/templates/" + name; }
@@ -85,7 +77,7 @@ class PageFixture : public ::testing::Test {
   TSettings Settings;
   TRunLog Log;
   std::string ProcName;
-  TCountingPlatform Platform;
+  TNullPlatform Platform;
   TkvProgress Progress;
-  std::unique_ptr<TRunState> Run;
+  TRunLists Lists;
 };

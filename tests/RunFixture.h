@@ -8,16 +8,23 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/RunLog.h"
-#include "convert/RunState.h"
+#include "app/Version.h"
+#include "app/RunView.h"
+#include "convert/Conversion.h"
 #include "page/IpAddress.h"
-#include "platform/Platform.h"
+#include "page/RunInputs.h"
+#include "page/RunLists.h"
+#include "template/PageContext.h"
+#include "storage/Errors.h"
 #include "storage/Settings.h"
 #include "storage/StringList.h"
 #include "storage/kvFileUtils.h"
+#include "tests/NullPlatform.h"
 #include "widgets/kvProgress.h"
 
 namespace run_test {
@@ -27,27 +34,6 @@ using Lines = std::vector<std::string>;
 // "Компьютер " and "Неизвестен" in windows-1251.
 inline const std::string kComputerWord = "\xCA\xEE\xEC\xEF\xFC\xFE\xF2\xE5\xF0 ";
 inline const std::string kUnknownUser = "\xCD\xE5\xE8\xE7\xE2\xE5\xF1\xF2\xE5\xED";
-
-class TScriptedPlatform : public IPlatform {
- public:
-  // Called at every ProcessMessages; the first call comes right after the
-  // input scan.
-  std::function<void()> OnProcessMessages;
-  int ProcessMessagesCalls = 0;
-
-  bool HasWindow() const override { return false; }
-  void Run(const std::function<void()>& startTimer) override { startTimer(); }
-  void CloseMainWindow() override {}
-  void ProcessMessages() override {
-    ++ProcessMessagesCalls;
-    if (OnProcessMessages) OnProcessMessages();
-  }
-  void Pause(int) override {}
-  void MessageBox(const std::string&) override {}
-  bool ShowSetupDialog(TSetupFolders&) override { return false; }
-  void ShowException(const std::string&) override {}
-  void ProgressChanged(const TkvProgress&) override {}
-};
 
 // Header template: one line per value tag, so a test reads each value back.
 inline const Lines& TagNames() {
@@ -69,10 +55,7 @@ class RunFixture : public ::testing::Test {
     WriteDefaultTemplates();
     ResetSettings();
   }
-  ~RunFixture() override {
-    Run.reset();
-    std::filesystem::remove_all(Dir);
-  }
+  ~RunFixture() override { std::filesystem::remove_all(Dir); }
 
   // Settings as ReadIni would leave them, pointing into the folder; no user
   // sorts, no subnets.
@@ -111,15 +94,45 @@ class RunFixture : public ::testing::Test {
     Settings.IpSubnets = subnets;
   }
 
-  // A fresh run state, as TForm1 makes one per run.
-  TRunState& NewRun() {
-    Run.reset();
-    ProcName = "Start";
-    Run = std::make_unique<TRunState>(Settings, Log, ProcName, Platform, Progress);
-    Run->StateFilePath = StatePath();
-    Run->SectionNames = SectionNames;
-    return *Run;
+  // One conversion run as the main window starts it, with `workers` page
+  // workers (0: the run's own thread builds every page).
+  void Convert(int workers = 0) {
+    TRunRequest request{Settings, CreditProgram, SectionNames, StatePath(), workers};
+    TRunView view(Settings, Log, Progress, Platform);
+    StartProcess(request, view);
   }
+
+  // The same, for a run that must fail: the failure's class name, message
+  // and step; nothing when the run did not fail.
+  struct TFailure {
+    std::string ClassName, Message, Step;
+  };
+  std::optional<TFailure> ConvertFailing(int workers = 0) {
+    try {
+      Convert(workers);
+    } catch (const EVarnoError& e) {
+      return TFailure{e.ClassName(), e.Message(), e.Step()};
+    }
+    return std::nullopt;
+  }
+
+  // The per-file pass without the rest of the run: the inputs as the run
+  // loads them before the pass, the run's lists and the page context of the
+  // run's own thread.
+  void BeginPass() {
+    In = std::make_unique<TRunInputs>(Settings);
+    In->Credit = CreditProgram;
+    LoadPageInputs(*In, SectionNames);
+    Lists = std::make_unique<TRunLists>();
+    Page = std::make_unique<TPageContext>(ProcName, Settings.TestMode > 0);
+  }
+  // The distinct lists as the pages get them: sorted.
+  Lines SortedLines(TDistinctLines& list) const {
+    list.Sort();
+    return list.Lines().Lines();
+  }
+  Lines Titles() const { return SortedLines(Lists->SoftTitles); }
+  Lines Items(int k) const { return SortedLines(Lists->UserSortItems[k]); }
 
   std::string Tpl(const std::string& name) const { return Dir + "/templates/" + name; }
   std::string InputPath(const std::string& name) const { return Dir + "/input/" + name; }
@@ -173,10 +186,12 @@ class RunFixture : public ::testing::Test {
   TSettings Settings;
   TStringList SectionNames;
   TRunLog Log;
-  std::string ProcName = "Start";
-  TScriptedPlatform Platform;
+  TNullPlatform Platform;
   TkvProgress Progress;
-  std::unique_ptr<TRunState> Run;
+  std::string ProcName = "StartProcess";
+  std::unique_ptr<TRunInputs> In;
+  std::unique_ptr<TRunLists> Lists;
+  std::unique_ptr<TPageContext> Page;
 
  private:
   void WriteDefaultTemplates() const {

@@ -8,28 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "app/RunLog.h"
-#include "convert/RunState.h"
-#include "platform/Platform.h"
 #include "storage/Settings.h"
+#include "template/PageContext.h"
+#include "template/Sections.h"
 #include "storage/StringList.h"
 #include "storage/kvFileUtils.h"
-#include "widgets/kvProgress.h"
 
 namespace sections_test {
-
-class TSilentPlatform : public IPlatform {
- public:
-  bool HasWindow() const override { return false; }
-  void Run(const std::function<void()>& startTimer) override { startTimer(); }
-  void CloseMainWindow() override {}
-  void ProcessMessages() override {}
-  void Pause(int) override {}
-  void MessageBox(const std::string&) override {}
-  bool ShowSetupDialog(TSetupFolders&) override { return false; }
-  void ShowException(const std::string&) override {}
-  void ProgressChanged(const TkvProgress&) override {}
-};
 
 // Templates whose lines show their role, the block number and every tag.
 inline std::vector<std::string> NumberedSubList() {
@@ -47,18 +32,14 @@ class SectionsFixture : public ::testing::Test {
     Dir = ::testing::TempDir() + "varno_sections_" + info->test_suite_name() + "_" + info->name();
     std::filesystem::remove_all(Dir);
     ForceDirs(Dir);
-    Settings.Matraz1 = "M1";
-    Settings.Matraz2 = "M2";
-    Settings.RefSMART = Dir + "/SMART";
-    Log.SetFileName(Dir + "/varno_w.log");
-    Run = std::make_unique<TRunState>(Settings, Log, ProcName, Platform, Progress);
-    Run->SubListTemplate = TStringList(PlainSubList());
-    Run->ListTemplate = TStringList(PlainList());
+    In.RowColorOdd = "M1";
+    In.RowColorEven = "M2";
+    In.SubListTemplate = TStringList(PlainSubList());
+    In.ListTemplate = TStringList(PlainList());
   }
-  ~SectionsFixture() override {
-    Run.reset();
-    std::filesystem::remove_all(Dir);
-  }
+  ~SectionsFixture() override { std::filesystem::remove_all(Dir); }
+
+  std::string SmartPath() const { return Dir + "/SMART"; }
 
   // Writes an INI-syntax file (lines joined with CR LF) and returns its path.
   std::string WriteFile(const std::string& name, const std::vector<std::string>& lines) const {
@@ -68,25 +49,22 @@ class SectionsFixture : public ::testing::Test {
   }
 
   void SetImages(const std::vector<std::string>& names) {
-    Run->ImageNames = TStringList(names);
-    Run->ImageNames.SetSorted(true);
+    In.ImageNames = TStringList(names);
+    In.ImageNames.SetSorted(true);
   }
 
   // The page lines without the empty lines of the plain templates.
   std::vector<std::string> Page() const {
     std::vector<std::string> shown;
-    for (const std::string& line : Run->OutHTML)
+    for (const std::string& line : Ctx.OutHTML)
       if (!line.empty()) shown.push_back(line);
     return shown;
   }
 
   std::string Dir;
-  TSettings Settings;
-  TRunLog Log;
+  TSectionInputs In;
   std::string ProcName;
-  TSilentPlatform Platform;
-  TkvProgress Progress;
-  std::unique_ptr<TRunState> Run;
+  TPageContext Ctx{ProcName, false};
 };
 
 }  // namespace sections_test

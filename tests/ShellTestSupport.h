@@ -1,7 +1,6 @@
 #pragma once
-// Shared pieces of the start-up tests: a platform that records what the run
-// shows and answers the setup dialog as told, and a temporary folder that
-// stands in for the executable's folder.
+// Shared pieces of the start-up tests: the tests' platform, and a temporary
+// folder that stands in for the executable's folder.
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,35 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Platform.h"
-
-class TFakePlatform : public IPlatform {
- public:
-  std::vector<std::string> Messages;
-  std::vector<std::string> Exceptions;
-  std::vector<TSetupFolders> ShownDialogs;  // the folders as the dialog showed them
-  std::vector<int> Pauses;
-  bool DialogAnswer = true;
-  bool Closed = false;
-  int ProcessMessagesCalls = 0;
-  std::function<void()> OnProcessMessages;  // may throw to stand for a failing step
-
-  bool HasWindow() const override { return false; }
-  void Run(const std::function<void()>& startTimer) override { startTimer(); }
-  void CloseMainWindow() override { Closed = true; }
-  void ProcessMessages() override {
-    ++ProcessMessagesCalls;
-    if (OnProcessMessages) OnProcessMessages();
-  }
-  void Pause(int ms) override { Pauses.push_back(ms); }
-  void MessageBox(const std::string& text) override { Messages.push_back(text); }
-  bool ShowSetupDialog(TSetupFolders& folders) override {
-    ShownDialogs.push_back(folders);
-    return DialogAnswer;
-  }
-  void ShowException(const std::string& message) override { Exceptions.push_back(message); }
-  void ProgressChanged(const TkvProgress&) override {}
-};
+#include "tests/NullPlatform.h"
 
 // A fresh folder under the system's temporary folder, removed at the end.
 class TTempDir {

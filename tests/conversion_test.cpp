@@ -22,17 +22,7 @@ class ConversionTest : public RunFixture {
  protected:
   ConversionTest() {
     SectionNames.Add("Hardware");
-    ReadyUserSorts();
-  }
-
-  // The run releases the settings' lists; every run gets them anew.
-  void ReadyUserSorts() { SetUserSort(2, "Info", {"Windows XP"}); }
-
-  void Convert() {
-    ReadyUserSorts();
-    NewRun();
-    StartProcess(*Run);
-    Run.reset();  // releases the state file as TForm1 does
+    SetUserSort(2, "Info", {"Windows XP"});
   }
 
   std::string StoredDate(const std::string& key) const {
@@ -83,43 +73,24 @@ TEST_F(ConversionTest, FirstRunConvertsReportsAndSkipsEverythingElse) {
   EXPECT_EQ(Progress.Text(), "Finish !");
   EXPECT_EQ(Progress.Position(), Progress.Max());
   EXPECT_TRUE(Progress.Visible());
-  EXPECT_EQ(ProcName.rfind("UserSvod_", 0), 0u) << ProcName;
 }
 
-TEST_F(ConversionTest, RunStateDuringThePass) {
-  WriteReport("pc1", Report(GoodReport("pc1")));
-  WriteReport("pc2", Report(GoodReport("pc2")));
-  for (const char* picture : {"Hardware.GIF", "a.gif", ".x.gif", "b.png"}) WriteBytes(Dir + "/www/images/" + picture, "");
+TEST_F(ConversionTest, PicturesAndMakersOfTheRunReachThePages) {
+  WriteReport("pc1", Report({"[Info]", "MAC_Addr=00E04C123456", "[Hardware]", "CPU type=P4", "RAM size=256"}));
+  for (const char* picture : {"Hardware.GIF", "cpu.gif", ".ram.gif", "ram.png"})
+    WriteBytes(Dir + "/www/images/" + picture, "");
   WriteBytes(Settings.RefMAClist, "00E04CRealtek\r\n");
-  SetUserSort(1, "Windows_Devices", {"Printer \\\\", "Printer IP_"});
+  WriteTemplate("sh_sublist.txt", {"", "G:{<GroupName>} {<GroupImg>}", "", "R:{<Line>}", ""});
 
-  Lines images, dates, vendors;
-  std::string firstChars;
-  int barMax = 0;
-  Platform.OnProcessMessages = [&] {
-    if (Platform.ProcessMessagesCalls != 2) return;  // the first call comes before the picture scan
-    barMax = Progress.Max();
-    images = Run->ImageNames.Lines();
-    dates = Run->InputFileDates.Lines();
-    vendors = Run->MacVendors.Lines();
-    firstChars = Run->UserSortFirstChars;
-  };
-  NewRun();
-  StartProcess(*Run);
+  Convert();
 
-  EXPECT_EQ(images, (Lines{"a.gif", "hardware.gif"}));
-  ASSERT_EQ(dates.size(), 2u);
-  EXPECT_EQ(dates[0].rfind("pc1 ", 0), 0u);
-  EXPECT_EQ(dates[1].rfind("pc2 ", 0), 0u);
-  EXPECT_EQ(vendors, Lines{"00E04CRealtek"});
-  EXPECT_EQ(firstChars, "PPW");
-  EXPECT_EQ(barMax, 2);
-
-  // Everything of the run is released at its end, the caller's sections too.
-  EXPECT_TRUE(Run->SortLists[1].Empty());
-  EXPECT_TRUE(Run->SectionNames.Empty());
-  EXPECT_FALSE(Run->FilesIni);
-  EXPECT_FALSE(Settings.UserSortLists[1].has_value());
+  const Lines page = PageLines("pc1.htm");
+  auto shows = [&](const std::string& line) { return std::find(page.begin(), page.end(), line) != page.end(); };
+  // Group pictures come from the images folder, names compared lower-cased;
+  // hidden files and other kinds of pictures are not there.
+  EXPECT_TRUE(shows("G:CPU cpu.gif"));
+  EXPECT_TRUE(shows("G:RAM hardware.gif"));
+  EXPECT_EQ(PageValue("pc1.htm", "mMAC"), "00E04C123456 ( Realtek )");
 }
 
 TEST_F(ConversionTest, TitlesAndItemsReachTheirPagesOnceEachSortedInTheSpellingMetFirst) {
@@ -131,8 +102,7 @@ TEST_F(ConversionTest, TitlesAndItemsReachTheirPagesOnceEachSortedInTheSpellingM
   WriteReport("pcA", report("pcA", {"beta", "Alpha"}));
   WriteReport("pcB", report("pcB", {"ALPHA", "gamma", "beta"}));
   SetUserSort(3, "Windows_Soft", {"*"});
-  NewRun();
-  StartProcess(*Run);
+  Convert();
 
   auto groups = [&](const std::string& page) {
     Lines g;
@@ -201,9 +171,8 @@ TEST_F(ConversionTest, AllFilesConvertsEverythingAndLeavesTheStateFileAlone) {
 TEST_F(ConversionTest, ReportVanishingAfterTheListingIsSkippedWithItsDateRecorded) {
   WriteReport("gone", Report(GoodReport("gone")));
   WriteReport("kept", Report(GoodReport("kept")));
-  Platform.OnProcessMessages = [&] {
-    if (Platform.ProcessMessagesCalls == 1) std::filesystem::remove(InputPath("gone"));
-  };
+  // The window first repaints right after the input scan.
+  Platform.OnProcessMessages = [&] { std::filesystem::remove(InputPath("gone")); };
   Convert();
   EXPECT_FALSE(PageExists("gone.htm"));
   EXPECT_TRUE(PageExists("kept.htm"));
@@ -217,15 +186,9 @@ TEST_F(ConversionTest, FailedRunLeavesTheStateFileAsItWas) {
   ShiftMtime(InputPath("pc1"), 10);
 
   Settings.ConfigsDir = Dir + "/missing";
-  ReadyUserSorts();
-  NewRun();
-  try {
-    StartProcess(*Run);
-    FAIL() << "a page without its folder must fail";
-  } catch (const EVarnoError& e) {
-    EXPECT_EQ(e.ClassName(), "EFCreateError");
-  }
-  Run.reset();
+  const auto failure = ConvertFailing();
+  ASSERT_TRUE(failure) << "a page without its folder must fail";
+  EXPECT_EQ(failure->ClassName, "EFCreateError");
   EXPECT_EQ(ReadBytes(StatePath()), state);
 }
 
@@ -237,14 +200,10 @@ TEST_F(ConversionTest, StateFileHeldByAnotherRunStopsTheConversion) {
   ShiftMtime(InputPath("pc1"), 10);
 
   TkvIniFile otherRun(StatePath(), false);
-  NewRun();
-  try {
-    StartProcess(*Run);
-    FAIL() << "the state file is held by another run";
-  } catch (const EVarnoError& e) {
-    EXPECT_EQ(e.ClassName(), "EInOutError");
-  }
-  Run.reset();
+  const auto failure = ConvertFailing();
+  ASSERT_TRUE(failure) << "the state file is held by another run";
+  EXPECT_EQ(failure->ClassName, "EInOutError");
+  EXPECT_EQ(failure->Step, "StartProcess");
   EXPECT_TRUE(ConfigFiles().empty());
   EXPECT_EQ(ReadBytes(StatePath()), state);
 }

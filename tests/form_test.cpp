@@ -37,7 +37,7 @@ std::vector<std::string> LogLines(const std::string& log) {
 class FormTest : public ::testing::Test {
  protected:
   FormTest() : form(dir / "varno_w", {}) {
-    auto fake = std::make_unique<TFakePlatform>();
+    auto fake = std::make_unique<TNullPlatform>();
     platform = fake.get();
     pending = std::move(fake);
   }
@@ -52,7 +52,7 @@ class FormTest : public ::testing::Test {
 
   TTempDir dir;
   TForm1 form;
-  TFakePlatform* platform = nullptr;
+  TNullPlatform* platform = nullptr;
   std::unique_ptr<IPlatform> pending;
 };
 

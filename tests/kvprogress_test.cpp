@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/FontRaster.h"
+#include "widgets/FontRaster.h"
 #include "widgets/kvProgress.h"
 
 namespace {

@@ -71,51 +71,36 @@ class PageBuilderTest : public RunFixture {
     Settings.NoInSoftSvod.Add("Update for");
   }
 
-  // A run as the conversion prepares it before the per-file pass.
-  TRunState& Begin() {
-    TRunState& run = NewRun();
-    Progress.SetMax(100);
-    Progress.SetPosition(0);
-    run.SvodLists[7].SetSorted(true);
-    for (auto& items : run.USvodItems) items.SetSorted(true);
-    run.MacVendors.LoadFromFile(Settings.RefMAClist);
-    for (int k = 1; k <= 5; ++k)
-      if (Settings.UserSortLists[k])
-        for (const auto& p : *Settings.UserSortLists[k]) run.UserSortFirstChars += p[0];
-    return run;
-  }
-
   void Build(const std::string& name, const Lines& report, bool changed = true) {
     WriteReport(name, Report(report));
-    if (!Run) Begin();
+    if (!In) BeginPass();
     TkvIniFile doc(InputPath(name), true);
-    Run->FileChanged = changed;
-    ProcessFlie(*Run, name, doc);
+    ProcessFlie(*In, *Lists, *Page, name, doc, changed);
   }
 
   // The owner line and the title of every software pair, in insertion order.
   Lines OwnerLines() const {
     Lines lines;
-    for (size_t i = 0; i < Run->SoftOwners.Count(); ++i) lines.push_back(Run->SoftOwners.Line(i));
+    for (size_t i = 0; i < Lists->SoftOwners.Count(); ++i) lines.push_back(Lists->SoftOwners.Line(i));
     return lines;
   }
   Lines OwnerTitles() const {
     Lines titles;
-    for (size_t i = 0; i < Run->SoftOwners.Count(); ++i) titles.push_back(Run->SoftOwners.Title(i));
+    for (size_t i = 0; i < Lists->SoftOwners.Count(); ++i) titles.push_back(Lists->SoftOwners.Title(i));
     return titles;
   }
 
   // Every run-wide line, in a fixed order, for comparing two runs.
   Lines AllListLines() const {
     Lines all;
-    for (int n = 1; n <= 5; ++n) all.insert(all.end(), Run->SortLists[n].begin(), Run->SortLists[n].end());
-    for (int n = 6; n <= 10; ++n) all.insert(all.end(), Run->SvodLists[n].begin(), Run->SvodLists[n].end());
+    for (int n = 1; n <= 5; ++n) all.insert(all.end(), Lists->SortLists[n].begin(), Lists->SortLists[n].end());
+    for (int n = 6; n <= 10; ++n) all.insert(all.end(), Lists->SvodLists[n].begin(), Lists->SvodLists[n].end());
     const Lines owners = OwnerLines();
     all.insert(all.end(), owners.begin(), owners.end());
     for (int k = 1; k <= 5; ++k) {
-      all.insert(all.end(), Run->USvodItems[k].begin(), Run->USvodItems[k].end());
-      all.insert(all.end(), Run->USvodTags[k].begin(), Run->USvodTags[k].end());
-      all.insert(all.end(), Run->USvodComputers[k].begin(), Run->USvodComputers[k].end());
+      const Lines items = Items(k);
+      all.insert(all.end(), items.begin(), items.end());
+      all.insert(all.end(), Lists->UserSortComputers[k].begin(), Lists->UserSortComputers[k].end());
     }
     return all;
   }
@@ -166,7 +151,6 @@ TEST_F(PageBuilderTest, HeaderShowsTheTwentySixValuesOfAFullReport) {
   EXPECT_EQ(Lines(page.begin() + 28, page.end() - 1),
             (Lines{"T:Drives", "", "R:C: 40000 Mb NTFS", "R:E:\\x", "", "N:1 F:pc1.txt"}));
   EXPECT_EQ(page.back().rfind("Created ", 0), 0u) << page.back();
-  EXPECT_TRUE(Run->AnyFileChanged);
 }
 
 TEST_F(PageBuilderTest, RunWideLinesHaveTheirLayouts) {
@@ -176,36 +160,35 @@ TEST_F(PageBuilderTest, RunWideLinesHaveTheirLayouts) {
 
   const std::string ip = "10.0.0.5", ipKey = "010.000.000.005", userText = "ivanov Room 5  floor 2";
   const std::string brand = "Intel(R) Pentium(R) 4";
-  EXPECT_EQ(Run->SortLists[1].Lines(), Lines{"pc1_" + ipKey + "|pc1|" + ip + "|IP: " + ip + " ivanov 5.3.2004|pc1.txt|"});
-  EXPECT_EQ(Run->SortLists[2].Lines(), Lines{"ivanov_pc1|ivanov|pc1|IP: " + ip + " Host: pc1 5.3.2004|pc1.txt|"});
-  EXPECT_EQ(Run->SortLists[3].Lines(), Lines{"2004.03.05_pc1|5.3.2004|pc1|IP: " + ip + " Host: pc1 ivanov|pc1.txt|"});
-  EXPECT_EQ(Run->SortLists[4].Lines(), Lines{ipKey + "_2004.03.05|" + ip + "|pc1|Host: pc1 ivanov 5.3.2004|pc1.txt|"});
-  EXPECT_EQ(Run->SortLists[5].Lines(),
+  EXPECT_EQ(Lists->SortLists[1].Lines(), Lines{"pc1_" + ipKey + "|pc1|" + ip + "|IP: " + ip + " ivanov 5.3.2004|pc1.txt|"});
+  EXPECT_EQ(Lists->SortLists[2].Lines(), Lines{"ivanov_pc1|ivanov|pc1|IP: " + ip + " Host: pc1 5.3.2004|pc1.txt|"});
+  EXPECT_EQ(Lists->SortLists[3].Lines(), Lines{"2004.03.05_pc1|5.3.2004|pc1|IP: " + ip + " Host: pc1 ivanov|pc1.txt|"});
+  EXPECT_EQ(Lists->SortLists[4].Lines(), Lines{ipKey + "_2004.03.05|" + ip + "|pc1|Host: pc1 ivanov 5.3.2004|pc1.txt|"});
+  EXPECT_EQ(Lists->SortLists[5].Lines(),
             Lines{"00E04C123456|00E04C123456|00E04C123456 ? |IP: " + ip + " ivanov 5.3.2004|pc1.txt|"});
-  EXPECT_EQ(Run->SvodLists[6].Lines(),
+  EXPECT_EQ(Lists->SvodLists[6].Lines(),
             Lines{"2004.03.05|INV-1|5.3.2004|pc1.txt|" + userText + "|pc1|" + ip + "|00E04C123456|||||||"});
-  EXPECT_EQ(Run->SvodLists[8].Lines(),
+  EXPECT_EQ(Lists->SvodLists[8].Lines(),
             Lines{brand + "_256_40000|00256_2.40|" + brand +
                   "|pc1.txt|256|ST340014A|40000|ASUS CD-S520|Radeon 9200|pc1|P4P800|ASUSTeK|SN123|||||||"});
-  EXPECT_EQ(Run->SvodLists[9].Lines(),
+  EXPECT_EQ(Lists->SvodLists[9].Lines(),
             Lines{"02 512 Mb|00256_01700_2.40| 512 Mb|pc1.txt|256|ST340014A|40000|ASUS CD-S520|Intel P4|pc1|P4P800|"
                   "ASUSTeK|SN123|||||||"});
-  EXPECT_EQ(Run->SvodLists[10].Lines(), Lines{"Lab" + ipKey + "|" + ipKey + "|Lab|pc1.txt|" + ip + "|pc1|" + userText +
+  EXPECT_EQ(Lists->SvodLists[10].Lines(), Lines{"Lab" + ipKey + "|" + ipKey + "|Lab|pc1.txt|" + ip + "|pc1|" + userText +
                                               "|INV-1|5.3.2004|||||||"});
 
   // Software: the excluded title is left out, the duplicate is held once but
   // owned twice, the gap ends the list; titles are escaped.
   const std::string office = "Office &lt;2003&gt;";
-  EXPECT_EQ(Run->SvodLists[7].Lines(), Lines{office});
+  EXPECT_EQ(Titles(), Lines{office});
   const std::string owner = "[" + CRC(office) + "]|pc1|pc1.txt|INV-1|" + userText + "|5.3.2004|";
   EXPECT_EQ(OwnerLines(), (Lines{owner, owner}));
   EXPECT_EQ(OwnerTitles(), (Lines{office, office}));
 
-  EXPECT_EQ(Run->USvodItems[2].Lines(), Lines{"Windows XP"});
-  EXPECT_EQ(Run->USvodTags[2].Lines(), Lines{"[" + CRC("Windows XP") + "]"});
-  EXPECT_EQ(Run->USvodComputers[2].Lines(), Lines{"pc1|pc1.txt|INV-1|" + userText + "|5.3.2004|" + ip +
+  EXPECT_EQ(Items(2), Lines{"Windows XP"});
+  EXPECT_EQ(Lists->UserSortComputers[2].Lines(), Lines{"pc1|pc1.txt|INV-1|" + userText + "|5.3.2004|" + ip +
                                                   "|00E04C123456|Intel P4|256|40000|P4P800|"});
-  EXPECT_TRUE(Run->USvodItems[1].Empty());  // user sort 1 is not defined
+  EXPECT_TRUE(Items(1).empty());  // user sort 1 is not defined
 }
 
 TEST_F(PageBuilderTest, InventoryNumberFallsBackOnlyWhenAbsent) {
@@ -237,13 +220,13 @@ TEST_F(PageBuilderTest, ReportWithNothingButANameShowsDefaults) {
   for (const char* tag : {"ScoreTxt", "aIP", "aInfo", "mCPU", "mHDD", "aDate"})
     EXPECT_EQ(PageValue("bare.htm", tag), "&nbsp;") << tag;
   // Without an address the lists key on the page value.
-  EXPECT_EQ(Run->SortLists[1][0].substr(0, Run->SortLists[1][0].find('|')), "bare_...&nbsp;");
-  EXPECT_EQ(PosN(Run->SortLists[4][0], 2), "&nbsp;");
+  EXPECT_EQ(Lists->SortLists[1][0].substr(0, Lists->SortLists[1][0].find('|')), "bare_...&nbsp;");
+  EXPECT_EQ(PosN(Lists->SortLists[4][0], 2), "&nbsp;");
   // Absent raw values take their list defaults.
-  EXPECT_EQ(PosN(Run->SvodLists[8][0], 3), "CPU unknown");
-  EXPECT_EQ(PosN(Run->SvodLists[9][0], 9), " ");
-  EXPECT_EQ(PosN(Run->SvodLists[9][0], 11), " ");
-  EXPECT_EQ(PosN(Run->SvodLists[6][0], 5), "? &nbsp;");
+  EXPECT_EQ(PosN(Lists->SvodLists[8][0], 3), "CPU unknown");
+  EXPECT_EQ(PosN(Lists->SvodLists[9][0], 9), " ");
+  EXPECT_EQ(PosN(Lists->SvodLists[9][0], 11), " ");
+  EXPECT_EQ(PosN(Lists->SvodLists[6][0], 5), "? &nbsp;");
 }
 
 TEST_F(PageBuilderTest, RightsColourTheMarkAndFillTheLogin) {
@@ -273,26 +256,26 @@ TEST_F(PageBuilderTest, UserTextBlanksTheUnknownUserAndAvoidsRepeatingTheName) {
   Build("nouser", {"[Info]", "Computer_Name=c", "Param_1=Room 9"});
 
   EXPECT_EQ(PageValue("unknown.htm", "aUser"), kUnknownUser + " ( Login as ? )");  // the page keeps the word
-  EXPECT_EQ(PosN(Run->SvodLists[6][0], 5), "  Room 5");
-  EXPECT_EQ(PosN(Run->SvodLists[6][1], 5), "ivanov Ivan, room 7");
-  EXPECT_EQ(PosN(Run->SvodLists[6][2], 5), "? Room 9");
-  EXPECT_EQ(PosN(Run->SortLists[2][0], 2), kUnknownUser);  // the sort by user keeps it too
+  EXPECT_EQ(PosN(Lists->SvodLists[6][0], 5), "  Room 5");
+  EXPECT_EQ(PosN(Lists->SvodLists[6][1], 5), "ivanov Ivan, room 7");
+  EXPECT_EQ(PosN(Lists->SvodLists[6][2], 5), "? Room 9");
+  EXPECT_EQ(PosN(Lists->SortLists[2][0], 2), kUnknownUser);  // the sort by user keeps it too
 }
 
 TEST_F(PageBuilderTest, NoSoftCollectsNoTitles) {
   Settings.NoSoft = true;
   Build("pc1.txt", FullReport());
-  EXPECT_TRUE(Run->SvodLists[7].Empty());
-  EXPECT_TRUE(Run->SoftOwners.Empty());
-  EXPECT_EQ(Run->SoftOwners.TitleCount(), 0u);
-  EXPECT_EQ(Run->SvodLists[8].Count(), 1);
+  EXPECT_TRUE(Titles().empty());
+  EXPECT_TRUE(Lists->SoftOwners.Empty());
+  EXPECT_EQ(Lists->SoftOwners.TitleCount(), 0u);
+  EXPECT_EQ(Lists->SvodLists[8].Count(), 1);
 }
 
 TEST_F(PageBuilderTest, ExclusionIsACaseSensitiveSubstringTest) {
   Settings.NoInSoftSvod.Add("Hotfix");
   Build("pc", {"[Info]", "Computer_Name=pc", "[Windows_Soft]", "Win_Soft_0=KB123 Hotfix", "Win_Soft_1=security update for x",
                "Win_Soft_2=Update for y", "Win_Soft_3=hotfix z"});
-  EXPECT_EQ(Run->SvodLists[7].Lines(), (Lines{"hotfix z", "security update for x"}));
+  EXPECT_EQ(Titles(), (Lines{"hotfix z", "security update for x"}));
   EXPECT_EQ(OwnerTitles(), (Lines{"security update for x", "hotfix z"}));
 }
 
@@ -303,20 +286,14 @@ TEST_F(PageBuilderTest, UnchangedFileWritesNoPageButTheSameLines) {
   const Lines changedLines = AllListLines();
   ASSERT_TRUE(std::filesystem::remove(PagePath("pc1.txt.htm")));
 
-  SetSubnets({"10.0.0.0-10.0.0.255=Lab"});
-  Begin();
+  BeginPass();
   Build("pc1.txt", FullReport(), false);
   EXPECT_EQ(AllListLines(), changedLines);
   EXPECT_FALSE(PageExists("pc1.txt.htm"));
-  EXPECT_FALSE(Run->StartTemplate.has_value());
-  EXPECT_FALSE(Run->AnyFileChanged);
-  EXPECT_EQ(Progress.Position(), 1);
-  EXPECT_EQ(Progress.Text(), "pc1.txt");
 }
 
 TEST_F(PageBuilderTest, ReportSectionsFollowTheDrivesBlock) {
   SectionNames.Add("Hardware");
-  Begin();
   Build("pc", {"[Info]", "Computer_Name=pc", "[Hardware]", "CPU=P4", "RAM=256"});
   const Lines page = PageLines("pc.htm");
   const auto drives = std::find(page.begin(), page.end(), "T:Drives");
@@ -327,34 +304,37 @@ TEST_F(PageBuilderTest, ReportSectionsFollowTheDrivesBlock) {
   EXPECT_NE(std::find(hardware, page.end(), "R:CPU=P4"), page.end());
 }
 
-TEST_F(PageBuilderTest, StepTextNamesFileStepAndKey) {
-  TRunState& run = Begin();
-  WriteReport("pc12", Report({"[Info]", "Computer_Name=pc12"}));
-  TkvIniFile doc(InputPath("pc12"), true);
-  run.StepBase = "ProcessFile(pc12),step";
-  run.StepCounter = 40;
-  EXPECT_EQ(ReadReport(run, doc, "Info", "Computer_Name", ""), "pc12");
-  EXPECT_EQ(ProcName, "ProcessFile(pc12),step40[Info\\Computer_Name]");
-  StepMark(run);
-  EXPECT_EQ(ProcName, "ProcessFile(pc12),step40");
-  EXPECT_EQ(run.StepCounter, 41);
+TEST(StepTrace, NamesFileStepAndKeyOnlyWhenLogging) {
+  std::string procName = "StartProcess";
+  TStepTrace steps(procName, true);
+  steps.BeginFile("pc12");
+  steps.SetCounter(40);
+  steps.MarkRead("Info", "Computer_Name");
+  EXPECT_EQ(procName, "ProcessFile(pc12),step40[Info\\Computer_Name]");
+  steps.Mark();
+  EXPECT_EQ(procName, "ProcessFile(pc12),step40");
+  steps.Skip(3);
+  steps.Mark();
+  EXPECT_EQ(procName, "ProcessFile(pc12),step44");
 
-  Settings.TestMode = 0;
-  ProcName = "StartProcess";
-  StepMark(run);
-  ReadReport(run, doc, "Info", "Computer_Name", "");
-  EXPECT_EQ(ProcName, "StartProcess");
-  EXPECT_EQ(run.StepCounter, 41);
+  std::string quiet = "StartProcess";
+  TStepTrace off(quiet, false);
+  off.BeginFile("pc12");
+  off.Mark();
+  off.MarkRead("Info", "Computer_Name");
+  off.Skip(3);
+  EXPECT_EQ(quiet, "StartProcess");
+  EXPECT_EQ(off.Counter(), 0);
 }
 
 TEST_F(PageBuilderTest, StepNumbersContinueFromFileToFile) {
   Build("a", FullReport());
-  const long long afterFirst = Run->StepCounter;
+  const long long afterFirst = Page->Steps.Counter();
   ASSERT_GT(afterFirst, 0);
   EXPECT_EQ(ProcName.rfind("ProcessFile(a),step", 0), 0u) << ProcName;
 
   Build("b", FullReport());
-  EXPECT_EQ(Run->StepCounter, 2 * afterFirst);
+  EXPECT_EQ(Page->Steps.Counter(), 2 * afterFirst);
   ASSERT_EQ(ProcName.rfind("ProcessFile(b),step", 0), 0u) << ProcName;
   EXPECT_GE(std::stoll(ProcName.substr(std::string("ProcessFile(b),step").size())), afterFirst);
 }
@@ -381,9 +361,9 @@ TEST_F(PageBuilderTest, MarkupInValuesAndFileNamesNeverReachesAPageOrRecordUnesc
   const struct {
     const TStringList& list;
     size_t bars;
-  } lists[] = {{Run->SortLists[1], 5},  {Run->SortLists[2], 5},  {Run->SortLists[3], 5}, {Run->SortLists[4], 5},
-               {Run->SortLists[5], 5},  {Run->SvodLists[6], 14}, {Run->SvodLists[8], 19}, {Run->SvodLists[9], 19},
-               {owners, 6},             {Run->USvodComputers[1], 11}};
+  } lists[] = {{Lists->SortLists[1], 5},  {Lists->SortLists[2], 5},  {Lists->SortLists[3], 5}, {Lists->SortLists[4], 5},
+               {Lists->SortLists[5], 5},  {Lists->SvodLists[6], 14}, {Lists->SvodLists[8], 19}, {Lists->SvodLists[9], 19},
+               {owners, 6},             {Lists->UserSortComputers[1], 11}};
   for (const auto& l : lists) {
     ASSERT_EQ(l.list.Count(), 1);
     std::string line = l.list[0];
@@ -391,10 +371,10 @@ TEST_F(PageBuilderTest, MarkupInValuesAndFileNamesNeverReachesAPageOrRecordUnesc
     for (size_t p; (p = line.find("<br>&nbsp;")) != std::string::npos;) line.erase(p, 10);
     EXPECT_EQ(line.find_first_of("<>\""), std::string::npos) << line;
   }
-  EXPECT_EQ(PosN(Run->SortLists[1][0], 5), "a%20%22q%22%20%3Cb%3E%20%26%20c%7Cd%3De%20%E9.txt");
-  EXPECT_EQ(PosN(Run->SortLists[2][0], 2), "u&lt;i&gt;&amp;&quot;&#124;");
-  EXPECT_EQ(Run->SvodLists[7].Lines(), Lines{"Soft &lt;x&gt;&#124;&quot;&amp;"});
-  EXPECT_EQ(Run->USvodItems[1].Lines(), Lines{"Dev &lt;d&gt;&#124;&amp;"});
+  EXPECT_EQ(PosN(Lists->SortLists[1][0], 5), "a%20%22q%22%20%3Cb%3E%20%26%20c%7Cd%3De%20%E9.txt");
+  EXPECT_EQ(PosN(Lists->SortLists[2][0], 2), "u&lt;i&gt;&amp;&quot;&#124;");
+  EXPECT_EQ(Titles(), Lines{"Soft &lt;x&gt;&#124;&quot;&amp;"});
+  EXPECT_EQ(Items(1), Lines{"Dev &lt;d&gt;&#124;&amp;"});
 }
 
 }  // namespace

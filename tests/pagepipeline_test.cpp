@@ -7,10 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "convert/PagePipeline.h"
-#include "page/PageBuilder.h"
-#include "storage/Errors.h"
-#include "storage/kvIniFile.h"
 #include "tests/RunFixture.h"
 
 namespace run_test {
@@ -38,7 +34,7 @@ std::string Name(int n) { return "pc" + std::string(n < 10 ? "0" : "") + std::to
 
 class PagePipelineTest : public RunFixture {
  protected:
-  static constexpr int kReports = 12;
+  static constexpr int kReports = 40;
 
   PagePipelineTest() {
     SectionNames.Add("Hardware");
@@ -46,61 +42,62 @@ class PagePipelineTest : public RunFixture {
     for (int n = 1; n <= kReports; ++n) WriteReport(Name(n), Report(ComputerReport(n)));
   }
 
-  std::unique_ptr<TkvIniFile> Open(int n) const { return std::make_unique<TkvIniFile>(InputPath(Name(n)), true); }
-
-  // Every page without its last line, which carries the time of writing.
-  Lines Pages() const {
-    Lines pages;
-    for (int n = 1; n <= kReports; ++n) {
-      Lines lines = PageLines(Name(n) + ".htm");
-      lines.pop_back();
-      for (const auto& line : lines) pages.push_back(line);
+  // Every page of the site, its name and its lines, the credit line's time
+  // taken out.
+  Lines Site() const {
+    Lines site;
+    for (const auto& name : ConfigFiles()) {
+      site.push_back("== " + name);
+      for (const auto& line : PageLines(name)) site.push_back(line.substr(0, line.find("Created ")));
     }
-    return pages;
+    return site;
   }
 
-  // Hands every report to two page workers and waits for their pages.
-  void BuildWithWorkers() {
-    NewRun().PageWorkers = 2;
-    for (int n = 1; n <= kReports; ++n) ProcessFlie(*Run, Name(n), Open(n));
-    ASSERT_TRUE(Run->Pages);
-    Run->Pages->Finish();
+  void StartAfresh() {
+    for (const auto& page : ConfigFiles()) std::filesystem::remove_all(PagePath(page));
+    std::filesystem::remove(StatePath());
   }
 };
 
-TEST_F(PagePipelineTest, WorkersWriteThePagesThisThreadWould) {
-  NewRun();
-  for (int n = 1; n <= kReports; ++n) {
-    const auto report = Open(n);
-    ProcessFlie(*Run, Name(n), *report);
-  }
-  const Lines oneByOne = Pages();
-  const Lines listLines = Run->SortLists[1].Lines();
-  ASSERT_FALSE(oneByOne.empty());
-  for (const auto& page : ConfigFiles()) std::filesystem::remove(PagePath(page));
-
-  BuildWithWorkers();
-  EXPECT_EQ(Pages(), oneByOne);
-  EXPECT_EQ(Run->SortLists[1].Lines(), listLines);
-  EXPECT_TRUE(Run->AnyFileChanged);
+TEST_F(PagePipelineTest, WorkersWriteTheSiteThisThreadWould) {
+  Convert(0);
+  const Lines oneByOne = Site();
+  ASSERT_GT(oneByOne.size(), static_cast<size_t>(kReports));
+  StartAfresh();
+  Convert(2);
+  EXPECT_EQ(Site(), oneByOne);
 }
 
 // Two pages cannot be written (a folder stands at their paths). The run
-// learns of the earlier one, with its step, whichever worker failed first,
-// and the pages before it are written.
-TEST_F(PagePipelineTest, TheFirstFailedPageInFileOrderStopsTheRun) {
-  ForceDirs(PagePath(Name(5) + ".htm"));
-  ForceDirs(PagePath(Name(9) + ".htm"));
-  try {
-    BuildWithWorkers();
-    FAIL() << "a page that cannot be written must fail the run";
-  } catch (const EVarnoError& e) {
-    EXPECT_EQ(e.ClassName(), "EFCreateError");
-    EXPECT_NE(e.Message().find(Name(5) + ".htm"), std::string::npos) << e.Message();
-    EXPECT_NE(ProcName.find("ProcessFile(" + Name(5) + ")"), std::string::npos) << ProcName;
+// reports the earlier one, with the step a run without workers names, and
+// no page after it in file order is written; the pages before it are.
+TEST_F(PagePipelineTest, TheFirstFailedPageInFileOrderStopsTheRunAsWithoutWorkers) {
+  for (int testMode : {1, 0}) {
+    SCOPED_TRACE(testMode);
+    Settings.TestMode = testMode;
+    std::optional<TFailure> expected;
+    for (int workers : {0, 2}) {
+      SCOPED_TRACE(workers);
+      StartAfresh();
+      ForceDirs(PagePath(Name(5) + ".htm"));
+      ForceDirs(PagePath(Name(9) + ".htm"));
+      const std::optional<TFailure> failure = ConvertFailing(workers);
+      ASSERT_TRUE(failure) << "a page that cannot be written must fail the run";
+      EXPECT_EQ(failure->ClassName, "EFCreateError");
+      EXPECT_NE(failure->Message.find(Name(5) + ".htm"), std::string::npos) << failure->Message;
+      if (testMode > 0) {
+        EXPECT_EQ(failure->Step.rfind("ProcessFile(" + Name(5) + "),step", 0), 0u) << failure->Step;
+      } else {
+        EXPECT_EQ(failure->Step, "StartProcess");
+      }
+      if (expected) {
+        EXPECT_EQ(failure->Step, expected->Step);
+      }
+      expected = failure;
+      for (int n = 1; n < 5; ++n) EXPECT_TRUE(PageExists(Name(n) + ".htm")) << n;
+      for (int n = 6; n <= kReports; ++n) EXPECT_FALSE(PageExists(Name(n) + ".htm")) << n;
+    }
   }
-  Run->Pages.reset();
-  for (int n = 1; n < 5; ++n) EXPECT_TRUE(PageExists(Name(n) + ".htm")) << n;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Version.h"
 #include "template/Primitives.h"
 
 namespace {
@@ -108,19 +109,19 @@ TEST(EscapeRaw, EntitiesForEveryMarkupCharacter) {
 }
 
 TEST(TkvSign, LineWithoutTagUnchanged) {
-  EXPECT_EQ(TkvSign("<p>{<sign>} {<Sign >}</p>"), "<p>{<sign>} {<Sign >}</p>");
+  EXPECT_EQ(TkvSign("<p>{<sign>} {<Sign >}</p>", CreditProgram), "<p>{<sign>} {<Sign >}</p>");
 }
 
 TEST(TkvSign, CreditLineShape) {
-  EXPECT_EQ(CreditLine("01.02.2003 04:05:06"),
+  EXPECT_EQ(CreditLine("01.02.2003 04:05:06", CreditProgram),
             std::string("Created 01.02.2003 04:05:06 by <a href=") + SignLinkUrl +
                 " target=_new>Varno2HTML converter v.1.07 .0 </a> &nbsp;");
   // Both tags get the same line, built once with the date and time of now.
-  const std::string line = TkvSign("<p>{<Sign>}</p>{<Sign>}");
+  const std::string line = TkvSign("<p>{<Sign>}</p>{<Sign>}", CreditProgram);
   ASSERT_GT(line.size(), 30u);
   const std::string dateTime = line.substr(11, 19);
   EXPECT_TRUE(IsDateTime(dateTime)) << dateTime;
-  EXPECT_EQ(line, "<p>" + CreditLine(dateTime) + "</p>" + CreditLine(dateTime));
+  EXPECT_EQ(line, "<p>" + CreditLine(dateTime, CreditProgram) + "</p>" + CreditLine(dateTime, CreditProgram));
 }
 
 TEST(CRC, ChecksumText) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Form.h"
-#include "storage/Setup.h"
+#include "app/SetupForm.h"
 #include "tests/ShellTestSupport.h"
 
 namespace {
@@ -15,7 +15,7 @@ class ReadSetupTest : public ::testing::Test {
   // A form whose executable lies in the temporary folder.
   TForm1& Form(std::vector<std::string> args = {}) {
     form = std::make_unique<TForm1>(dir / "varno_w", std::move(args));
-    auto fake = std::make_unique<TFakePlatform>();
+    auto fake = std::make_unique<TNullPlatform>();
     platform = fake.get();
     form->AttachPlatform(std::move(fake));
     return *form;
@@ -36,7 +36,7 @@ class ReadSetupTest : public ::testing::Test {
 
   TTempDir dir;
   std::unique_ptr<TForm1> form;
-  TFakePlatform* platform = nullptr;
+  TNullPlatform* platform = nullptr;
 };
 
 TEST_F(ReadSetupTest, FirstRunWithOkWritesTheFile) {
@@ -142,8 +142,8 @@ TEST_F(ReadSetupTest, VersionComparisonIsExactAndAMissingVersionCountsAsOther) {
   for (const Case& c : std::vector<Case>{{"Version=V.1.07", ".V.1.07"}, {"Contact=x", "."}}) {
     TTempDir caseDir;
     TForm1 f(caseDir / "varno_w", {});
-    auto fake = std::make_unique<TFakePlatform>();
-    TFakePlatform& p = *fake;
+    auto fake = std::make_unique<TNullPlatform>();
+    TNullPlatform& p = *fake;
     f.AttachPlatform(std::move(fake));
     MakeSupportFiles(caseDir.Path());
     WriteFile(caseDir / "varno_w.ini", CrLfLines({"[ABOUT]", c.aboutLine}));
@@ -172,7 +172,7 @@ TEST_F(ReadSetupTest, CommandLineWords) {
   for (const Case& c : cases) {
     TTempDir caseDir;
     TForm1 f(caseDir / "varno_w", c.args);
-    f.AttachPlatform(std::make_unique<TFakePlatform>());
+    f.AttachPlatform(std::make_unique<TNullPlatform>());
     f.ReadSetup();
     EXPECT_EQ(f.Settings().NoSoft, c.noSoft) << testing::PrintToString(c.args);
     EXPECT_EQ(f.Settings().AllFiles, c.allFiles) << testing::PrintToString(c.args);

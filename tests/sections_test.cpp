@@ -15,23 +15,23 @@ using Lines = std::vector<std::string>;
 
 class MakeSubListTest : public SectionsFixture {
  protected:
-  MakeSubListTest() { Run->SubListTemplate = TStringList(NumberedSubList()); }
+  MakeSubListTest() { In.SubListTemplate = TStringList(NumberedSubList()); }
 
   Lines Render(const Lines& source, const std::string& section, bool grouped) {
     TStringList src(source), dest;
-    MakeSubList(*Run, src, dest, section, grouped);
+    MakeSubList(In, Ctx, src, dest, section, grouped);
     return dest.Lines();
   }
 };
 
 TEST_F(MakeSubListTest, GroupsShareTheirNumberWithTheNextHeaderAndRowColoursRunOverTheWholeList) {
   SetImages({"cpu.gif"});
-  Run->SNumber = 5;
+  Ctx.SNumber = 5;
   const Lines expected = {"H0 5 CPU", "H1 5 cpu.gif",     "H2 5", "R 6 bgcolor=M2|CPU a",
                           "C 6",      "H0 6 HDD",         "H1 6 default.gif",
                           "H2 6",     "R 7 bgcolor=M1|HDD b", "R 7 bgcolor=M2|HDD c", "C 7"};
   EXPECT_EQ(Render({"CPU a", "HDD b", "HDD c"}, "Devices", true), expected);
-  EXPECT_EQ(Run->SNumber, 8);
+  EXPECT_EQ(Ctx.SNumber, 8);
 }
 
 TEST_F(MakeSubListTest, AKeyComingBackAfterOthersStartsANewGroup) {
@@ -40,24 +40,24 @@ TEST_F(MakeSubListTest, AKeyComingBackAfterOthersStartsANewGroup) {
   for (const auto& line : out)
     if (line.rfind("H0 ", 0) == 0) titles.push_back(line.substr(5));
   EXPECT_EQ(titles, (Lines{"CPU", "HDD", "CPU"}));
-  EXPECT_EQ(Run->SNumber, 4);
+  EXPECT_EQ(Ctx.SNumber, 4);
 }
 
 TEST_F(MakeSubListTest, UngroupedListOpensOnceKeepsOneNumberAndMarksDisabledRows) {
-  Run->SNumber = 3;
+  Ctx.SNumber = 3;
   const Lines expected = {"H2 3", "R 3 bgcolor=M2 ID=\"Disabl\"|CDROM x (Disabl.)", "R 3 bgcolor=M1|C: 40 GB", "C 3"};
   EXPECT_EQ(Render({"CDROM x (Disabl.)", "C: 40 GB"}, "Drives", false), expected);
-  EXPECT_EQ(Run->SNumber, 3);
+  EXPECT_EQ(Ctx.SNumber, 3);
 }
 
 TEST_F(MakeSubListTest, LinesWithoutKeyOpenNoGroupAtTheStartButEveryOpenedGroupIsClosed) {
-  Run->SNumber = 1;
+  Ctx.SNumber = 1;
   const Lines expected = {"R 1 bgcolor=M2| a",      "R 1 bgcolor=M1| b", "H0 1 CPU", "H1 1 default.gif", "H2 1",
                           "R 2 bgcolor=M2|CPU c",   "C 2",               "H0 2 ",    "H1 2 default.gif", "H2 2",
                           "R 3 bgcolor=M1| d",      "C 3",               "H0 3 HDD", "H1 3 default.gif", "H2 3",
                           "R 4 bgcolor=M2|HDD e",   "C 4"};
   EXPECT_EQ(Render({" a", " b", "CPU c", " d", "HDD e"}, "Devices", true), expected);
-  EXPECT_EQ(Run->SNumber, 5);
+  EXPECT_EQ(Ctx.SNumber, 5);
 }
 
 // Header and row lines are filled from pieces prepared once per list; the
@@ -76,9 +76,9 @@ TEST_F(MakeSubListTest, PreparedLinesFillLikeTagAfterTag) {
       {{"", "", "", "{<Li{<LineAttr>}", ""}, "ne>}"},
   };
   for (const TCase& c : cases) {
-    Settings.Matraz1 = Settings.Matraz2 = c.matraz;
-    Run->SubListTemplate = TStringList(c.subList);
-    Run->SNumber = 7;
+    In.RowColorOdd = In.RowColorEven = c.matraz;
+    In.SubListTemplate = TStringList(c.subList);
+    Ctx.SNumber = 7;
     const Lines out = Render({"Img a<b", "Img c", "Name d"}, "Devices", true);
 
     const auto header = [&](int t, long long n, const std::string& title) {
@@ -98,13 +98,13 @@ TEST_F(MakeSubListTest, PreparedLinesFillLikeTagAfterTag) {
 }
 
 TEST_F(MakeSubListTest, EmptyGroupedListIsOnlyClosed) {
-  Run->SNumber = 2;
+  Ctx.SNumber = 2;
   EXPECT_EQ(Render({}, "Devices", true), (Lines{"C 2"}));
-  EXPECT_EQ(Run->SNumber, 3);
+  EXPECT_EQ(Ctx.SNumber, 3);
 }
 
 TEST_F(MakeSubListTest, ShortTemplateFailsWithTheListIndexError) {
-  Run->SubListTemplate = TStringList(Lines{"H0", "H1", "H2", "R"});
+  In.SubListTemplate = TStringList(Lines{"H0", "H1", "H2", "R"});
   try {
     Render({"CPU a"}, "Devices", true);
     FAIL() << "expected an index error";
@@ -141,7 +141,7 @@ TEST_F(MakeSubListTest, GroupPictures) {
     SetImages(c.Images);
     const Lines out = Render({c.Key + " x"}, c.Section, true);
     EXPECT_EQ(out[1], "H1 0 " + c.Picture) << c.Section << " / " << c.Key;
-    Run->SNumber = 0;
+    Ctx.SNumber = 0;
   }
 }
 
@@ -149,7 +149,7 @@ TEST_F(SectionsFixture, SmartNameLineTitlesItsGroupAndKeepsTheHelpInItsRow) {
   TStringList src(Lines{"SMART_5_(Critical) Name : Reallocated Help : Remapped sectors",
                         "SMART_5_(Critical) Value 100", "SMART_9 Name : Power-On Hours", "CPU Name : Intel"});
   TStringList dest;
-  MakeSubList(*Run, src, dest, "S.M.A.R.T. HDD0", true);
+  MakeSubList(In, Ctx, src, dest, "S.M.A.R.T. HDD0", true);
   EXPECT_EQ(src[0], "SMART_5_(Critical) Help : Remapped sectors");
   EXPECT_EQ(src[2], "SMART_9 Name : Power-On Hours");
   Lines shown;
@@ -163,12 +163,12 @@ TEST_F(SectionsFixture, SmartNameLineTitlesItsGroupAndKeepsTheHelpInItsRow) {
 }
 
 TEST_F(SectionsFixture, MarkupInKeysValuesAndTitlesIsEscaped) {
-  Run->SubListTemplate = TStringList(Lines{"G:{<GroupName>}", "I:{<GroupImg>}", "", "R:{<LineAttr>}{<Line>}", ""});
-  Run->ListTemplate = TStringList(Lines{"T:{<SectionName>}", "{<SectionData>}"});
+  In.SubListTemplate = TStringList(Lines{"G:{<GroupName>}", "I:{<GroupImg>}", "", "R:{<LineAttr>}{<Line>}", ""});
+  In.ListTemplate = TStringList(Lines{"T:{<SectionName>}", "{<SectionData>}"});
   TStringList src(Lines{"<b>&\"| v<i>", "{<GroupImg>}{<Line>} x", "SMART_1 Name : <script> Help : a\"b"});
   TStringList rows, block;
-  MakeSubList(*Run, src, rows, "Sec", true);
-  MakeSection(*Run, rows, block, "A<&>\"|", true);
+  MakeSubList(In, Ctx, src, rows, "Sec", true);
+  MakeSection(In, Ctx, rows, block, "A<&>\"|", true);
   Lines shown;
   for (const auto& line : block)
     if (!line.empty()) shown.push_back(line);
@@ -186,33 +186,33 @@ TEST_F(SectionsFixture, MarkupInKeysValuesAndTitlesIsEscaped) {
 }
 
 TEST_F(SectionsFixture, MakeSectionFramesContentAndKeepsSortOnlyLinesForSections) {
-  Run->ListTemplate = TStringList(Lines{"A {<sNumber>} {<SectionName>}", "{<OnlySort>}only {<SectionName>}",
+  In.ListTemplate = TStringList(Lines{"A {<sNumber>} {<SectionName>}", "{<OnlySort>}only {<SectionName>}",
                                         "before {<SectionData>} after", "E {<sNumber>}"});
   TStringList content(Lines{"c1", "c2"});
   TStringList dest;
-  Run->SNumber = 4;
-  MakeSection(*Run, content, dest, "Hardware", true);
+  Ctx.SNumber = 4;
+  MakeSection(In, Ctx, content, dest, "Hardware", true);
   EXPECT_EQ(dest.Lines(), (Lines{"A 4 Hardware", "only Hardware", "c1", "c2", "E 4"}));
-  EXPECT_EQ(Run->SNumber, 5);
+  EXPECT_EQ(Ctx.SNumber, 5);
 
   content = TStringList(Lines{"c1", "c2"});
-  MakeSection(*Run, content, dest, "Drives", false);
+  MakeSection(In, Ctx, content, dest, "Drives", false);
   EXPECT_EQ(dest.Lines(), (Lines{"A 5 Drives", "c1", "c2", "E 5"}));
-  EXPECT_EQ(Run->SNumber, 6);
+  EXPECT_EQ(Ctx.SNumber, 6);
 }
 
 TEST_F(SectionsFixture, EveryDataLineOfTheFrameGetsTheContent) {
-  Run->ListTemplate = TStringList(Lines{"{<SectionData>}", "mid", "{<OnlySort>}{<SectionData>}", "end"});
+  In.ListTemplate = TStringList(Lines{"{<SectionData>}", "mid", "{<OnlySort>}{<SectionData>}", "end"});
   TStringList content(Lines{"c1", "c2"});
   TStringList dest;
-  MakeSection(*Run, content, dest, "Hardware", true);
+  MakeSection(In, Ctx, content, dest, "Hardware", true);
   EXPECT_EQ(dest.Lines(), (Lines{"c1", "c2", "mid", "c1", "c2", "end"}));
 }
 
 TEST_F(SectionsFixture, SortOnlyLineKeepsAtMost555CharactersAfterTheTag) {
-  Run->ListTemplate = TStringList(Lines{"{<OnlySort>}" + std::string(600, 'x')});
+  In.ListTemplate = TStringList(Lines{"{<OnlySort>}" + std::string(600, 'x')});
   TStringList dest, content;
-  MakeSection(*Run, content, dest, "Hardware", true);
+  MakeSection(In, Ctx, content, dest, "Hardware", true);
   ASSERT_EQ(dest.Count(), 1);
   EXPECT_EQ(dest[0], std::string(555, 'x'));
 }
@@ -238,8 +238,8 @@ class SectionCreateTest : public SectionsFixture {
 
 TEST_F(SectionCreateTest, NumberedKeysAndListedSectionsShowSortedValuesOthersTheirLines) {
   TkvIniFile report(ReportPath(), true);
-  Run->SectionNames = TStringList(Lines{"Single", "Windows_Devices", "Hardware", "Missing", "Windows_StartUp", "Internet"});
-  SectionCreate(*Run, report);
+  In.SectionNames = TStringList(Lines{"Single", "Windows_Devices", "Hardware", "Missing", "Windows_StartUp", "Internet"});
+  SectionCreate(In, Ctx, report);
 
   // Group keys compare with letter case: "ITEM 3" makes a group of its own.
   Lines expected = {"T:Windows_Devices", "G:Item"};
@@ -268,16 +268,15 @@ TEST_F(SectionCreateTest, NumberedKeysAndListedSectionsShowSortedValuesOthersThe
   EXPECT_EQ(Page(), expected);
   // Each shown section: one per group, then the end of its list, its frame
   // and the block itself.
-  EXPECT_EQ(Run->SNumber, (3 + 3) + (3 + 3) + (2 + 3) + (2 + 3));
-  EXPECT_FALSE(Run->WorkList2.Sorted());
+  EXPECT_EQ(Ctx.SNumber, (3 + 3) + (3 + 3) + (2 + 3) + (2 + 3));
 }
 
 TEST_F(SectionCreateTest, SectionWithOneKeyOrNoSectionAddsNothing) {
   TkvIniFile report(ReportPath(), true);
-  Run->SectionNames = TStringList(Lines{"Single", "Missing", "Info"});
-  SectionCreate(*Run, report);
-  EXPECT_TRUE(Run->OutHTML.Empty());
-  EXPECT_EQ(Run->SNumber, 0);
+  In.SectionNames = TStringList(Lines{"Single", "Missing", "Info"});
+  SectionCreate(In, Ctx, report);
+  EXPECT_TRUE(Ctx.OutHTML.Empty());
+  EXPECT_EQ(Ctx.SNumber, 0);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "storage/Errors.h"
-#include "storage/Setup.h"
+#include "app/SetupForm.h"
+#include "storage/SettingsFile.h"
 #include "tests/ShellTestSupport.h"
 
 namespace {
@@ -17,7 +18,7 @@ class SetupFormTest : public ::testing::Test {
 
   TTempDir dir;
   TSettings settings;
-  TFakePlatform platform;
+  TNullPlatform platform;
   TSetupForm setup;
 };
 

@@ -22,11 +22,13 @@ const std::string kZeroHelpRow =
 
 class SmartTest : public SectionsFixture {
  protected:
+  // Writes the reference list and loads it, as the run does before its pass.
   void WriteReference() {
     WriteFile("SMART", {"[Main]", "ParamName=RUS", "[RUS]", "<V>=Znach", "unknown=Nezvestno",
                         "1=Raw Read Error <rus>", "1h=help one", "12=", "[ENG]", "<V>=Value in ENG",
                         "1=Raw Read Error", "4=Start/Stop Count", "5=Reallocated", "9=Power-On Hours",
                         "12=Power Cycles", "18=Head Health", "194=Temperature", "194h=\"  Temp help  \""});
+    In.Smart = TSmartLookup(SmartPath());
   }
 
   std::string WriteReport() {
@@ -53,8 +55,8 @@ class SmartTest : public SectionsFixture {
 TEST_F(SmartTest, DisksAttributesCriticalMarksAndTheDefaultGroup) {
   WriteReference();
   TkvIniFile report(WriteReport(), true);
-  Run->SectionNames = TStringList(Lines{"S.M.A.R.T."});
-  SectionCreate(*Run, report);
+  In.SectionNames = TStringList(Lines{"S.M.A.R.T."});
+  SectionCreate(In, Ctx, report);
 
   const Lines expected = {
       "T:S.M.A.R.T. HDD0",
@@ -98,16 +100,17 @@ TEST_F(SmartTest, DisksAttributesCriticalMarksAndTheDefaultGroup) {
   };
   EXPECT_EQ(Page(), expected);
   // Each block: one per group, then the end of its list, its frame and itself.
-  EXPECT_EQ(Run->SNumber, (8 + 3) + (2 + 3));
+  EXPECT_EQ(Ctx.SNumber, (8 + 3) + (2 + 3));
 }
 
 TEST_F(SmartTest, MainSectionReplacesLanguageCriticalListAndDefaultRecords) {
   WriteFile("SMART", {"[Main]", "critical=,4,", "SkipThis=<V>1 <W>1 <T>1 <R>1", "[ENG]", "<R>=Roh", "<T>=Grenze",
                       "1=One", "4=Four", "9=Nine"});
+  In.Smart = TSmartLookup(SmartPath());
   TkvIniFile report(WriteFile("report.ini", {"[S.M.A.R.T.]", "HDD3_Info=last", "HDD3_1=<V>1 <W>1 <T>1 <R>1",
                                              "HDD3_4=<V>2 <W>2 <T>2 <R>2", "HDD3_9=<V>100 <W>100 <T>0 <R>0"}),
                     true);
-  SectionSMART(*Run, report);
+  SectionSMART(In, Ctx, report);
   const Lines expected = {"T:S.M.A.R.T. HDD3",
                           "G:HDD_Info",
                           "R:HDD_Info last",
@@ -125,28 +128,20 @@ TEST_F(SmartTest, MainSectionReplacesLanguageCriticalListAndDefaultRecords) {
   EXPECT_EQ(Page(), expected);
 }
 
-TEST_F(SmartTest, MissingReferenceFileSwitchesTheBlocksOffForTheRun) {
+TEST_F(SmartTest, MissingReferenceFileShowsNoBlocks) {
   TkvIniFile report(WriteReport(), true);
-  SectionSMART(*Run, report);
-  EXPECT_TRUE(Run->OutHTML.Empty());
-  ASSERT_TRUE(Run->Smart);
-  EXPECT_FALSE(Run->Smart->SmartEnabled);
-
-  WriteReference();  // appearing later in the run changes nothing
-  SectionSMART(*Run, report);
-  EXPECT_TRUE(Run->OutHTML.Empty());
-  EXPECT_EQ(Run->SNumber, 0);
+  In.Smart = TSmartLookup(SmartPath());
+  SectionSMART(In, Ctx, report);
+  EXPECT_TRUE(Ctx.OutHTML.Empty());
+  EXPECT_EQ(Ctx.SNumber, 0);
 }
 
 TEST_F(SmartTest, AttributeTextFallsBackToEnglishThenToTheUnknownName) {
-  WriteReference();
-  TSmartState smart;
-  EXPECT_EQ(SmartAttrText(smart, "1"), "unknown");  // no reference loaded
-  EXPECT_EQ(SmartAttrText(smart, "1h"), "");
+  const TSmartLookup none;
+  EXPECT_EQ(none.AttrText("1"), "unknown");  // no reference loaded
+  EXPECT_EQ(none.AttrText("1h"), "");
 
-  smart.SmartIni = std::make_unique<TkvIniFile>(Settings.RefSMART, true);
-  smart.SmartLanguage = "RUS";
-  smart.SmartUnknownName = "Nezvestno";
+  WriteReference();
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"1", "Raw Read Error <rus>"},  // the chosen language
       {"1h", "help one"},
@@ -156,7 +151,7 @@ TEST_F(SmartTest, AttributeTextFallsBackToEnglishThenToTheUnknownName) {
       {"7", "Nezvestno"},  // missing everywhere
       {"7h", ""},
   };
-  for (const auto& [key, text] : cases) EXPECT_EQ(SmartAttrText(smart, key), text) << key;
+  for (const auto& [key, text] : cases) EXPECT_EQ(In.Smart.AttrText(key), text) << key;
 }
 
 }  // namespace

@@ -23,9 +23,9 @@ class SortPagesTest : public PageFixture {
 };
 
 TEST_F(SortPagesTest, OneUserOnThreeComputersFormsAGroupAndALoneComputerASingleLine) {
-  Fill(Run->SortLists[2], {"zed_pc4|zed|pc4|IP: 4|pc4.txt|", "bob_pc2|bob|pc2|IP: 2|pc2.txt|",
+  Fill(Lists.SortLists[2], {"zed_pc4|zed|pc4|IP: 4|pc4.txt|", "bob_pc2|bob|pc2|IP: 2|pc2.txt|",
                            "bob_pc1|bob|pc1|IP: 1|pc1.txt|", "bob_pc3|bob|pc3|IP: 3|pc3.txt|"});
-  SortPages(*Run);
+  Make(SortPages);
 
   EXPECT_FALSE(PageExists("sort1.htm"));  // an empty list gives no page
   EXPECT_EQ(ReadPage("sort2.htm"), (Lines{"<h1>User Login m_user</h1>",
@@ -42,9 +42,9 @@ TEST_F(SortPagesTest, OneUserOnThreeComputersFormsAGroupAndALoneComputerASingleL
 }
 
 TEST_F(SortPagesTest, LetterCaseVariantsAreSeparateEntriesAndGroupNumbersRunOverPages) {
-  Fill(Run->SortLists[1], {"pc_2|pc|2|h2|f2|", "alpha_1|alpha|1|h1|a1|", "PC_1|PC|1|h3|f3|", "alpha_2|alpha|2|h4|a2|"});
-  Fill(Run->SortLists[4], {"010_x|10.0.0.1|x|hx|x1|", "010_y|10.0.0.1|y|hy|y1|"});
-  SortPages(*Run);
+  Fill(Lists.SortLists[1], {"pc_2|pc|2|h2|f2|", "alpha_1|alpha|1|h1|a1|", "PC_1|PC|1|h3|f3|", "alpha_2|alpha|2|h4|a2|"});
+  Fill(Lists.SortLists[4], {"010_x|10.0.0.1|x|hx|x1|", "010_y|10.0.0.1|y|hy|y1|"});
+  Make(SortPages);
 
   EXPECT_EQ(ReadPage("sort1.htm"), (Lines{"<h1>Computer Name m_computer</h1>", "H0 1000 alpha", "H1 1000",
                                           "H2 alpha", "I alpha;1;h1;a1 {<sNumber>}", "I alpha;2;h4;a2 {<sNumber>}",
@@ -56,9 +56,9 @@ TEST_F(SortPagesTest, LetterCaseVariantsAreSeparateEntriesAndGroupNumbersRunOver
 }
 
 TEST_F(SortPagesTest, EmptyGroupTextsAtTheStartAreItemsClosedByOneFooter) {
-  Fill(Run->SortLists[2],
+  Fill(Lists.SortLists[2],
        {"bob_pc3|bob|pc3|h3|f3|", "_pc1||pc1|h1|f1|", "bob_pc4|bob|pc4|h4|f4|", "_pc2||pc2|h2|f2|"});
-  SortPages(*Run);
+  Make(SortPages);
 
   EXPECT_EQ(ReadPage("sort2.htm"),
             (Lines{"<h1>User Login m_user</h1>", "I ;pc1;h1;f1 {<sNumber>}", "I ;pc2;h2;f2 {<sNumber>}", "F",
@@ -69,8 +69,8 @@ TEST_F(SortPagesTest, EmptyGroupTextsAtTheStartAreItemsClosedByOneFooter) {
 
 TEST_F(SortPagesTest, TwoDataLinesWriteTheListTwiceWithTheFirstSingleEntryLine) {
   WriteTemplate("sh_sort.txt", {"X{<SortData>}{<SortText>}", "Y{<SortData>}{<SortText>}"});
-  Fill(Run->SortLists[1], {"a_1|a|1|h|fa|", "b_1|b|1|h|fb1|", "b_2|b|2|h|fb2|"});
-  SortPages(*Run);
+  Fill(Lists.SortLists[1], {"a_1|a|1|h|fa|", "b_1|b|1|h|fb1|", "b_2|b|2|h|fb2|"});
+  Make(SortPages);
 
   EXPECT_EQ(ReadPage("sort1.htm"),
             (Lines{"X a", "H0 1000 b", "H1 1000", "H2 b", "I b;1;h;fb1 {<sNumber>}", "I b;2;h;fb2 {<sNumber>}", "F",
@@ -80,9 +80,9 @@ TEST_F(SortPagesTest, TwoDataLinesWriteTheListTwiceWithTheFirstSingleEntryLine) 
 }
 
 TEST_F(SortPagesTest, Page3ListsTheLatestRecordDateFirst) {
-  Fill(Run->SortLists[3], {"2003.11.12_pcB|12.11.2003|pcB|hB|b.txt|", "2004.03.05_pcA|5.3.2004|pcA|hA|a.txt|",
+  Fill(Lists.SortLists[3], {"2003.11.12_pcB|12.11.2003|pcB|hB|b.txt|", "2004.03.05_pcA|5.3.2004|pcA|hA|a.txt|",
                            "2004.01.20_pcC|20.1.2004|pcC|hC|c.txt|"});
-  SortPages(*Run);
+  Make(SortPages);
 
   EXPECT_EQ(ReadPage("sort3.htm"),
             (Lines{"<h1>Logon date m_date</h1>", "<tr> <td>5.3.2004;pcA;hA;a.txt</td>",
@@ -96,20 +96,14 @@ TEST_F(SortPagesTest, ProgressLogAndPausesFollowThePages) {
   };
   for (const Case c : {Case{2, 2}, Case{299, 2}, Case{300, 0}}) {
     SCOPED_TRACE(c.inputFiles);
-    Run->InputFiles.Clear();
-    for (int i = 0; i < c.inputFiles; ++i) Run->InputFiles.Add("f" + std::to_string(i));
-    for (int n = 1; n <= 5; ++n) Run->SortLists[n].Clear();
-    Fill(Run->SortLists[1], {"a|a|a|a|a|"});
-    Fill(Run->SortLists[3], {"b|b|b|b|b|", "c|c|c|c|c|"});
+    for (int n = 1; n <= 5; ++n) Lists.SortLists[n].Clear();
+    Fill(Lists.SortLists[1], {"a|a|a|a|a|"});
+    Fill(Lists.SortLists[3], {"b|b|b|b|b|", "c|c|c|c|c|"});
     Platform.Pauses.clear();
-    Platform.ProcessMessagesCalls = 0;
-    Progress.SetProgressColor(clBlue);
 
-    SortPages(*Run);
+    Make(SortPages, c.inputFiles);
 
     EXPECT_EQ(Platform.Pauses, std::vector<int>(c.pauses, 300));
-    // set-up, then each page after its step and after its pause
-    EXPECT_EQ(Platform.ProcessMessagesCalls, static_cast<int>(1 + 2 + c.pauses));
     EXPECT_EQ(Progress.Text(), "Sort [3]");
     EXPECT_EQ(Progress.Position(), 4);
     EXPECT_EQ(Progress.Max(), 12);
@@ -124,10 +118,10 @@ TEST_F(SortPagesTest, ProgressLogAndPausesFollowThePages) {
 }
 
 TEST_F(SortPagesTest, MissingTemplateOrFooterLineFails) {
-  Fill(Run->SortLists[1], {"a|a|1|h|f1|", "a|a|2|h|f2|"});
+  Fill(Lists.SortLists[1], {"a|a|1|h|f1|", "a|a|2|h|f2|"});
   Settings.TplSortLine = Tpl("none.txt");
   try {
-    SortPages(*Run);
+    Make(SortPages);
     FAIL() << "no error";
   } catch (const EVarnoError& e) {
     EXPECT_EQ(e.ClassName(), "EFOpenError");
@@ -136,15 +130,15 @@ TEST_F(SortPagesTest, MissingTemplateOrFooterLineFails) {
   // Without the footer line singles still work; the first group fails.
   Settings.TplSortLine = Tpl("sh_sort_l.txt");
   WriteTemplate("sh_sort_l.txt", {"H0", "H1", "H2", "I {<SubSortText>}"});
-  Run->SortLists[2].Add("u1|u1|x|h|f|");
-  Run->SortLists[1].Clear();
-  SortPages(*Run);
+  Lists.SortLists[2].Add("u1|u1|x|h|f|");
+  Lists.SortLists[1].Clear();
+  Make(SortPages);
   EXPECT_EQ(ReadPage("sort2.htm").size(), 3u);
 
-  Run->SortLists[1].Add("a|a|1|h|f1|");
-  Run->SortLists[1].Add("a|a|2|h|f2|");
+  Lists.SortLists[1].Add("a|a|1|h|f1|");
+  Lists.SortLists[1].Add("a|a|2|h|f2|");
   try {
-    SortPages(*Run);
+    Make(SortPages);
     FAIL() << "no error";
   } catch (const EVarnoError& e) {
     EXPECT_EQ(e.ClassName(), "EStringListError");

@@ -36,19 +36,19 @@ class SummaryPagesTest : public PageFixture {
 
   // Adds a software title of one computer the way the page builder does.
   void AddSoft(const std::string& title, const std::string& owner) {
-    Run->SvodLists[7].Add(title);
-    TSoftOwners& owners = Run->SoftOwners;
+    Lists.SoftTitles.Add(title);
+    TSoftOwners& owners = Lists.SoftOwners;
     owners.Add(owners.AddTitle(title, {title, "[" + CRC(title) + "]"}), owners.AddComputer(owner));
   }
 };
 
 TEST_F(SummaryPagesTest, Page8GroupsByProcessorWithCountsColoursAndSum) {
-  Fill(Run->SvodLists[8],
+  Fill(Lists.SvodLists[8],
        {"P4_01024_80|01024_5|P4|c.txt|1024|m|80|cd|v|pcC|brd|ven|s3||||||",
         "Athlon_00512_40|00512_3|Athlon|d.txt|512|m|40|cd|v|pcD|brd|ven|s4||||||",
         "P4_00256_40|00256_2|P4|a.txt|256|m|40|cd|v|pcA|brd|ven|s1||||||",
         "P4_00512_40|00512_4|P4|b.txt|512|m|40|cd|v|pcB|brd|ven|s2||||||"});
-  SummaryPages(*Run);
+  Make(SummaryPages);
 
   const Lines page = ReadPage("svod8.htm");
   ASSERT_EQ(page.size(), 18u);
@@ -68,8 +68,8 @@ TEST_F(SummaryPagesTest, Page8GroupsByProcessorWithCountsColoursAndSum) {
 
 TEST_F(SummaryPagesTest, SumAndSignAreFilledAfterTheDataLineOnly) {
   WriteTemplate("sh_svod9.txt", {"{<aSum>} {<Sign>}", "{<SortData>}", "{<aSum>} {<Sign>}"});
-  Fill(Run->SvodLists[9], {"1|m|256 MB|f|256|h|40|cd|cpu|pc|b|v|s||||||"});
-  SummaryPages(*Run);
+  Fill(Lists.SvodLists[9], {"1|m|256 MB|f|256|h|40|cd|cpu|pc|b|v|s||||||"});
+  Make(SummaryPages);
 
   const Lines page = ReadPage("svod9.htm");
   EXPECT_EQ(page.front(), "{<aSum>} {<Sign>}");
@@ -78,10 +78,10 @@ TEST_F(SummaryPagesTest, SumAndSignAreFilledAfterTheDataLineOnly) {
 }
 
 TEST_F(SummaryPagesTest, Page6ShowsTheNewestDateFirstAndKeepsTagsOfEmptyFields) {
-  Fill(Run->SvodLists[6], {"2003.11.12|007|12.11.2003|b.txt|user b|pcB|10.0.0.2|MACB|||||||",
+  Fill(Lists.SvodLists[6], {"2003.11.12|007|12.11.2003|b.txt|user b|pcB|10.0.0.2|MACB|||||||",
                            "2004.03.05|009|5.3.2004|c.txt|user c|pcC|10.0.0.3|MACC|||||||",
                            "2004.03.05|001|5.3.2004|a.txt|user a|pcA|10.0.0.1|MACA|||||||"});
-  SummaryPages(*Run);
+  Make(SummaryPages);
 
   const std::string rest = ";{<F8>};{<F9>};{<F10>};{<F11>};{<F12>}";
   EXPECT_EQ(Data("svod6.htm"),
@@ -93,9 +93,9 @@ TEST_F(SummaryPagesTest, Page6ShowsTheNewestDateFirstAndKeepsTagsOfEmptyFields) 
 }
 
 TEST_F(SummaryPagesTest, Page10PutsNamelessLinesIntoTheFirstNamedGroup) {
-  Fill(Run->SvodLists[10], {"Office010.000.000.005|010.000.000.005|Office|e.txt|10.0.0.5|pcE|u|i|d|||||||",
+  Fill(Lists.SvodLists[10], {"Office010.000.000.005|010.000.000.005|Office|e.txt|10.0.0.5|pcE|u|i|d|||||||",
                             "010.000.000.001|010.000.000.001||a.txt|10.0.0.1|pcA|u|i|d|||||||"});
-  SummaryPages(*Run);
+  Make(SummaryPages);
 
   const Lines data = Data("svod10.htm");
   ASSERT_EQ(data.size(), 8u);
@@ -106,13 +106,12 @@ TEST_F(SummaryPagesTest, Page10PutsNamelessLinesIntoTheFirstNamedGroup) {
 
 TEST_F(SummaryPagesTest, Page7ListsOwnersByTitleIgnoringCaseButNeverByChecksum) {
   ASSERT_EQ(CRC("abc"), CRC("b`d"));  // two titles whose checksums collide
-  Run->SvodLists[7].SetSorted(true);
   AddSoft("Office", "pc2|f2|i2|u2|d2|");
   AddSoft("abc", "pc3|f3|i3|u3|d3|");
   AddSoft("OFFICE", "pc1|f1|i1|u1|d1|");
   AddSoft("b`d", "pc4|f4|i4|u4|d4|");
   AddSoft("Office", "pc0|f0|i0|u0|d0|");
-  SummaryPages(*Run);
+  Make(SummaryPages);
 
   const std::string rest = ";{<F7>};{<F8>};{<F9>};{<F10>};{<F11>};{<F12>}";
   EXPECT_EQ(Data("svod7.htm"),
@@ -123,17 +122,15 @@ TEST_F(SummaryPagesTest, Page7ListsOwnersByTitleIgnoringCaseButNeverByChecksum) 
                    "<tr bgcolor=#E6E6FA>pc1;Office;f1;i1;u1;d1" + rest,
                    "<tr bgcolor=#F0FFFF>pc2;Office;f2;i2;u2;d2" + rest, "E 3", ""}));
   EXPECT_EQ(ReadPage("svod7.htm").back(), "<p>5</p>");
-  EXPECT_TRUE(Run->SoftOwners.Empty());  // page 7 uses the owner lines up
 }
 
 TEST_F(SummaryPagesTest, Page7CutsTheOwnerFieldsAsFromTheOwnerLine) {
   // Each field step keeps at most 555 characters of the rest, so behind a long
   // user text the date is not found: user and date stay empty.
   const std::string longUser(600, 'u');
-  Run->SvodLists[7].SetSorted(true);
   AddSoft("Tool", "pc5|f5|i5|" + longUser + "|d5|");
   AddSoft("Tool", "pc6|f6|i6|" + std::string(500, 'u') + "|d6|");
-  SummaryPages(*Run);
+  Make(SummaryPages);
 
   const std::string rest = ";{<F7>};{<F8>};{<F9>};{<F10>};{<F11>};{<F12>}";
   EXPECT_EQ(Data("svod7.htm"), (Lines{"G0 Tool #1 (2)", "G1", "G2", "G3",
@@ -159,9 +156,9 @@ TEST_F(SummaryPagesTest, RowTagsAreFilledInFieldOrderEvenWhereFieldTextsComplete
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row);
     WriteTemplate("sh_svod8_l.txt", {"", "", "", "", c.row, ""});
-    Run->SvodLists[8].Clear();
-    Fill(Run->SvodLists[8], {std::string("k|") + c.f1 + "|two|||||||||||||||||"});
-    SummaryPages(*Run);
+    Lists.SvodLists[8].Clear();
+    Fill(Lists.SvodLists[8], {std::string("k|") + c.f1 + "|two|||||||||||||||||"});
+    Make(SummaryPages);
     EXPECT_EQ(ReadPage("svod8.htm"), (Lines{"", "", "", "", c.expected, "", ""}));
   }
 }
@@ -170,14 +167,14 @@ TEST_F(SummaryPagesTest, MissingPageTemplateKeepsThePreviousTemplates) {
   WriteTemplate("sh_svod8.txt", {"page 8", "{<SortData>}"});
   WriteTemplate("sh_svod8_l.txt", {"{<F2>}", "", "", "", "{<F1>}", ""});
   Settings.TplSvod[9] = Tpl("missing.txt");
-  Fill(Run->SvodLists[8], {"k|m8|cpu||||||||||||||||"});
-  Fill(Run->SvodLists[9], {"k|m9|256 MB||||||||||||||||"});
-  SummaryPages(*Run);
+  Fill(Lists.SvodLists[8], {"k|m8|cpu||||||||||||||||"});
+  Fill(Lists.SvodLists[9], {"k|m9|256 MB||||||||||||||||"});
+  Make(SummaryPages);
   EXPECT_EQ(ReadPage("svod9.htm"), (Lines{"page 8", "256 MB", "", "", "", "m9", "", ""}));
 }
 
 TEST_F(SummaryPagesTest, BadLineTemplatesFail) {
-  Fill(Run->SvodLists[9], {"k|m9|256 MB||||||||||||||||"});
+  Fill(Lists.SvodLists[9], {"k|m9|256 MB||||||||||||||||"});
   struct Case {
     bool writeLines;
     const char* errorClass;
@@ -187,7 +184,7 @@ TEST_F(SummaryPagesTest, BadLineTemplatesFail) {
     std::filesystem::remove(Tpl("sh_svod9_l.txt"));
     if (c.writeLines) WriteTemplate("sh_svod9_l.txt", {"0", "1", "2", "3", "4"});  // no footer line
     try {
-      SummaryPages(*Run);
+      Make(SummaryPages);
       ADD_FAILURE() << "no error";
     } catch (const EVarnoError& e) {
       EXPECT_EQ(e.ClassName(), c.errorClass);
@@ -196,13 +193,11 @@ TEST_F(SummaryPagesTest, BadLineTemplatesFail) {
 }
 
 TEST_F(SummaryPagesTest, ProgressLogAndPauses) {
-  Fill(Run->SvodLists[6], {"2004.01.01|1|1.1.2004|a||||||||||||||"});
-  Fill(Run->SvodLists[9], {"1|m|256 MB|a||||||||||||||", "1|m|256 MB|b||||||||||||||"});
-  SummaryPages(*Run);
+  Fill(Lists.SvodLists[6], {"2004.01.01|1|1.1.2004|a||||||||||||||"});
+  Fill(Lists.SvodLists[9], {"1|m|256 MB|a||||||||||||||", "1|m|256 MB|b||||||||||||||"});
+  Make(SummaryPages);
 
   EXPECT_EQ(Platform.Pauses, (std::vector<int>{300, 300}));
-  // per page: the step, after the pause, and one for each group
-  EXPECT_EQ(Platform.ProcessMessagesCalls, 6);
   EXPECT_EQ(Progress.Text(), "Sort [9]");
   EXPECT_EQ(Progress.Position(), 10);
   EXPECT_EQ(ProcName, "Svod_9");
@@ -217,24 +212,18 @@ class UserSummaryPagesTest : public SummaryPagesTest {
  protected:
   // One computer of user sort k with the items that matched on it.
   void AddComputer(int k, const std::string& line, const Lines& items) {
-    std::string tags;
-    for (const auto& item : items) {
-      Run->USvodItems[k].Add(item);
-      tags = "[" + CRC(item) + "]" + tags;
-    }
-    Run->USvodTags[k].Add(tags);
-    Run->USvodComputers[k].Add(line);
-    Run->USvodComputerItems[k].push_back(items);
+    for (const auto& item : items) Lists.UserSortItems[k].Add(item);
+    Lists.UserSortComputers[k].Add(line);
+    Lists.UserSortComputerItems[k].push_back(items);
   }
 };
 
 TEST_F(UserSummaryPagesTest, ItemsListTheirComputersOnceEachIgnoringCase) {
   for (int k : {1, 3}) Settings.UserSortLists[k] = TStringList(std::vector<std::string>{"Windows"});
-  Run->USvodItems[1].SetSorted(true);
   AddComputer(1, "pcB|fB|iB|uB|dB|ipB|macB|cpuB|memB|hddB|brdB|", {"Windows XP", "Windows XP"});
   AddComputer(1, "pcA|fA|iA|uA|dA|ipA|macA|cpuA|memA|hddA|brdA|", {"WINDOWS XP", "Windows 7"});
   AddComputer(1, "pcC|fC|iC|uC|dC|ipC|macC|cpuC|memC|hddC|brdC|", {"Windows 7"});
-  UserSummaryPages(*Run);
+  Make(UserSummaryPages);
 
   EXPECT_EQ(ReadPage("usvod1.htm"),
             (Lines{"<h1>{<aSum>} {<Sign>}</h1>", "G0 Windows 7 #1 (2)", "G1", "G2", "G3",
@@ -255,11 +244,10 @@ TEST_F(UserSummaryPagesTest, ProgressLogAndPauses) {
   AddComputer(1, "pc|f|i|u|d|ip|mac|cpu|mem|hdd|brd|", {"Printer IP_"});
   Progress.SetColor(clBlue);
   Progress.SetProgressColor(clSortYellow);
-  UserSummaryPages(*Run);
+  Make(UserSummaryPages);
 
   EXPECT_EQ(Platform.Pauses, (std::vector<int>{300, 300, 300, 300}));  // the undefined sorts 2..5
   // set-up, five sorting steps, five page steps, one group
-  EXPECT_EQ(Platform.ProcessMessagesCalls, 12);
   EXPECT_EQ(Progress.Color(), clSortYellow);
   EXPECT_EQ(Progress.ProgressColor(), clBlue);
   EXPECT_EQ(Progress.Max(), 12);

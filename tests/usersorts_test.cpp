@@ -5,7 +5,6 @@
 
 #include "page/UserSorts.h"
 #include "storage/kvIniFile.h"
-#include "template/Primitives.h"
 #include "tests/RunFixture.h"
 
 namespace run_test {
@@ -15,24 +14,13 @@ const std::string kPrinterShare = "Printer \\\\";  // the stem: "Printer " and t
 
 class UserSortsTest : public RunFixture {
  protected:
-  // A run with the given user sorts, prepared as the conversion does it.
-  void Begin() {
-    TRunState& run = NewRun();
-    for (auto& items : run.USvodItems) items.SetSorted(true);
-    for (int k = 1; k <= 5; ++k)
-      if (Settings.UserSortLists[k])
-        for (const auto& p : *Settings.UserSortLists[k]) run.UserSortFirstChars += p[0];
-  }
-
   // Runs the user sorts of one computer whose report holds the given lines.
   void Sort(const std::string& computerLine, const Lines& report) {
-    if (!Run) Begin();
+    if (!In) BeginPass();
     WriteReport("r", Report(report));
     TkvIniFile doc(InputPath("r"), true);
-    RunUserSorts(*Run, doc, computerLine);
+    RunUserSorts(*In, *Lists, *Page, doc, computerLine);
   }
-
-  static std::string Tag(const std::string& item) { return "[" + CRC(item) + "]"; }
 };
 
 TEST_F(UserSortsTest, PrintersOfTheBuiltInPatterns) {
@@ -42,20 +30,19 @@ TEST_F(UserSortsTest, PrintersOfTheBuiltInPatterns) {
                 "Device_4=Printer \\\\srv\\HP LaserJet 5", "Device_5=Scanner"});
 
   const std::string share = "Printer \\\\srv\\HP";
-  EXPECT_EQ(Run->USvodItems[1].Lines(), (Lines{share, "Printer IP_"}));
-  // One computer line; the tag of the last match comes first, and an item
-  // met twice is tagged twice.
-  EXPECT_EQ(Run->USvodTags[1].Lines(), Lines{Tag(share) + Tag("Printer IP_") + Tag(share)});
-  EXPECT_EQ(Run->USvodComputers[1].Lines(), Lines{"pc1|"});
-  ASSERT_EQ(Run->USvodComputerItems[1].size(), 1u);
-  EXPECT_EQ(Run->USvodComputerItems[1][0], (Lines{share, "Printer IP_", share}));
+  EXPECT_EQ(Items(1), (Lines{share, "Printer IP_"}));
+  // One computer line, with every match in report order (an item met twice
+  // is there twice).
+  EXPECT_EQ(Lists->UserSortComputers[1].Lines(), Lines{"pc1|"});
+  ASSERT_EQ(Lists->UserSortComputerItems[1].size(), 1u);
+  EXPECT_EQ(Lists->UserSortComputerItems[1][0], (Lines{share, "Printer IP_", share}));
 }
 
 TEST_F(UserSortsTest, SystemsOfTheBuiltInPatterns) {
   SetUserSort(2, "Info", {"Windows 2000", "Windows XP", "Windows 7", "Windows"});
   Sort("a|", {"[Info]", "Computer_Name=WS-01", "System=Windows XP Professional", "Param_1=Windows 7 Ultimate",
               "Param_2=WindowsServer 2019", "Param_3=Windows", "MAC_Addr=00E04C123456"});
-  EXPECT_EQ(Run->USvodComputerItems[2][0], (Lines{"Windows XP", "Windows 7", "WindowsServer", "Windows"}));
+  EXPECT_EQ(Lists->UserSortComputerItems[2][0], (Lines{"Windows XP", "Windows 7", "WindowsServer", "Windows"}));
 }
 
 TEST_F(UserSortsTest, WordAndPrefixPatterns) {
@@ -76,11 +63,11 @@ TEST_F(UserSortsTest, WordAndPrefixPatterns) {
   for (const auto& c : cases) {
     ResetSettings();
     SetUserSort(3, "Devices", c.patterns);
-    Begin();
+    BeginPass();
     Sort("pc|", {"[Devices]", "D=" + c.value});
     const Lines expected = c.item.empty() ? Lines{} : Lines{c.item};
-    EXPECT_EQ(Run->USvodItems[3].Lines(), expected) << "case " << n;
-    EXPECT_EQ(Run->USvodComputers[3].Count(), c.item.empty() ? 0 : 1) << "case " << n;
+    EXPECT_EQ(Items(3), expected) << "case " << n;
+    EXPECT_EQ(Lists->UserSortComputers[3].Count(), c.item.empty() ? 0 : 1) << "case " << n;
     ++n;
   }
 }
@@ -88,8 +75,8 @@ TEST_F(UserSortsTest, WordAndPrefixPatterns) {
 TEST_F(UserSortsTest, StarTakesEveryEnabledValueWholeWithoutTheFirstCharacterTest) {
   SetUserSort(4, "Programs", {"*"});
   Sort("pc|", {"[Programs]", "a=zeta", "b=", "c=x (Disabl.)", "d=7zip=19"});
-  EXPECT_EQ(Run->USvodItems[4].Lines(), (Lines{"", "7zip=19", "zeta"}));
-  EXPECT_EQ(Run->USvodComputerItems[4][0], (Lines{"zeta", "", "7zip=19"}));
+  EXPECT_EQ(Items(4), (Lines{"", "7zip=19", "zeta"}));
+  EXPECT_EQ(Lists->UserSortComputerItems[4][0], (Lines{"zeta", "", "7zip=19"}));
 }
 
 TEST_F(UserSortsTest, FirstCharacterFilterIsSharedByAllSorts) {
@@ -98,9 +85,9 @@ TEST_F(UserSortsTest, FirstCharacterFilterIsSharedByAllSorts) {
   SetUserSort(1, "Devices", {"*x"});
   SetUserSort(2, "Info", {"Apple"});
   Sort("pc|", {"[Devices]", "a=Apple pie", "b=Banana", "c=", "[Info]", "x=Banana"});
-  EXPECT_EQ(Run->USvodItems[1].Lines(), Lines{"Apple pie"});
-  EXPECT_TRUE(Run->USvodItems[2].Empty());
-  EXPECT_TRUE(Run->USvodTags[2].Empty());
+  EXPECT_EQ(Items(1), Lines{"Apple pie"});
+  EXPECT_TRUE(Items(2).empty());
+  EXPECT_TRUE(Lists->UserSortComputers[2].Empty());
 }
 
 TEST_F(UserSortsTest, ComputersWithoutMatchesAddNoLinesSoTheListsStayAligned) {
@@ -108,27 +95,25 @@ TEST_F(UserSortsTest, ComputersWithoutMatchesAddNoLinesSoTheListsStayAligned) {
   Sort("none|", {"[Devices]", "a=Canon 1"});
   Sort("hp|", {"[Devices]", "a=HP 2"});
   Sort("absent|", {"[Other]", "a=HP 3"});
-  EXPECT_EQ(Run->USvodTags[1].Lines(), Lines{Tag("HP")});
-  EXPECT_EQ(Run->USvodComputers[1].Lines(), Lines{"hp|"});
-  EXPECT_EQ(Run->USvodComputerItems[1].size(), 1u);
+  EXPECT_EQ(Lists->UserSortComputers[1].Lines(), Lines{"hp|"});
+  EXPECT_EQ(Lists->UserSortComputerItems[1].size(), 1u);
 }
 
 TEST_F(UserSortsTest, LongValuesAreCutAndItemsEscaped) {
   SetUserSort(1, "Devices", {"P*", "Dev*"});
   Sort("pc|", {"[Devices]", "a=P" + std::string(600, 'a'), "b=Dev <b>&|\""});
-  ASSERT_EQ(Run->USvodComputerItems[1].size(), 1u);
-  const Lines& items = Run->USvodComputerItems[1][0];
+  ASSERT_EQ(Lists->UserSortComputerItems[1].size(), 1u);
+  const Lines& items = Lists->UserSortComputerItems[1][0];
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0], "P" + std::string(554, 'a'));
   EXPECT_EQ(items[1], "Dev &lt;b&gt;&amp;&#124;&quot;");
-  EXPECT_EQ(Run->USvodTags[1][0], Tag(items[1]) + Tag(items[0]));
 }
 
 TEST_F(UserSortsTest, AListWithoutPatternsMatchesNothing) {
   SetUserSort(5, "Devices", {});
   Sort("pc|", {"[Devices]", "a=HP"});
-  EXPECT_TRUE(Run->USvodItems[5].Empty());
-  EXPECT_TRUE(Run->USvodComputers[5].Empty());
+  EXPECT_TRUE(Items(5).empty());
+  EXPECT_TRUE(Lists->UserSortComputers[5].Empty());
 }
 
 }  // namespace
