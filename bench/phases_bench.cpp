@@ -19,9 +19,8 @@
 #include <string>
 
 #include "app/Form.h"
-#include "platform/Platform.h"
 #include "storage/kvFileUtils.h"
-#include "widgets/kvProgress.h"
+#include "tests/NullPlatform.h"
 
 namespace {
 
@@ -30,27 +29,6 @@ double CpuSeconds() {
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
-
-// A platform without a window that notes the CPU time at which the list
-// pages begin.
-class TPhaseClock : public IPlatform {
- public:
-  explicit TPhaseClock(double& pagesStart) : pagesStart_(pagesStart) {}
-  bool HasWindow() const override { return false; }
-  void Run(const std::function<void()>& startTimer) override { startTimer(); }
-  void CloseMainWindow() override {}
-  void ProcessMessages() override {}
-  void Pause(int) override {}
-  void MessageBox(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-  bool ShowSetupDialog(TSetupFolders&) override { return false; }
-  void ShowException(const std::string& message) override { std::fprintf(stderr, "%s\n", message.c_str()); }
-  void ProgressChanged(const TkvProgress& progress) override {
-    if (pagesStart_ < 0 && progress.Text() == "Sort ..") pagesStart_ = CpuSeconds();
-  }
-
- private:
-  double& pagesStart_;
-};
 
 void BM_FullRunPhases(benchmark::State& state) {
   const char* site = std::getenv("VARNO_BENCH_SITE");
@@ -62,9 +40,14 @@ void BM_FullRunPhases(benchmark::State& state) {
   double pass = 0, pages = 0;
   for (auto _ : state) {
     double pagesStart = -1;
+    // The list pages begin when the progress bar's text turns to "Sort ..".
+    auto platform = std::make_unique<TNullPlatform>();
+    platform->OnProgress = [&pagesStart](const IProgressView& progress) {
+      if (pagesStart < 0 && progress.Text() == "Sort ..") pagesStart = CpuSeconds();
+    };
     const double start = CpuSeconds();
     TForm1 form(std::string(site) + "/varno_w", {"ALLFILES"});
-    const int status = form.Run(std::make_unique<TPhaseClock>(pagesStart));
+    const int status = form.Run(std::move(platform));
     const double end = CpuSeconds();
     if (status != kExitConverted || pagesStart < 0) {
       state.SkipWithError("the run did not convert the site");

@@ -300,7 +300,7 @@ if [ -x "$BINARY" ]; then
   cp -r "$DATA/templates" "$DATA/varno_BASE" "$DEMO/"
   cp -r "$DATA/demo/input" "$DEMO/input"
   cp -r "$DATA/www/." "$DEMO/www/"
-  bash "$SRC/tools/demo.sh" --write-ini "$DEMO" 
+  bash "$SRC/tools/demo.sh" --write-ini "$DEMO"
   status=0
   (cd "$DEMO" && env -u DISPLAY -u WAYLAND_DISPLAY ./varno_w </dev/null >"$WORK/run.out" 2>&1) || status=$?
   pages=$(find "$DEMO/www/configs" -name '*.htm' | wc -l)

@@ -168,7 +168,7 @@ if [ -d "$SRC_DATA/templates" ] && [ -d "$SRC_DATA/varno_BASE" ] && [ -d "$SRC_D
   cp -r "$SRC_DATA/templates" "$SRC_DATA/varno_BASE" "$SRC_DATA/www" "$SITE/"
   cp -r "$SRC_DATA/demo/input" "$SITE/input"
   mkdir -p "$SITE/www/configs"
-  bash "$SRC/tools/demo.sh" --write-ini "$SITE"
+  bash "$SRC/tools/demo.sh" --write-ini "$SITE" "$BIN"
   start_program site
   if MAIN=$(wait_window "^Varno WWW"); then
     # The picture is taken while the progress bar runs.

@@ -7,42 +7,33 @@
 # run starts from scratch, so the site is always converted completely.
 #
 #   tools/demo.sh                   build, lay out demo/, convert
-#   tools/demo.sh --write-ini DIR   only write DIR/varno_w.ini for a site laid
-#                                   out in DIR (used by the data checks)
+#   tools/demo.sh --write-ini DIR [PROGRAM]
+#                                   only write DIR/varno_w.ini for a site laid
+#                                   out in DIR, by a first run of DIR/varno_w
+#                                   (copied from PROGRAM when missing)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 
-# The settings file as the program writes it on its first run (sections in
-# this order, each followed by an empty line), in windows-1251 with CR LF;
-# the folders point into $1, which must be an absolute path.
+# The settings file of a site in folder $1, written by the program itself as
+# on its first run without a display or a terminal: the folders beside it,
+# the default report sections, subnets and user sorts. The program is
+# $1/varno_w, copied there from $2 (default: build/varno_w) when missing.
 write_ini() {
-  local dir=$1
-  {
-    printf '%s\n' "[ABOUT]" \
-      "Contact=https://varno-w.example.org/ varno@example.org Varno WWW developers" \
-      "Version=v.1.07" ""
-    printf '%s\n' "[FOLDERS]" "Templates=$dir/templates" "varno_BASE=$dir/varno_BASE" \
-      "Kestrin_files=$dir/input" "WWW=$dir/www" ""
-    printf '%s\n' "[COLORS]" "DefColor=e6e6e6" "Color2=FF4500" "Color3=ac9100" "Color4=46cd59" \
-      "Color5=00FF00" "matraz_1=F0FFFF" "matraz_2=E6E6FA" ""
-    printf '%s\n' "[PERFOMANCE]" "CPUbad=1000" "CPUgood=2400" "CPUm=8" "RAMbad=300" "RAMgood=700" \
-      "RAMm=10" "HDDbad=20000" "HDDgood=70000" "HDDm=1" ""
-    printf '%s\n' "[SECTION]" "0=Hardware" "1=Windows_Devices" "2=Windows_Soft" "3=Windows_StartUp" \
-      "4=Internet" "5=Config_changes" "6=S.M.A.R.T." ""
-    printf '%s\n' "[IP_SUBNETS]" \
-      "192.168.0.1-192.168.1.255=Department Name demo-1" \
-      "192.168.1.1-192.168.18.255=Department Name demo-2" \
-      "192.168.19.1-192.168.255.255=Department Name demo-3" ""
-    printf '%s\n' "[USER_SORTS]" "SName1=Windows_Devices" '1=Printer \\;Printer IP_' "SName2=Info" \
-      "2=Windows 2000;Windows XP;Windows Vista;Windows 7;Windows 8;Windows 2003;Windows 2008;Windows 2012;Windows" \
-      "SName3=" "3=" "SName4=" "4=" "SName5=" "5=" ""
-  } | sed 's/$/\r/' >"$dir/varno_w.ini"
+  local dir=$1 program=${2:-$ROOT/build/varno_w}
+  [ -x "$dir/varno_w" ] || cp "$program" "$dir/varno_w"
+  rm -f "$dir/varno_w.ini"
+  local status=0
+  (cd "$dir" && env -u DISPLAY -u WAYLAND_DISPLAY ./varno_w </dev/null >/dev/null 2>&1) || status=$?
+  if [ "$status" != 2 ] || [ ! -f "$dir/varno_w.ini" ]; then
+    echo "the program did not write $dir/varno_w.ini (exit status $status)" >&2
+    return 1
+  fi
 }
 
 if [ "${1:-}" = "--write-ini" ]; then
   dir=$(cd "${2:?folder of the site}" && pwd)
-  write_ini "$dir"
-  exit 0
+  write_ini "$dir" "${3:-}"
+  exit
 fi
 
 cd "$ROOT"

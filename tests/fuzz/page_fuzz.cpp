@@ -17,9 +17,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/RunLog.h"
-#include "convert/RunState.h"
+#include "convert/RunObserver.h"
 #include "convert/SortPages.h"
+#include "page/RunInputs.h"
+#include "page/RunLists.h"
+#include "template/PageContext.h"
 #include "page/IpAddress.h"
 #include "page/PageBuilder.h"
 #include "platform/Platform.h"
@@ -29,21 +31,17 @@
 #include "storage/kvFileUtils.h"
 #include "storage/kvIniFile.h"
 #include "template/Primitives.h"
-#include "widgets/kvProgress.h"
 
 namespace {
 
-class TQuietPlatform : public IPlatform {
+// The run's observer with nothing to show.
+class TQuietObserver : public IRunObserver {
  public:
-  bool HasWindow() const override { return false; }
-  void Run(const std::function<void()>& startTimer) override { startTimer(); }
-  void CloseMainWindow() override {}
+  void Log(const std::string&) override {}
+  void BeginProgress(const TProgressPhase&) override {}
+  void Progress(const std::string&, int) override {}
   void ProcessMessages() override {}
   void Pause(int) override {}
-  void MessageBox(const std::string&) override {}
-  bool ShowSetupDialog(TSetupFolders&) override { return false; }
-  void ShowException(const std::string&) override {}
-  void ProgressChanged(const TkvProgress&) override {}
 };
 
 // ---- Templates: small, but every tag in every role ---------------------------
@@ -228,11 +226,10 @@ std::string ScratchRoot() {
 struct TFuzzSite {
   std::string Dir = ScratchRoot() + "/varno_page_fuzz_" + std::to_string(getpid());
   TSettings Settings;
-  TRunLog Log{"/dev/null"};  // no regular file: the log stays silent
   std::string ProcName;
-  TQuietPlatform Platform;
-  TkvProgress Progress;
-  std::unique_ptr<TRunState> Run;
+  TQuietObserver Observer;
+  std::unique_ptr<TRunInputs> Inputs;
+  std::unique_ptr<TRunLists> Lists;
 
   TFuzzSite() {
     for (const char* sub : {"/templates", "/base", "/input", "/www/configs", "/www/images"}) ForceDirs(Dir + sub);
@@ -260,6 +257,9 @@ struct TFuzzSite {
     Save(base + "Chipsets", kChipsets);
     Save(base + "IntelID", kIntelId);
     Save(base + "SMART", kSmart);
+    Save(base + "MAClist", kMacList);
+    for (const char* picture : {"com.gif", "default.gif", "hardware.gif", "port.gif", "printer.gif"})
+      Save(Dir + "/www/images/" + picture, {});
 
     Settings.TestMode = 1;  // the step trace runs too
     Settings.TplStart = tpl + "sh_start.txt";
@@ -274,6 +274,7 @@ struct TFuzzSite {
     Settings.RefChipsets = base + "Chipsets";
     Settings.RefIntelID = base + "IntelID";
     Settings.RefSMART = base + "SMART";
+    Settings.RefMAClist = base + "MAClist";
     Settings.InputDir = Dir + "/input";
     Settings.ConfigsDir = Dir + "/www/configs";
     Settings.ImagesDir = Dir + "/www/images";
@@ -288,19 +289,10 @@ struct TFuzzSite {
     Settings.UserSortLists[3] = TStringList({"*"});
     Settings.NoInSoftSvod = TStringList({"Hotfix"});
 
-    Run = std::make_unique<TRunState>(Settings, Log, ProcName, Platform, Progress);
-    Run->SectionNames = TStringList({"Hardware", "Windows_Devices", "Windows_Soft", "Windows_StartUp", "Internet",
-                                     "Config_changes", "S.M.A.R.T."});
-    Run->MacVendors = TStringList(kMacList);
-    Run->ImageNames = TStringList({"com.gif", "default.gif", "hardware.gif", "port.gif", "printer.gif"});
-    Run->ImageNames.SetSorted(true);
-    for (int k = 1; k <= 5; ++k) {
-      if (!Settings.UserSortLists[k]) continue;
-      for (const auto& p : *Settings.UserSortLists[k])
-        if (!p.empty()) Run->UserSortFirstChars += p[0];
-    }
-    Run->SvodLists[7].SetSorted(true);
-    for (auto& items : Run->USvodItems) items.SetSorted(true);
+    Inputs = std::make_unique<TRunInputs>(Settings);
+    Inputs->Credit = "Varno2HTML converter";
+    LoadPageInputs(*Inputs, TStringList({"Hardware", "Windows_Devices", "Windows_Soft", "Windows_StartUp", "Internet",
+                                         "Config_changes", "S.M.A.R.T."}));
   }
 
   static void Save(const std::string& path, const std::vector<std::string>& lines) {
@@ -315,39 +307,24 @@ struct TFuzzSite {
     } catch (const EVarnoError&) {
       return;  // the run skips a report it cannot open
     }
-    Run->FileChanged = true;
-    ProcessFlie(*Run, name, *report);
+    TPageContext page(ProcName, Settings.TestMode > 0);
+    ProcessFlie(*Inputs, *Lists, page, name, *report, true);
     CheckPageFile(Settings.ConfigsDir + "/" + name + ".htm");
   }
 
   void BuildSummaries() {
-    SortPages(*Run);
-    SummaryPages(*Run);
-    UserSummaryPages(*Run);
+    Lists->EndPass();
+    TListPagesRun run(Settings, Inputs->Credit, *Lists, Observer, ProcName, 2);
+    SortPages(run);
+    SummaryPages(run);
+    UserSummaryPages(run);
     for (int n = 1; n <= 5; ++n) CheckPageFile(Settings.ConfigsDir + "/sort" + std::to_string(n) + ".htm");
     for (int n = 6; n <= 10; ++n) CheckPageFile(Settings.ConfigsDir + "/svod" + std::to_string(n) + ".htm");
     for (int k = 1; k <= 5; ++k) CheckPageFile(Settings.ConfigsDir + "/usvod" + std::to_string(k) + ".htm");
   }
 
-  // Each input starts from empty run lists and freshly loaded templates (the
-  // summary pages load theirs into the same slots).
-  void Reset() {
-    for (auto& l : Run->SortLists) l.Clear();
-    for (auto& l : Run->SvodLists) l.Clear();
-    for (int k = 0; k <= 5; ++k) {
-      Run->USvodItems[k].Clear();
-      Run->USvodTags[k].Clear();
-      Run->USvodComputers[k].Clear();
-      Run->USvodComputerItems[k].clear();
-    }
-    Run->SoftOwners.Clear();
-    Run->UserSortLines.Clear();
-    Run->StartTemplate.reset();
-    Run->ListTemplate.reset();
-    Run->SubListTemplate.reset();
-    Run->EndTemplate.reset();
-    Run->AnyFileChanged = false;
-  }
+  // Each input starts from empty run lists.
+  void Reset() { Lists = std::make_unique<TRunLists>(); }
 };
 
 std::string ReportName(std::string_view input) {
