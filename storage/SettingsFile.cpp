@@ -86,26 +86,26 @@ std::string CheckFile(const std::string& path, std::string& missing) {
   return path;
 }
 
-void DeriveTemplatePaths(TSettings& s, std::string& missing) {
-  const std::string& dir = s.TemplatesDir;
-  s.TplStart = CheckFile(dir + "/sh_start.txt", missing);
-  s.TplList = CheckFile(dir + "/sh_list.txt", missing);
-  s.TplSubList = CheckFile(dir + "/sh_sublist.txt", missing);
-  s.TplEnd = CheckFile(dir + "/sh_end.txt", missing);
-  s.TplSort = CheckFile(dir + "/sh_sort.txt", missing);
-  s.TplSortLine = CheckFile(dir + "/sh_sort_l.txt", missing);
-  for (int n = 6; n <= 10; ++n) s.TplSvod[n] = CheckFile(dir + "/sh_svod" + IntToStr(n) + ".txt", missing);
-}
+// The template and reference files the run needs, each in its folder.
+struct TFileKey {
+  std::string TSettings::*Path;
+  const char* Name;
+};
 
-void DeriveReferencePaths(TSettings& s, std::string& missing) {
-  const std::string& dir = s.BaseDir;
-  s.RefMAClist = CheckFile(dir + "/MAClist", missing);
-  s.RefWinBIOS = CheckFile(dir + "/winBIOS", missing);
-  s.RefAwrdBios = CheckFile(dir + "/AwrdBios", missing);
-  s.RefAmiBios = CheckFile(dir + "/AmiBios", missing);
-  s.RefChipsets = CheckFile(dir + "/Chipsets", missing);
-  s.RefIntelID = CheckFile(dir + "/IntelID", missing);
-  s.RefSMART = CheckFile(dir + "/SMART", missing);
+constexpr TFileKey kTemplateFiles[] = {
+    {&TSettings::TplStart, "sh_start.txt"}, {&TSettings::TplList, "sh_list.txt"},
+    {&TSettings::TplSubList, "sh_sublist.txt"}, {&TSettings::TplEnd, "sh_end.txt"},
+    {&TSettings::TplSort, "sh_sort.txt"}, {&TSettings::TplSortLine, "sh_sort_l.txt"},
+};
+constexpr TFileKey kReferenceFiles[] = {
+    {&TSettings::RefMAClist, "MAClist"},   {&TSettings::RefWinBIOS, "winBIOS"}, {&TSettings::RefAwrdBios, "AwrdBios"},
+    {&TSettings::RefAmiBios, "AmiBios"},   {&TSettings::RefChipsets, "Chipsets"}, {&TSettings::RefIntelID, "IntelID"},
+    {&TSettings::RefSMART, "SMART"},
+};
+
+template <size_t N>
+void DeriveFiles(TSettings& s, const TFileKey (&files)[N], const std::string& folder, std::string& missing) {
+  for (const TFileKey& k : files) s.*k.Path = CheckFile(folder + "/" + k.Name, missing);
 }
 
 void ReadUserSorts(TkvIniFile& ini, TSettings& s, std::string& missing) {
@@ -160,6 +160,15 @@ void WriteUserSorts(TkvIniFile& ini, const TSettings& s) {
 
 }  // namespace
 
+void DerivePaths(TSettings& s, std::string& missing) {
+  DeriveFiles(s, kTemplateFiles, s.TemplatesDir, missing);
+  for (int n = 6; n <= 10; ++n) s.TplSvod[n] = CheckFile(s.TemplatesDir + "/sh_svod" + IntToStr(n) + ".txt", missing);
+  DeriveFiles(s, kReferenceFiles, s.BaseDir, missing);
+  s.InputDir = s.FilesDir;
+  s.ConfigsDir = s.WwwDir + "/configs";
+  s.ImagesDir = s.WwwDir + "/images";
+}
+
 TStringList ParseUserSortItems(const std::string& text) {
   TStringList list;
   auto addPiece = [&list](const std::string& piece) {
@@ -184,11 +193,7 @@ TStringList ParseUserSortItems(const std::string& text) {
 void ReadSettings(TkvIniFile& ini, TSettings& s, std::string& missing) {
   s.IniVersion = ini.ReadString("ABOUT", "Version", "");
   ReadKeys(ini, s);
-  DeriveTemplatePaths(s, missing);
-  DeriveReferencePaths(s, missing);
-  s.InputDir = s.FilesDir;
-  s.ConfigsDir = s.WwwDir + "/configs";
-  s.ImagesDir = s.WwwDir + "/images";
+  DerivePaths(s, missing);
   if (!s.IpSubnets) s.IpSubnets.emplace();
   ini.ReadSectionValues("IP_SUBNETS", *s.IpSubnets);
   ReadUserSorts(ini, s, missing);

@@ -22,6 +22,7 @@
 #include "template/PageContext.h"
 #include "storage/Errors.h"
 #include "storage/Settings.h"
+#include "storage/SettingsFile.h"
 #include "storage/StringList.h"
 #include "storage/kvFileUtils.h"
 #include "tests/NullPlatform.h"
@@ -62,25 +63,13 @@ class RunFixture : public ::testing::Test {
   void ResetSettings() {
     Settings = TSettings{};
     Settings.TestMode = 1;
-    Settings.InputDir = Dir + "/input";
-    Settings.ConfigsDir = Dir + "/www/configs";
-    Settings.ImagesDir = Dir + "/www/images";
-    Settings.TplStart = Tpl("sh_start.txt");
-    Settings.TplList = Tpl("sh_list.txt");
-    Settings.TplSubList = Tpl("sh_sublist.txt");
-    Settings.TplEnd = Tpl("sh_end.txt");
-    Settings.TplSort = Tpl("sh_sort.txt");
-    Settings.TplSortLine = Tpl("sh_sort_l.txt");
-    for (int n = 6; n <= 10; ++n) Settings.TplSvod[n] = Tpl("sh_svod" + std::to_string(n) + ".txt");
+    Settings.TemplatesDir = Dir + "/templates";
+    Settings.BaseDir = Dir + "/base";
+    Settings.FilesDir = Dir + "/input";
+    Settings.WwwDir = Dir + "/www";
+    std::string missing;  // the reference lists are written by the tests that use them
+    DerivePaths(Settings, missing);
     for (int k = 1; k <= 5; ++k) Settings.TplUSvod[k] = Tpl("sh_Usvod" + std::to_string(k) + ".txt");
-    const std::string base = Dir + "/base/";
-    Settings.RefMAClist = base + "MAClist";
-    Settings.RefWinBIOS = base + "winBIOS";
-    Settings.RefAwrdBios = base + "AwrdBios";
-    Settings.RefAmiBios = base + "AmiBios";
-    Settings.RefChipsets = base + "Chipsets";
-    Settings.RefIntelID = base + "IntelID";
-    Settings.RefSMART = base + "SMART";
   }
 
   void SetUserSort(int k, const std::string& section, const Lines& patterns) {

@@ -16,6 +16,22 @@ class SetupFormTest : public ::testing::Test {
   std::string Ini() const { return dir / "varno_w.ini"; }
   void WriteIniText(std::initializer_list<std::string> lines) { WriteFile(Ini(), CrLfLines(lines)); }
 
+  // A section as the first run of a program in another folder writes it: its
+  // head, its lines and the empty line after them.
+  static std::string FirstRunBlock(const std::string& head) {
+    TTempDir other;
+    TSettings fresh;
+    TNullPlatform none;
+    TSetupForm firstRun(fresh, none, other / "varno_w");
+    firstRun.FormCreate();
+    firstRun.WriteIni();
+    const std::string text = ReadFile(other / "varno_w.ini");
+    const size_t from = text.find(head + "\r\n");
+    const size_t to = text.find("\r\n\r\n", from);
+    if (from == std::string::npos || to == std::string::npos) return "no " + head;
+    return text.substr(from, to + 4 - from);
+  }
+
   TTempDir dir;
   TSettings settings;
   TNullPlatform platform;
@@ -283,28 +299,11 @@ TEST_F(SetupFormTest, RewriteKeepsWhatTheFileHoldsAndAddsMissingKeys) {
       "SName5=",
       "5=",
       "",
-      "[COLORS]",
-      "DefColor=e6e6e6",
-      "Color2=FF4500",
-      "Color3=ac9100",
-      "Color4=46cd59",
-      "Color5=00FF00",
-      "matraz_1=F0FFFF",
-      "matraz_2=E6E6FA",
-      "",
-      "[PERFOMANCE]",
-      "CPUbad=1000",
-      "CPUgood=2400",
-      "CPUm=8",
-      "RAMbad=300",
-      "RAMgood=700",
-      "RAMm=10",
-      "HDDbad=20000",
-      "HDDgood=70000",
-      "HDDm=1",
-      "",
   });
-  EXPECT_EQ(ReadFile(Ini()), expected);
+  // The keys the file lacked follow, as a first run writes them.
+  const std::string text = ReadFile(Ini());
+  ASSERT_EQ(text.substr(0, expected.size()), expected);
+  EXPECT_EQ(text.substr(expected.size()), FirstRunBlock("[COLORS]") + FirstRunBlock("[PERFOMANCE]"));
 }
 
 TEST_F(SetupFormTest, RewriteSkipsSubnetLinesWithShortRanges) {

@@ -27,6 +27,7 @@
 #include "platform/Platform.h"
 #include "storage/Errors.h"
 #include "storage/Settings.h"
+#include "storage/SettingsFile.h"
 #include "storage/StringList.h"
 #include "storage/kvFileUtils.h"
 #include "storage/kvIniFile.h"
@@ -242,8 +243,7 @@ struct TFuzzSite {
     Save(tpl + "sh_sort.txt", kSort);
     Save(tpl + "sh_sort_l.txt", kSortLine);
     for (int n = 6; n <= 10; ++n) {
-      Settings.TplSvod[n] = tpl + "sh_svod" + std::to_string(n) + ".txt";
-      Save(Settings.TplSvod[n], kSummary);
+      Save(tpl + "sh_svod" + std::to_string(n) + ".txt", kSummary);
       Save(tpl + "sh_svod" + std::to_string(n) + "_l.txt", kSummaryLine);
     }
     for (int k = 1; k <= 3; ++k) {
@@ -262,22 +262,12 @@ struct TFuzzSite {
       Save(Dir + "/www/images/" + picture, {});
 
     Settings.TestMode = 1;  // the step trace runs too
-    Settings.TplStart = tpl + "sh_start.txt";
-    Settings.TplList = tpl + "sh_list.txt";
-    Settings.TplSubList = tpl + "sh_sublist.txt";
-    Settings.TplEnd = tpl + "sh_end.txt";
-    Settings.TplSort = tpl + "sh_sort.txt";
-    Settings.TplSortLine = tpl + "sh_sort_l.txt";
-    Settings.RefWinBIOS = base + "winBIOS";
-    Settings.RefAwrdBios = base + "AwrdBios";
-    Settings.RefAmiBios = base + "AmiBios";
-    Settings.RefChipsets = base + "Chipsets";
-    Settings.RefIntelID = base + "IntelID";
-    Settings.RefSMART = base + "SMART";
-    Settings.RefMAClist = base + "MAClist";
-    Settings.InputDir = Dir + "/input";
-    Settings.ConfigsDir = Dir + "/www/configs";
-    Settings.ImagesDir = Dir + "/www/images";
+    Settings.TemplatesDir = Dir + "/templates";
+    Settings.BaseDir = Dir + "/base";
+    Settings.FilesDir = Dir + "/input";
+    Settings.WwwDir = Dir + "/www";
+    std::string missing;
+    DerivePaths(Settings, missing);
     Settings.IpSubnets = TStringList({"192.168.0.1-192.168.1.255=Department one",
                                       "10.0.0.0-10.255.255.255=Department two"});
     NormaliseIpSubnets(*Settings.IpSubnets);
