@@ -286,7 +286,10 @@ class TSectionList {
 // ---- Document state ------------------------------------------------------------------
 
 struct TkvIniFile::Impl {
-  THandle fileHandle = kNoHandle;
+  explicit Impl(IDisk& fileDisk) : disk(fileDisk) {}
+
+  IDisk& disk;
+  THandle fileHandle;
   TSectionList sections;
   // Cursor of FindKey: the section where the last search stopped.
   int curSection = 0;
@@ -295,9 +298,6 @@ struct TkvIniFile::Impl {
   bool trimEqual = true;
   bool stripQuotes = true;
   TDuplicateSectionEvent onDuplicateSection;
-  std::function<bool()> beforeReplace;
-
-  ~Impl() { CloseFileHandle(fileHandle); }
 
   // Finds Section through the name index; with create an absent section is
   // appended. Names are unique, so a walk from the cursor would meet the same
@@ -421,12 +421,12 @@ void TkvIniFile::Impl::ParseText(std::string_view text) {
 void TkvIniFile::Impl::LoadFile(const std::string& fileName, bool readOnly) {
   curSection = 0;
   CloseFileHandle(fileHandle);
-  if (!FileExists(fileName)) return;
+  if (!FileExists(fileName, disk)) return;
   // Read-only: others may read and write meanwhile. Writable: others may only
   // read, and the handle is kept to guard the file until destruction.
-  fileHandle = readOnly ? OpenFileHandle(fileName, faRead, fsShareReadWrite, fdOpenExisting)
-                        : OpenFileHandle(fileName, faReadWrite, fsShareRead, fdOpenAlways);
-  if (fileHandle <= 0 || !IsRegularFileHandle(fileHandle)) {
+  fileHandle = readOnly ? OpenFileHandle(fileName, faRead, fsShareReadWrite, fdOpenExisting, false, disk)
+                        : OpenFileHandle(fileName, faReadWrite, fsShareRead, fdOpenAlways, false, disk);
+  if (!IsRegularFileHandle(fileHandle)) {
     CloseFileHandle(fileHandle);
     throw EInOutError(FormatMessage("Cannot open file %s", fileName));
   }
@@ -464,25 +464,25 @@ std::string TkvIniFile::Impl::CanonicalText() {
 // write-back and holds it from then on; when another writer holds it, nothing
 // is written.
 void TkvIniFile::Impl::WriteBack(const std::string& fileName) {
-  if (fileHandle <= 0) {
-    ForceDirs(ExtractFilePath(fileName));
-    fileHandle = OpenFileHandle(fileName, faReadWrite, fsShareRead, fdOpenAlways);
-    if (fileHandle <= 0 || !IsRegularFileHandle(fileHandle)) {
+  if (!fileHandle) {
+    ForceDirs(ExtractFilePath(fileName), disk);
+    fileHandle = OpenFileHandle(fileName, faReadWrite, fsShareRead, fdOpenAlways, false, disk);
+    if (!IsRegularFileHandle(fileHandle)) {
       CloseFileHandle(fileHandle);
       return;
     }
   }
-  ReplaceFileContent(fileHandle, fileName, CanonicalText(), faReadWrite, fsShareRead, beforeReplace);
+  ReplaceFileContent(fileHandle, fileName, CanonicalText(), faReadWrite, fsShareRead, disk);
 }
 
 // ---- TkvIniFile ------------------------------------------------------------------------
 
-TkvIniFile::TkvIniFile(const std::string& fileName, bool readOnly)
-    : TkvIniFile(fileName, readOnly, true, true, true, true, nullptr) {}
+TkvIniFile::TkvIniFile(const std::string& fileName, bool readOnly, IDisk& disk)
+    : TkvIniFile(fileName, readOnly, true, true, true, true, nullptr, disk) {}
 
 TkvIniFile::TkvIniFile(const std::string& fileName, bool readOnly, bool skipComments, bool skipNoEqual,
-                       bool trimEqual, bool stripQuotes, TDuplicateSectionEvent onDuplicateSection)
-    : readOnly_(readOnly), impl_(std::make_unique<Impl>()) {
+                       bool trimEqual, bool stripQuotes, TDuplicateSectionEvent onDuplicateSection, IDisk& disk)
+    : readOnly_(readOnly), impl_(std::make_unique<Impl>(disk)) {
   impl_->skipComments = skipComments;
   impl_->skipNoEqual = skipNoEqual;
   impl_->trimEqual = trimEqual;
@@ -491,7 +491,7 @@ TkvIniFile::TkvIniFile(const std::string& fileName, bool readOnly, bool skipComm
   // A bare name lives in the stand-in for the Windows folder. An empty name
   // stays empty: such a document never loads or writes a file.
   fileName_ = fileName;
-  if (!fileName.empty() && ExtractFilePath(fileName).empty()) fileName_ = AddBackslash(GetWinDir()) + fileName;
+  if (!fileName.empty() && ExtractFilePath(fileName).empty()) fileName_ = AddBackslash(GetWinDir(disk)) + fileName;
   if (!fileName_.empty()) impl_->LoadFile(fileName_, readOnly_);
   modified_ = false;  // also when the load dropped duplicate sections
 }
@@ -503,8 +503,6 @@ TkvIniFile::~TkvIniFile() {
     // Write-back is silent; not even running out of memory may escape here.
   }
 }
-
-void TkvIniFile::SetBeforeReplaceHook(std::function<bool()> hook) { impl_->beforeReplace = std::move(hook); }
 
 std::string TkvIniFile::ReadString(const std::string& section, const std::string& ident, const std::string& def) {
   TSection* found = nullptr;

@@ -28,9 +28,10 @@ class TkvIniFile {
       std::function<bool(const std::string&, const TStringList&, const TStringList&)>;
 
   // Throws EInOutError "Cannot open file %s" when an existing file cannot be opened.
-  TkvIniFile(const std::string& fileName, bool readOnly);
+  // The file lives on disk, the real one unless a test hands in another.
+  TkvIniFile(const std::string& fileName, bool readOnly, IDisk& disk = RealDisk());
   TkvIniFile(const std::string& fileName, bool readOnly, bool skipComments, bool skipNoEqual, bool trimEqual,
-             bool stripQuotes, TDuplicateSectionEvent onDuplicateSection = nullptr);
+             bool stripQuotes, TDuplicateSectionEvent onDuplicateSection = nullptr, IDisk& disk = RealDisk());
   ~TkvIniFile();  // writes back when modified; never throws
   TkvIniFile(const TkvIniFile&) = delete;
   TkvIniFile& operator=(const TkvIniFile&) = delete;
@@ -52,10 +53,6 @@ class TkvIniFile {
   void DeleteKey(const std::string& section, const std::string& ident);
   void GetStrings(TStringList& list);
   void UpdateFile();
-
-  // Tests only: runs after the new content is synced to its temporary file,
-  // just before it replaces the old file; false makes that write-back fail.
-  void SetBeforeReplaceHook(std::function<bool()> hook);
 
   const std::string& FileName() const { return fileName_; }
   bool Modified() const { return modified_; }

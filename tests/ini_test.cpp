@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 
+#include "platform/MemoryDisk.h"
 #include "storage/Errors.h"
 #include "storage/StringList.h"
 #include "storage/kvFileUtils.h"
@@ -171,7 +172,7 @@ TEST_F(IniTest, WholeFileLoadCutsLinesExactlyAsTheLineReader) {
       const std::string line = Trim(ReadTextLine(h));
       if (!line.empty()) expected.push_back(line);
     }
-    CloseFileHandle(h);
+    h.reset();
     expected.push_back("");
     if (expected.size() == 2) expected.clear();  // a section without lines is not listed
 
@@ -373,22 +374,29 @@ TEST_F(IniTest, WriterThatFoundNoFileGivesWayToOneThatCreatedIt) {
   EXPECT_EQ(Read(path), "[S]\r\nwho=late\r\n\r\n");
 }
 
-TEST_F(IniTest, FailedWriteBackLeavesTheOldFileWholeAndIsSilent) {
+TEST(IniWriteBack, AFailedWriteOrRenameKeepsTheOldFileAndItsGuard) {
+  const std::string path = "/site/w.ini";
   const std::string original = "[S]\r\nk=old\r\n\r\n";
-  const std::string path = Write("w.ini", original);
-  TkvIniFile ini(path, false);
-  ini.SetBeforeReplaceHook([] { return false; });
-  ini.WriteString("S", "k", "new");
-  ini.UpdateFile();
-  EXPECT_FALSE(ini.Modified());
-  EXPECT_EQ(Read(path), original);
-  EXPECT_EQ(EntriesInDir(), 1u);  // the temporary file is gone
+  for (const TDiskOp failing : {TDiskOp::Write, TDiskOp::Rename}) {
+    bool faulty = false;
+    TMemoryDisk disk([&](TDiskOp op, const std::string&) { return faulty && op == failing; });
+    disk.AddFile(path, original);
+    TkvIniFile ini(path, false, disk);
+    ini.WriteString("S", "k", "new");
+    faulty = true;
+    EXPECT_NO_THROW(ini.UpdateFile());  // the write-back is silent
+    EXPECT_FALSE(ini.Modified());
+    EXPECT_EQ(disk.FileContent(path), original);
+    EXPECT_EQ(disk.Names("/site"), (Lines{"w.ini"}));  // the temporary file is gone
+    EXPECT_THROW(TkvIniFile(path, false, disk), EVarnoError) << "the old file is still guarded";
 
-  ini.SetBeforeReplaceHook(nullptr);
-  ini.WriteString("S", "k", "newer");
-  ini.UpdateFile();
-  EXPECT_EQ(Read(path), "[S]\r\nk=newer\r\n\r\n");
-  EXPECT_THROW(TkvIniFile(path, false), EVarnoError) << "the file is still guarded";
+    faulty = false;
+    ini.WriteString("S", "k", "newer");
+    ini.UpdateFile();
+    EXPECT_EQ(disk.FileContent(path), "[S]\r\nk=newer\r\n\r\n");
+    EXPECT_THROW(TkvIniFile(path, false, disk), EVarnoError) << "the new file is guarded";
+    EXPECT_EQ(TkvIniFile(path, true, disk).ReadString("S", "k", ""), "newer");
+  }
 }
 
 TEST_F(IniTest, WriteBackOnAFullDiskLeavesTheOldFileWhole) {
