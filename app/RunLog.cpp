@@ -1,14 +1,10 @@
 #include "app/RunLog.h"
 
-#include "platform/Clock.h"
-
-TRunLog::~TRunLog() { CloseFileHandle(handle_); }
-
 void TRunLog::AppendLine(const std::string& text) {
   // Seek to the end before every write so lines appended by others meanwhile
   // are kept, then push the line to disk.
   FileSeekEnd(handle_);
-  WriteRaw(handle_, LogTimestamp() + text + "\r\n");
+  WriteRaw(handle_, LogTimestamp(clock_) + text + "\r\n");
   FlushHandle(handle_);
 }
 
@@ -17,16 +13,16 @@ void TRunLog::Write2Log(const std::string& text) {
     // Even the closing call opens the file first, so every run that logs
     // leaves an "open"/"closed" pair.
     logOpen_ = true;
-    handle_ = OpenFileHandle(fileName_, faReadWrite, fsShareReadWrite, fdOpenAlways, /*writeThrough=*/true);
+    handle_ = OpenFileHandle(fileName_, faReadWrite, fsShareReadWrite, fdOpenAlways, /*writeThrough=*/true, disk_);
     // Only a regular file will do: writing into a pipe nobody reads would
     // stop the run once the pipe is full.
-    if (handle_ <= 0 || !IsRegularFileHandle(handle_)) {
+    if (!IsRegularFileHandle(handle_)) {
       CloseFileHandle(handle_);  // silent for the rest of the run: no further attempt
       return;
     }
     AppendLine(std::string(LogBanner) + "open");
   }
-  if (handle_ == kNoHandle) return;
+  if (!handle_) return;
   if (!text.empty()) {
     AppendLine(text);
     return;

@@ -5,14 +5,17 @@
 // every call with TestMode > 0.
 #include <string>
 
+#include "platform/Clock.h"
 #include "storage/kvFileUtils.h"
 
 class TRunLog {
  public:
   static constexpr const char* LogBanner = "--- LOG File is ";
 
-  explicit TRunLog(std::string fileName = "varno_w.log") : fileName_(std::move(fileName)) {}
-  ~TRunLog();
+  // The log is written on disk and stamped by clock (tests hand in their own).
+  explicit TRunLog(std::string fileName = "varno_w.log", IDisk& disk = RealDisk(),
+                   const IClock& clock = RealClock())
+      : fileName_(std::move(fileName)), disk_(disk), clock_(clock) {}
   TRunLog(const TRunLog&) = delete;
   TRunLog& operator=(const TRunLog&) = delete;
 
@@ -24,6 +27,8 @@ class TRunLog {
  private:
   void AppendLine(const std::string& text);
   std::string fileName_;
+  IDisk& disk_;
+  const IClock& clock_;
   bool logOpen_ = false;
-  THandle handle_ = kNoHandle;
+  THandle handle_;
 };

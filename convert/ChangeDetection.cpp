@@ -51,15 +51,7 @@ bool TStateFile::AnyReportChanged(const TInputScan& scan) {
   return false;
 }
 
-bool TStateFile::Save() {
-  if (!document_) return true;
-  document_->UpdateFile();
-  return !document_->Modified();
-}
-
-void TStateFile::DiscardChanges() {
-  if (document_) document_->DiscardChanges();
-}
+bool TStateFile::Save() { return !document_ || document_->UpdateFile(); }
 
 bool CheckFileDate(TStateFile& state, const TInputScan& scan, const std::string& name) {
   TkvIniFile& doc = state.Document();

@@ -33,11 +33,9 @@ class TStateFile {
   // ("Cannot open file ...") when another run holds it.
   TkvIniFile& Document();
   // Writes the recorded dates back (when any changed). True when the file
-  // holds them afterwards.
+  // holds them afterwards. A run that fails never saves: the dates it
+  // recorded are dropped with it, so it claims no work it did not finish.
   bool Save();
-  // Forgets every date recorded in this run: a failed run must not claim
-  // work it did not finish.
-  void DiscardChanges();
 
   bool AllFiles() const { return allFiles_; }
 

@@ -49,7 +49,6 @@ class TConversion {
   // (one of them may have failed first: that failure is the run's), and the
   // state file keeps its old content.
   void Abort() {
-    state_.DiscardChanges();
     if (!pages_) return;
     const std::optional<TPageFailure> earlier = pages_->Finish();
     pages_.reset();
@@ -132,7 +131,7 @@ class TConversion {
 
   void SaveState() {
     // The pages must be on disk before the state file says they are done.
-    if (anyFileChanged_) SyncAllFiles();
+    if (anyFileChanged_) SyncFileSystemOf(settings_.ConfigsDir);
     state_.Save();
   }
 

@@ -4,39 +4,65 @@
 #include <cstdio>
 #include <ctime>
 
-static std::tm LocalTime(std::time_t t) {
+namespace {
+
+std::tm LocalTm(std::time_t t) {
   std::tm tm {};
   localtime_r(&t, &tm);
   return tm;
 }
 
-static std::tm Now() { return LocalTime(std::time(nullptr)); }
+class TSystemClock final : public IClock {
+ public:
+  TLocalTime Now() const override {
+    const std::tm tm = LocalTm(std::time(nullptr));
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+  }
 
-std::string ShortDateText() {
-  const std::tm tm = Now();
+  uint64_t MonotonicMs() const override {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+  }
+};
+
+std::string DateText(const TLocalTime& t) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
+  std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", t.day, t.month, t.year);
   return buf;
 }
 
-std::string LongTimeText() {
-  const std::tm tm = Now();
+std::string TimeText(const TLocalTime& t) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour, t.minute, t.second);
   return buf;
 }
 
-std::string LogTimestamp() { return ShortDateText() + " " + LongTimeText() + " "; }
+}  // namespace
+
+const IClock& RealClock() {
+  static const TSystemClock clock;
+  return clock;
+}
+
+std::string ShortDateText(const IClock& clock) { return DateText(clock.Now()); }
+
+std::string LongTimeText(const IClock& clock) { return TimeText(clock.Now()); }
+
+// One reading of the clock for both parts, so a text made at midnight never
+// joins one day's date with the next day's time.
+std::string DateTimeText(const IClock& clock) {
+  const TLocalTime now = clock.Now();
+  return DateText(now) + " " + TimeText(now);
+}
+
+std::string LogTimestamp(const IClock& clock) { return DateTimeText(clock) + " "; }
 
 std::string FileTimeText(int64_t sec, int64_t nsec) {
-  const std::tm tm = LocalTime(static_cast<std::time_t>(sec));
+  const std::tm tm = LocalTm(static_cast<std::time_t>(sec));
   char buf[64];
   std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %02d:%02d:%02d.%09lld", tm.tm_mday, tm.tm_mon + 1,
                 tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<long long>(nsec));
   return buf;
 }
 
-uint64_t TickCountMs() {
-  using namespace std::chrono;
-  return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
+uint64_t TickCountMs(const IClock& clock) { return clock.MonotonicMs(); }

@@ -205,9 +205,9 @@ void TStringList::SetText(const std::string& text) {
   }
 }
 
-void TStringList::LoadFromFile(const std::string& path) {
+void TStringList::LoadFromFile(const std::string& path, IDisk& disk) {
   std::string content;
-  if (!ReadWholeFile(path, content)) throw EFOpenError(path);
+  if (!ReadWholeFile(path, content, disk)) throw EFOpenError(path);
   SetText(content);
 }
 
@@ -223,6 +223,6 @@ std::string TStringList::Text() const {
   return out;
 }
 
-void TStringList::SaveToFile(const std::string& path, bool durable) const {
-  if (!WriteFileAtomic(path, Text(), durable)) throw EFCreateError(path);
+void TStringList::SaveToFile(const std::string& path, bool durable, IDisk& disk) const {
+  if (!WriteFileAtomic(path, Text(), durable, disk)) throw EFCreateError(path);
 }

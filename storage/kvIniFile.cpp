@@ -184,16 +184,16 @@ class TSectionList {
 // ---- Document state ------------------------------------------------------------------
 
 struct TkvIniFile::Impl {
-  THandle fileHandle = kNoHandle;
+  explicit Impl(IDisk& fileDisk) : disk(fileDisk) {}
+
+  IDisk& disk;
+  THandle fileHandle;
   TSectionList sections;
   bool skipComments = true;
   bool skipNoEqual = true;
   bool trimEqual = true;
   bool stripQuotes = true;
   TDuplicateSectionEvent onDuplicateSection;
-  std::function<bool()> beforeReplace;
-
-  ~Impl() { CloseFileHandle(fileHandle); }
 
   // Finds section through the name index; with create an absent section is
   // appended. Returns the index of the section's first line named ident (-1
@@ -213,7 +213,7 @@ struct TkvIniFile::Impl {
   void ParseText(std::string_view text);
   void LoadFile(const std::string& fileName, bool readOnly);
   std::string CanonicalText();
-  void WriteBack(const std::string& fileName);
+  bool WriteBack(const std::string& fileName);
 };
 
 namespace {
@@ -304,12 +304,12 @@ void TkvIniFile::Impl::ParseText(std::string_view text) {
 
 void TkvIniFile::Impl::LoadFile(const std::string& fileName, bool readOnly) {
   CloseFileHandle(fileHandle);
-  if (!FileExists(fileName)) return;
+  if (!FileExists(fileName, disk)) return;
   // Read-only: others may read and write meanwhile. Writable: others may only
   // read, and the handle is kept to guard the file until destruction.
-  fileHandle = readOnly ? OpenFileHandle(fileName, faRead, fsShareReadWrite, fdOpenExisting)
-                        : OpenFileHandle(fileName, faReadWrite, fsShareRead, fdOpenAlways);
-  if (fileHandle <= 0 || !IsRegularFileHandle(fileHandle)) {
+  fileHandle = readOnly ? OpenFileHandle(fileName, faRead, fsShareReadWrite, fdOpenExisting, false, disk)
+                        : OpenFileHandle(fileName, faReadWrite, fsShareRead, fdOpenAlways, false, disk);
+  if (!IsRegularFileHandle(fileHandle)) {
     CloseFileHandle(fileHandle);
     throw EInOutError(FormatMessage("Cannot open file %s", fileName));
   }
@@ -346,26 +346,26 @@ std::string TkvIniFile::Impl::CanonicalText() {
 // missing at load takes the file (created with its folders) at its first
 // write-back and holds it from then on; when another writer holds it, nothing
 // is written.
-void TkvIniFile::Impl::WriteBack(const std::string& fileName) {
-  if (fileHandle <= 0) {
-    ForceDirs(ExtractFilePath(fileName));
-    fileHandle = OpenFileHandle(fileName, faReadWrite, fsShareRead, fdOpenAlways);
-    if (fileHandle <= 0 || !IsRegularFileHandle(fileHandle)) {
+bool TkvIniFile::Impl::WriteBack(const std::string& fileName) {
+  if (!fileHandle) {
+    ForceDirs(ExtractFilePath(fileName), disk);
+    fileHandle = OpenFileHandle(fileName, faReadWrite, fsShareRead, fdOpenAlways, false, disk);
+    if (!IsRegularFileHandle(fileHandle)) {
       CloseFileHandle(fileHandle);
-      return;
+      return false;
     }
   }
-  ReplaceFileContent(fileHandle, fileName, CanonicalText(), faReadWrite, fsShareRead, beforeReplace);
+  return ReplaceFileContent(fileHandle, fileName, CanonicalText(), faReadWrite, fsShareRead, disk);
 }
 
 // ---- TkvIniFile ------------------------------------------------------------------------
 
-TkvIniFile::TkvIniFile(const std::string& fileName, bool readOnly)
-    : TkvIniFile(fileName, readOnly, true, true, true, true, nullptr) {}
+TkvIniFile::TkvIniFile(const std::string& fileName, bool readOnly, IDisk& disk)
+    : TkvIniFile(fileName, readOnly, true, true, true, true, nullptr, disk) {}
 
 TkvIniFile::TkvIniFile(const std::string& fileName, bool readOnly, bool skipComments, bool skipNoEqual,
-                       bool trimEqual, bool stripQuotes, TDuplicateSectionEvent onDuplicateSection)
-    : readOnly_(readOnly), impl_(std::make_unique<Impl>()) {
+                       bool trimEqual, bool stripQuotes, TDuplicateSectionEvent onDuplicateSection, IDisk& disk)
+    : readOnly_(readOnly), impl_(std::make_unique<Impl>(disk)) {
   impl_->skipComments = skipComments;
   impl_->skipNoEqual = skipNoEqual;
   impl_->trimEqual = trimEqual;
@@ -374,20 +374,12 @@ TkvIniFile::TkvIniFile(const std::string& fileName, bool readOnly, bool skipComm
   // A bare name lives in the stand-in for the Windows folder. An empty name
   // stays empty: such a document never loads or writes a file.
   fileName_ = fileName;
-  if (!fileName.empty() && ExtractFilePath(fileName).empty()) fileName_ = AddBackslash(GetWinDir()) + fileName;
+  if (!fileName.empty() && ExtractFilePath(fileName).empty()) fileName_ = AddBackslash(GetWinDir(disk)) + fileName;
   if (!fileName_.empty()) impl_->LoadFile(fileName_, readOnly_);
   modified_ = false;  // also when the load dropped duplicate sections
 }
 
-TkvIniFile::~TkvIniFile() {
-  try {
-    UpdateFile();
-  } catch (...) {
-    // Write-back is silent; not even running out of memory may escape here.
-  }
-}
-
-void TkvIniFile::SetBeforeReplaceHook(std::function<bool()> hook) { impl_->beforeReplace = std::move(hook); }
+TkvIniFile::~TkvIniFile() = default;
 
 std::string TkvIniFile::ReadString(const std::string& section, const std::string& ident, const std::string& def) {
   TSection* found = nullptr;
@@ -490,9 +482,9 @@ void TkvIniFile::GetStrings(TStringList& list) {
   }
 }
 
-void TkvIniFile::UpdateFile() {
-  if (!modified_) return;
-  modified_ = false;  // also when the write-back fails: failures are silent
-  if (fileName_.empty() || readOnly_) return;  // changes of a read-only document live only in memory
-  impl_->WriteBack(fileName_);
+bool TkvIniFile::UpdateFile() {
+  if (!modified_) return true;
+  // Changes of a read-only document (or one without a file) live only in memory.
+  if (fileName_.empty() || readOnly_ || impl_->WriteBack(fileName_)) modified_ = false;
+  return !modified_;
 }

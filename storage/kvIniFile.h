@@ -2,7 +2,8 @@
 // The INI document through which every INI-syntax file is read and written:
 // the settings file, the report files, the state file and the SMART list.
 // The whole file is loaded on construction; changes live in memory until
-// UpdateFile (or destruction) writes the document back in canonical form.
+// UpdateFile writes the document back in canonical form. Destroying a
+// document never writes: what was not saved is dropped.
 //
 // A writable document keeps its file open from the load to its destruction,
 // letting others only read it: a second writable document on the same file,
@@ -28,10 +29,11 @@ class TkvIniFile {
       std::function<bool(const std::string&, const TStringList&, const TStringList&)>;
 
   // Throws EInOutError "Cannot open file %s" when an existing file cannot be opened.
-  TkvIniFile(const std::string& fileName, bool readOnly);
+  // The file lives on disk, the real one unless a test hands in another.
+  TkvIniFile(const std::string& fileName, bool readOnly, IDisk& disk = RealDisk());
   TkvIniFile(const std::string& fileName, bool readOnly, bool skipComments, bool skipNoEqual, bool trimEqual,
-             bool stripQuotes, TDuplicateSectionEvent onDuplicateSection = nullptr);
-  ~TkvIniFile();  // writes back when modified; never throws
+             bool stripQuotes, TDuplicateSectionEvent onDuplicateSection = nullptr, IDisk& disk = RealDisk());
+  ~TkvIniFile();
   TkvIniFile(const TkvIniFile&) = delete;
   TkvIniFile& operator=(const TkvIniFile&) = delete;
 
@@ -51,18 +53,15 @@ class TkvIniFile {
   void EraseSection(const std::string& section);
   void DeleteKey(const std::string& section, const std::string& ident);
   void GetStrings(TStringList& list);
-  void UpdateFile();
-
-  // Tests only: runs after the new content is synced to its temporary file,
-  // just before it replaces the old file; false makes that write-back fail.
-  void SetBeforeReplaceHook(std::function<bool()> hook);
+  // Writes the document back when it changed. True when the file holds the
+  // document afterwards (or the document has no file to write: read-only
+  // changes live only in memory); false when the write-back failed, and the
+  // changes stay unsaved.
+  bool UpdateFile();
 
   const std::string& FileName() const { return fileName_; }
   bool Modified() const { return modified_; }
   bool ReadOnly() const { return readOnly_; }
-  // Forgets that the document changed, so that destroying it writes nothing:
-  // a run that failed must not record work it did not finish.
-  void DiscardChanges() { modified_ = false; }
 
  private:
   struct Impl;

@@ -152,7 +152,7 @@ std::string CreditLine(const std::string& dateTimeText, const std::string& progr
 
 std::string TkvSign(const std::string& text, const std::string& program) {
   if (text.find("{<Sign>}") == std::string::npos) return text;
-  return Replace(text, "{<Sign>}", CreditLine(ShortDateText() + " " + LongTimeText(), program));
+  return Replace(text, "{<Sign>}", CreditLine(DateTimeText(), program));
 }
 
 std::string CRC(const std::string& s) {

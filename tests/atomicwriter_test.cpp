@@ -100,7 +100,7 @@ TEST_F(AtomicWriterTest, AFileThatCannotBeCreatedFailsWithTheCreateError) {
   // A handle on the page that lets others only read refuses the replacement.
   const std::string held = Write("held.htm", "old");
   THandle h = OpenFileHandle(held, faRead, fsShareRead, fdOpenExisting);
-  ASSERT_GT(h, 0);
+  ASSERT_TRUE(h);
   ExpectCreateError(held, [&] { TAtomicFileWriter out(held, false); });
   CloseFileHandle(h);
   EXPECT_EQ(Read(held), "old");

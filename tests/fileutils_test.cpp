@@ -1,6 +1,4 @@
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -23,14 +21,11 @@ class FileUtilsTest : public ScratchDirTest {
   std::vector<std::string> ReadLines(const std::string& content) const {
     const std::string path = Write("lines.txt", content);
     THandle h = OpenFileHandle(path, faRead, fsShareReadWrite, fdOpenExisting);
-    EXPECT_GT(h, 0);
+    EXPECT_TRUE(h);
     std::vector<std::string> lines;
     while (!FileAtEnd(h)) lines.push_back(ReadTextLine(h));
-    CloseFileHandle(h);
     return lines;
   }
-
-
 };
 
 using Lines = std::vector<std::string>;
@@ -59,11 +54,13 @@ TEST_F(FileUtilsTest, ReadTextLineEndsLinesAtCrLfLoneCrAndLoneLf) {
 
 TEST_F(FileUtilsTest, EmptyFileIsAtEndAndReadsAsEmptyText) {
   THandle h = OpenFileHandle(Write("empty", ""), faRead, fsShareReadWrite, fdOpenExisting);
-  ASSERT_GT(h, 0);
+  ASSERT_TRUE(h);
   EXPECT_TRUE(FileAtEnd(h));
   EXPECT_EQ(ReadTextLine(h), "");
   CloseFileHandle(h);
-  EXPECT_EQ(h, kNoHandle);
+  EXPECT_FALSE(h);
+  EXPECT_TRUE(FileAtEnd(h)) << "no file is at its end";
+  EXPECT_EQ(ReadTextLine(h), "");
 }
 
 TEST_F(FileUtilsTest, ReadTextLineJoinsChunksAndHandlesLineEndsAtTheChunkEdge) {
@@ -77,7 +74,6 @@ TEST_F(FileUtilsTest, ReadTextLineJoinsChunksAndHandlesLineEndsAtTheChunkEdge) {
     EXPECT_EQ(ReadTextLine(h), l99);
     EXPECT_EQ(FilePosition(h), 100);
     EXPECT_EQ(ReadTextLine(h), "next");
-    CloseFileHandle(h);
   }
   EXPECT_EQ(ReadLines(l100 + "\r\n" + l250 + "\n" + l99), (Lines{l100, l250, l99}));
   EXPECT_EQ(ReadLines(l250), (Lines{l250}));
@@ -98,72 +94,6 @@ TEST_F(FileUtilsTest, ReadTextLineAgreesWithTheWholeTextSplitter) {
   }
 }
 
-TEST_F(FileUtilsTest, SharingModesDecideWhetherASecondOpenSucceeds) {
-  const struct {
-    unsigned access1, share1, access2, share2;
-    bool secondOpens;
-  } cases[] = {
-      {faReadWrite, fsShareRead, faReadWrite, fsShareRead, false},   // two writers
-      {faReadWrite, fsShareRead, faRead, fsShareReadWrite, true},    // a writer and a reader
-      {faRead, fsShareReadWrite, faReadWrite, fsShareRead, true},    // reader first
-      {faRead, fsShareRead, faReadWrite, fsShareReadWrite, false},   // the reader refuses writers
-      {faRead, fsShareReadWrite, faRead, fsShareWrite, false},       // the newcomer refuses readers
-      {faReadWrite, fsShareReadWrite, faReadWrite, fsShareReadWrite, true},  // the run log's way
-      {faWrite, fsShareRead, faRead, fsShareRead, false},            // refuses a holder that writes
-  };
-  const std::string path = Write("shared", "data");
-  for (const auto& c : cases) {
-    THandle first = OpenFileHandle(path, c.access1, c.share1, fdOpenExisting);
-    ASSERT_GT(first, 0);
-    THandle second = OpenFileHandle(path, c.access2, c.share2, fdOpenExisting);
-    EXPECT_EQ(second > 0, c.secondOpens) << c.access1 << "/" << c.share1 << " then " << c.access2 << "/" << c.share2;
-    if (second > 0) CloseFileHandle(second);
-    CloseFileHandle(first);
-    THandle again = OpenFileHandle(path, c.access2, c.share2, fdOpenExisting);
-    EXPECT_GT(again, 0) << "closing the first handle releases the file";
-    CloseFileHandle(again);
-  }
-}
-
-TEST_F(FileUtilsTest, RefusedCreateAlwaysLeavesTheHoldersFileWhole) {
-  const std::string path = Write("held", "keep me");
-  THandle holder = OpenFileHandle(path, faReadWrite, fsShareRead, fdOpenExisting);
-  ASSERT_GT(holder, 0);
-  EXPECT_LE(OpenFileHandle(path, faWrite, fsShareRead, fdCreateAlways), 0);
-  EXPECT_FALSE(WriteFileAtomic(path, "replaced"));  // the holder lets others only read
-  EXPECT_EQ(Read(path), "keep me");
-  CloseFileHandle(holder);
-  EXPECT_TRUE(WriteFileAtomic(path, "replaced"));
-  EXPECT_EQ(Read(path), "replaced");
-}
-
-TEST_F(FileUtilsTest, OpenFailuresGiveAnInvalidHandle) {
-  EXPECT_LE(OpenFileHandle(Path("missing"), faRead, fsShareReadWrite, fdOpenExisting), 0);
-  EXPECT_LE(OpenFileHandle(Path("no/such/folder/f"), faReadWrite, fsShareRead, fdOpenAlways), 0);
-  EXPECT_LE(OpenFileHandle(dir_, faRead, fsShareReadWrite, fdOpenExisting), 0);
-  THandle created = OpenFileHandle(Path("new"), faReadWrite, fsShareRead, fdOpenAlways);
-  EXPECT_GT(created, 0);
-  EXPECT_TRUE(FileExists(Path("new")));
-  CloseFileHandle(created);
-}
-
-TEST_F(FileUtilsTest, WriteLineSeekTruncateAndFlush) {
-  const std::string path = Path("out");
-  THandle h = OpenFileHandle(path, faReadWrite, fsShareRead, fdCreateAlways);
-  ASSERT_GT(h, 0);
-  WriteTextLine(h, "first");
-  WriteTextLine(h, "");
-  WriteTextLine(h, "a longer third line");
-  EXPECT_EQ(FilePosition(h), 30);
-  ASSERT_EQ(lseek(h, 9, SEEK_SET), 9);
-  EXPECT_TRUE(TruncateHandle(h));
-  EXPECT_TRUE(FileSeekEnd(h));
-  EXPECT_TRUE(WriteRaw(h, "end"));
-  EXPECT_TRUE(FlushHandle(h));
-  CloseFileHandle(h);
-  EXPECT_EQ(Read(path), "first\r\n\r\nend");
-}
-
 TEST_F(FileUtilsTest, WriteFileAtomicKeepsPermissionsFollowsLinksAndLeavesNoTemporaryFile) {
   const std::string path = Write("page.htm", "old");
   ASSERT_EQ(chmod(path.c_str(), 0640), 0);
@@ -182,31 +112,6 @@ TEST_F(FileUtilsTest, WriteFileAtomicKeepsPermissionsFollowsLinksAndLeavesNoTemp
   EXPECT_FALSE(WriteFileAtomic(Path("missing/dir/f"), "x"));
 }
 
-TEST_F(FileUtilsTest, ReplaceFileContentCarriesTheSharingToTheNewFile) {
-  const std::string path = Write("state", "old");
-  THandle h = OpenFileHandle(path, faReadWrite, fsShareRead, fdOpenExisting);
-  ASSERT_GT(h, 0);
-
-  // A replacement stopped before its rename leaves file and handle as they were.
-  const THandle before = h;
-  EXPECT_FALSE(ReplaceFileContent(h, path, "lost", faReadWrite, fsShareRead, [] { return false; }));
-  EXPECT_EQ(h, before);
-  EXPECT_EQ(Read(path), "old");
-  EXPECT_EQ(EntriesInDir(), 1u);
-
-  ASSERT_TRUE(ReplaceFileContent(h, path, "new", faReadWrite, fsShareRead));
-  EXPECT_NE(h, kNoHandle);
-  EXPECT_EQ(Read(path), "new");
-  EXPECT_LE(OpenFileHandle(path, faReadWrite, fsShareRead, fdOpenExisting), 0) << "the new file is guarded";
-  THandle reader = OpenFileHandle(path, faRead, fsShareReadWrite, fdOpenExisting);
-  EXPECT_GT(reader, 0);
-  CloseFileHandle(reader);
-  CloseFileHandle(h);
-  THandle next = OpenFileHandle(path, faReadWrite, fsShareRead, fdOpenExisting);
-  EXPECT_GT(next, 0);
-  CloseFileHandle(next);
-}
-
 TEST_F(FileUtilsTest, ReadWholeFileReadsOnlyRegularFilesAndNeverWaitsOnAPipe) {
   std::string content;
   ASSERT_TRUE(ReadWholeFile(Write("a", std::string("x\0y", 3)), content));
@@ -215,6 +120,17 @@ TEST_F(FileUtilsTest, ReadWholeFileReadsOnlyRegularFilesAndNeverWaitsOnAPipe) {
   EXPECT_FALSE(ReadWholeFile(Path("pipe"), content));
   EXPECT_FALSE(ReadWholeFile(dir_, content));
   EXPECT_FALSE(ReadWholeFile(Path("missing"), content));
+}
+
+TEST_F(FileUtilsTest, ListFilesCountsLinksToRegularFilesOnly) {
+  Write("report", "x");
+  fs::create_directory(Path("folder"));
+  fs::create_symlink(Path("report"), Path("link to report"));
+  fs::create_symlink(Path("folder"), Path("link to folder"));
+  fs::create_symlink(Path("missing"), Path("dangling"));
+  std::vector<std::string> names;
+  for (const TDirEntry& e : ListFiles(dir_)) names.push_back(e.name);
+  EXPECT_EQ(names, (Lines{"link to report", "report"}));
 }
 
 TEST_F(FileUtilsTest, ForceDirsCreatesMissingFoldersTopDown) {

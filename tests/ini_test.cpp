@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 
+#include "platform/MemoryDisk.h"
 #include "storage/Errors.h"
 #include "storage/StringList.h"
 #include "storage/kvFileUtils.h"
@@ -171,7 +172,7 @@ TEST_F(IniTest, WholeFileLoadCutsLinesExactlyAsTheLineReader) {
       const std::string line = Trim(ReadTextLine(h));
       if (!line.empty()) expected.push_back(line);
     }
-    CloseFileHandle(h);
+    h.reset();
     expected.push_back("");
     if (expected.size() == 2) expected.clear();  // a section without lines is not listed
 
@@ -248,6 +249,7 @@ TEST_F(IniTest, WriteBackIsCanonicalAndCreatesFoldersAndFile) {
     ini.DeleteKey("Empty", "nothing");      // creates a section that is never written
     ini.WriteString("b", "y", "2");
     EXPECT_TRUE(ini.Modified());
+    EXPECT_TRUE(ini.UpdateFile());
   }
   EXPECT_EQ(Read(path), "[B]\r\nx=1\r\ny=2\r\n\r\n[A]\r\nk= spaced \r\n\r\n");
   EXPECT_EQ(EntriesInDir(), 1u);  // only the folder "new": no temporary files
@@ -259,6 +261,7 @@ TEST_F(IniTest, WriteBackDropsWhatTheLoadDropped) {
   {
     TkvIniFile ini(path, false);
     ini.WriteString("A", "new", "n");
+    ini.UpdateFile();
   }
   EXPECT_EQ(Read(path), "[A]\r\nk=v\r\nnew=n\r\n\r\n");
 }
@@ -291,7 +294,8 @@ TEST_F(IniTest, ModifiedFollowsRealChangesOnly) {
     EXPECT_TRUE(ini.Modified());
     EXPECT_TRUE(Sections(ini).empty());
   }
-  EXPECT_EQ(Read(path), "");
+  // Destroying the document saves nothing.
+  EXPECT_EQ(Read(path), "[S]\r\nk=second\r\nother=1\r\n\r\n");
 }
 
 TEST_F(IniTest, AnUnmodifiedDocumentNeverTouchesItsFile) {
@@ -366,29 +370,36 @@ TEST_F(IniTest, WriterThatFoundNoFileGivesWayToOneThatCreatedIt) {
   TkvIniFile early(path, false);
   TkvIniFile late(path, false);  // the file is missing: both load empty
   late.WriteString("S", "who", "late");
-  late.UpdateFile();  // creates the file and holds it from now on
+  EXPECT_TRUE(late.UpdateFile());  // creates the file and holds it from now on
   early.WriteString("S", "who", "early");
-  early.UpdateFile();  // silently refused
-  EXPECT_FALSE(early.Modified());
+  EXPECT_FALSE(early.UpdateFile());  // refused
+  EXPECT_TRUE(early.Modified());
   EXPECT_EQ(Read(path), "[S]\r\nwho=late\r\n\r\n");
 }
 
-TEST_F(IniTest, FailedWriteBackLeavesTheOldFileWholeAndIsSilent) {
+TEST(IniWriteBack, AFailedWriteOrRenameKeepsTheOldFileAndItsGuard) {
+  const std::string path = "/site/w.ini";
   const std::string original = "[S]\r\nk=old\r\n\r\n";
-  const std::string path = Write("w.ini", original);
-  TkvIniFile ini(path, false);
-  ini.SetBeforeReplaceHook([] { return false; });
-  ini.WriteString("S", "k", "new");
-  ini.UpdateFile();
-  EXPECT_FALSE(ini.Modified());
-  EXPECT_EQ(Read(path), original);
-  EXPECT_EQ(EntriesInDir(), 1u);  // the temporary file is gone
+  for (const TDiskOp failing : {TDiskOp::Write, TDiskOp::Rename}) {
+    bool faulty = false;
+    TMemoryDisk disk([&](TDiskOp op, const std::string&) { return faulty && op == failing; });
+    disk.AddFile(path, original);
+    TkvIniFile ini(path, false, disk);
+    ini.WriteString("S", "k", "new");
+    faulty = true;
+    EXPECT_FALSE(ini.UpdateFile());
+    EXPECT_TRUE(ini.Modified());  // still unsaved
+    EXPECT_EQ(disk.FileContent(path), original);
+    EXPECT_EQ(disk.Names("/site"), (Lines{"w.ini"}));  // the temporary file is gone
+    EXPECT_THROW(TkvIniFile(path, false, disk), EVarnoError) << "the old file is still guarded";
 
-  ini.SetBeforeReplaceHook(nullptr);
-  ini.WriteString("S", "k", "newer");
-  ini.UpdateFile();
-  EXPECT_EQ(Read(path), "[S]\r\nk=newer\r\n\r\n");
-  EXPECT_THROW(TkvIniFile(path, false), EVarnoError) << "the file is still guarded";
+    faulty = false;
+    ini.WriteString("S", "k", "newer");
+    ini.UpdateFile();
+    EXPECT_EQ(disk.FileContent(path), "[S]\r\nk=newer\r\n\r\n");
+    EXPECT_THROW(TkvIniFile(path, false, disk), EVarnoError) << "the new file is guarded";
+    EXPECT_EQ(TkvIniFile(path, true, disk).ReadString("S", "k", ""), "newer");
+  }
 }
 
 TEST_F(IniTest, WriteBackOnAFullDiskLeavesTheOldFileWhole) {
@@ -405,10 +416,10 @@ TEST_F(IniTest, WriteBackOnAFullDiskLeavesTheOldFileWhole) {
     small.rlim_cur = 4096;
     void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    ini.UpdateFile();
+    const bool saved = ini.UpdateFile();
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, oldHandler);
-    EXPECT_FALSE(ini.Modified());
+    EXPECT_FALSE(saved);
   }
   EXPECT_EQ(Read(path), original);
   EXPECT_EQ(EntriesInDir(), 1u);

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/RunLog.h"
+#include "platform/MemoryDisk.h"
 #include "storage/kvFileUtils.h"
 
 namespace fs = std::filesystem;
@@ -105,7 +106,7 @@ TEST_F(RunLogTest, EntriesAreAppendedAfterWhatOthersWroteMeanwhile) {
   log.Write2Log("mine 1");
   // Another writer appends while the log is open (the log shares reading and writing).
   THandle other = OpenFileHandle(logPath_, faReadWrite, fsShareReadWrite, fdOpenExisting);
-  ASSERT_GT(other, 0);
+  ASSERT_TRUE(other);
   FileSeekEnd(other);
   WriteRaw(other, "01.01.2000 00:00:00 theirs\r\n");
   CloseFileHandle(other);
@@ -115,6 +116,19 @@ TEST_F(RunLogTest, EntriesAreAppendedAfterWhatOthersWroteMeanwhile) {
                                   "PrgError:<EInOutError>  v.1.07.0, ProcName:Start, Message:",
                                   "+Cannot open file x", "--- LOG File is closed"}))
       << "a multi-line message is written unchanged";
+}
+
+TEST(RunLog, EachLineCarriesTheClocksDateAndTime) {
+  TMemoryDisk disk;
+  TFixedClock clock({2024, 3, 9, 23, 59, 58});
+  TRunLog log("/varno_w.log", disk, clock);
+  log.Write2Log("Start Process..");
+  clock.Set({2024, 3, 10, 0, 0, 1});
+  log.Write2Log("");
+  EXPECT_EQ(disk.FileContent("/varno_w.log"),
+            "09.03.2024 23:59:58 --- LOG File is open\r\n"
+            "09.03.2024 23:59:58 Start Process..\r\n"
+            "10.03.2024 00:00:01 --- LOG File is closed\r\n");
 }
 
 TEST_F(RunLogTest, LogThatCannotBeOpenedStaysSilentForTheRun) {

@@ -1,0 +1,138 @@
+#pragma once
+// The files the program reads and writes, behind a small interface: the real
+// disk (RealDisk, POSIX) for runs, an in-memory one (TMemoryDisk) for tests
+// that must see a write or a rename fail. Everything the program does with
+// files goes through here; storage/kvFileUtils builds its helpers on it.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum TFileAccess : unsigned { faRead = 1, faWrite = 2, faReadWrite = 3 };
+// What other openers of the same file may do while a handle is open.
+enum TFileShare : unsigned { fsNone = 0, fsShareRead = 1, fsShareWrite = 2, fsShareReadWrite = 3 };
+enum TFileDisposition { fdOpenExisting, fdOpenAlways, fdCreateAlways };
+
+enum class TFileKind { Missing, Regular, Folder, Other };
+
+struct TFileStat {
+  TFileKind kind = TFileKind::Missing;
+  int64_t size = 0;
+  int64_t mtimeSec = 0;   // last write, seconds since the epoch
+  int64_t mtimeNsec = 0;  // and nanoseconds
+};
+
+struct TDirEntry {
+  std::string name;        // without folder
+  int64_t mtimeSec = 0;    // last write, seconds since the epoch
+  int64_t mtimeNsec = 0;   // and nanoseconds
+};
+
+enum class TSeekFrom { Begin, Current, End };
+
+// An open file. Destroying it closes the file and gives up its sharing.
+class IFile {
+ public:
+  virtual ~IFile() = default;
+  // The open file's kind and size (the name may meanwhile lead elsewhere).
+  virtual TFileStat Stat() = 0;
+  // The new position, or -1.
+  virtual int64_t Seek(int64_t offset, TSeekFrom from) = 0;
+  // Up to size bytes at the position: the count, 0 at the end, -1 on an error.
+  virtual int64_t Read(char* buffer, size_t size) = 0;
+  // Appends everything from the position to the end to content. A read error
+  // ends the text like the end of the file (false is returned then).
+  virtual bool ReadRest(std::string& content) = 0;
+  // Writes all bytes at the position, or returns false.
+  virtual bool Write(std::string_view bytes) = 0;
+  // Cuts the file at the position.
+  virtual bool Truncate() = 0;
+  // The data written so far to disk.
+  virtual bool Sync() = 0;
+};
+
+// A new file that replaces its target only when committed. Until then the
+// target keeps its old content; dropping it uncommitted, or a failed Commit,
+// removes the new file.
+class IAtomicFile {
+ public:
+  virtual ~IAtomicFile() = default;
+  virtual bool Append(std::string_view bytes) = 0;
+  // Syncs the new file (durable) and renames it over the target. After a
+  // false nothing of it is left; the target is as it was.
+  virtual bool Commit() = 0;
+};
+
+class IDisk {
+ public:
+  virtual ~IDisk() = default;
+
+  // What path names, links followed. An empty path is missing.
+  virtual TFileStat Stat(const std::string& path) = 0;
+  // The whole content of a regular file (a pipe or device never blocks).
+  virtual bool ReadFile(const std::string& path, std::string& content) = 0;
+
+  // Sharing is enforced between handles of this and other processes of the
+  // program: an open fails (nullptr) when it wants an access that a holder's
+  // sharing excludes, or when its own sharing excludes an access a holder
+  // has. A handle that may write may read too. A folder never opens.
+  // writeThrough: every write reaches the disk before it returns.
+  virtual std::unique_ptr<IFile> Open(const std::string& path, unsigned access, unsigned share,
+                                      TFileDisposition disposition, bool writeThrough) = 0;
+
+  // Starts a new file beside path (a symbolic link's target is the one
+  // replaced), with path's permissions. durable: Commit syncs it before the
+  // rename. nullptr when it cannot be created, or when a handle open on path
+  // lets others only read.
+  virtual std::unique_ptr<IAtomicFile> BeginAtomicWrite(const std::string& path, bool durable) = 0;
+
+  // Replaces the file at path by content atomically: a new file beside it is
+  // written and synced, takes the sharing of (access, share), is renamed over
+  // path and the folder is synced. The sharing thus covers the new file from
+  // the moment it carries the name. Returns a handle on the new file, or
+  // nullptr with the old file untouched. A handle the caller holds on the old
+  // file does not stand in the way.
+  virtual std::unique_ptr<IFile> ReplaceContent(const std::string& path, const std::string& content,
+                                                unsigned access, unsigned share) = 0;
+
+  virtual bool Delete(const std::string& path) = 0;
+  // Creates an empty file unless something is at path already; true when
+  // this call created it.
+  virtual bool CreateIfMissing(const std::string& path) = 0;
+  // One folder whose parent exists.
+  virtual bool MakeFolder(const std::string& path) = 0;
+  // Regular files (links to regular files count) whose names do not begin
+  // with "."; sorted by name in ascending byte order. A non-empty suffix
+  // (".gif") must end the name, letter case ignored. A missing folder gives
+  // no entries.
+  virtual std::vector<TDirEntry> List(const std::string& folder, const std::string& suffix) = 0;
+  // Flushes everything written so far on the file system that holds path (a
+  // folder, or the folder of a file) to disk.
+  virtual bool SyncFileSystemOf(const std::string& path) = 0;
+  // The folder bare file names are relative to.
+  virtual std::string CurrentFolder() = 0;
+};
+
+// The real disk. It keeps no state, so any thread may use it.
+IDisk& RealDisk();
+
+// Tests only: the operations a fault hook can make fail.
+enum class TDiskOp {
+  Create,  // a new file: the temporary file of an atomic write, an open that may create, a folder
+  Write,   // bytes written to a file (for an atomic write: to its temporary file)
+  Rename,  // the rename that puts an atomic write's new file in place
+  Sync,    // a file's or a file system's data pushed to disk
+};
+// Answers true to make op on path fail as the system would. path is the name
+// the caller gave: for an atomic write, the file being replaced.
+using TDiskFault = std::function<bool(TDiskOp op, const std::string& path)>;
+
+// Path text shared by the disks: the folder part of path up to and including
+// its last "/" ("" without one) and the name after it.
+std::string PathFolder(const std::string& path);
+std::string PathFileName(const std::string& path);
+// True when name ends with suffix, ASCII letter case ignored.
+bool EndsWithNoCase(std::string_view name, std::string_view suffix);

@@ -1,0 +1,474 @@
+#include "platform/PosixDisk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <random>
+
+// ---- Low-level helpers -------------------------------------------------------
+
+namespace {
+
+// Opens without blocking (a pipe with no writer would wait for one), then
+// gives the descriptor back its normal blocking reads.
+int OpenNonBlocking(const std::string& path, int flags, mode_t mode = 0666) {
+  const int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
+  if (fd < 0) return fd;
+  const int fl = fcntl(fd, F_GETFL);
+  if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  return fd;
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+ssize_t ReadSome(int fd, char* buf, size_t size) {
+  for (;;) {
+    const ssize_t n = read(fd, buf, size);
+    if (n < 0 && errno == EINTR) continue;
+    return n;
+  }
+}
+
+TFileKind KindOf(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return TFileKind::Regular;
+  if (S_ISDIR(st.st_mode)) return TFileKind::Folder;
+  return TFileKind::Other;
+}
+
+TFileStat StatOf(const struct stat& st) {
+  return {KindOf(st), static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
+          static_cast<int64_t>(st.st_mtim.tv_nsec)};
+}
+
+// Everything from the current position to the end, read in large blocks.
+bool ReadRestOf(int fd, std::string& content) {
+  // The first block is the rest of the file plus one byte, so a file that does
+  // not grow meanwhile is read in one call and its end seen by the next.
+  constexpr size_t kBlock = 1 << 16;
+  size_t block = kBlock;
+  struct stat st {};
+  const off_t pos = lseek(fd, 0, SEEK_CUR);
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && pos >= 0 && st.st_size > pos) {
+    block = static_cast<size_t>(st.st_size - pos) + 1;
+  }
+  for (;;) {
+    const size_t had = content.size();
+    content.resize(had + block);
+    const ssize_t n = ReadSome(fd, content.data() + had, block);
+    content.resize(had + static_cast<size_t>(std::max<ssize_t>(n, 0)));
+    if (n == 0) return true;
+    if (n < 0) return false;
+    if (static_cast<size_t>(n) < block) {
+      // Most likely the end: look with a small buffer rather than zero-fill
+      // a whole new block only to read nothing into it.
+      char probe[512];
+      const ssize_t m = ReadSome(fd, probe, sizeof probe);
+      if (m <= 0) return m == 0;
+      content.append(probe, static_cast<size_t>(m));
+    }
+    block = kBlock;
+  }
+}
+
+// ---- Sharing modes -----------------------------------------------------------
+// Each open handle carries shared open-file-description locks on four bytes
+// far beyond any real file content: one per access it has and one per access
+// its sharing refuses to others. Such locks belong to the open file, not to
+// the process, so two handles of one process meet exactly as two processes do.
+// An opener first takes its own bytes, then tests (F_OFD_GETLK) whether any
+// other handle holds a byte that excludes it. Two openers racing may both see
+// each other and both fail; two conflicting handles never both succeed.
+constexpr off_t kShareLockBase = static_cast<off_t>(1) << 62;
+enum TShareByte : off_t { sbHasRead = 0, sbHasWrite = 1, sbDeniesRead = 2, sbDeniesWrite = 3 };
+
+struct flock ShareLock(short type, TShareByte byte) {
+  struct flock lk {};
+  lk.l_type = type;
+  lk.l_whence = SEEK_SET;
+  lk.l_start = kShareLockBase + byte;
+  lk.l_len = 1;
+  return lk;
+}
+
+// Takes the shared lock standing for one access held or refused. A file
+// system without lock support leaves the sharing unenforced rather than
+// making every file unusable.
+void HoldShareByte(int fd, TShareByte byte) {
+  struct flock lk = ShareLock(F_RDLCK, byte);
+  fcntl(fd, F_OFD_SETLK, &lk);
+}
+
+// True when a handle other than fd holds the byte.
+bool OtherHolds(int fd, TShareByte byte) {
+  struct flock lk = ShareLock(F_WRLCK, byte);
+  if (fcntl(fd, F_OFD_GETLK, &lk) != 0) return false;
+  return lk.l_type != F_UNLCK;
+}
+
+bool TakeSharing(int fd, unsigned access, unsigned share) {
+  const bool reads = (access & faRead) != 0 || access == 0;
+  const bool writes = (access & faWrite) != 0;
+  const bool othersMayRead = (share & fsShareRead) != 0;
+  const bool othersMayWrite = (share & fsShareWrite) != 0;
+  if (reads) HoldShareByte(fd, sbHasRead);
+  if (writes) HoldShareByte(fd, sbHasWrite);
+  if (!othersMayRead) HoldShareByte(fd, sbDeniesRead);
+  if (!othersMayWrite) HoldShareByte(fd, sbDeniesWrite);
+  if (reads && OtherHolds(fd, sbDeniesRead)) return false;
+  if (writes && OtherHolds(fd, sbDeniesWrite)) return false;
+  if (!othersMayRead && OtherHolds(fd, sbHasRead)) return false;
+  if (!othersMayWrite && OtherHolds(fd, sbHasWrite)) return false;
+  return true;
+}
+
+// A folder opens for reading on this system but is no file to read lines
+// from: its reads fail while its size says there is more to come.
+bool IsFolderHandle(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// True when fd is still the file that path names. Files are replaced by
+// renaming a new file over them, so an opener that raced with a replacement
+// may hold the old, nameless file and must open again.
+bool StillNamedBy(int fd, const std::string& path) {
+  struct stat byFd {}, byName {};
+  if (fstat(fd, &byFd) != 0 || stat(path.c_str(), &byName) != 0) return false;
+  return byFd.st_dev == byName.st_dev && byFd.st_ino == byName.st_ino;
+}
+
+// Writes through a symbolic link instead of replacing the link by a file.
+std::string ResolveFinalLink(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) return path;
+  std::string resolved = real;
+  free(real);
+  return resolved;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::string dir = PathFolder(path);
+  return dir.empty() ? std::string("./") : dir;
+}
+
+// Creates a new file beside target under a hidden, unpredictable name (the
+// input scan skips names beginning with ".").
+int CreateTempBeside(const std::string& target, std::string& tempPath) {
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::random_device random;
+  const std::string prefix = FolderOf(target) + "." + PathFileName(target) + ".";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string suffix;
+    for (int i = 0; i < 8; ++i) suffix += kDigits[random() % 36];
+    tempPath = prefix + suffix + ".tmp";
+    const int fd = open(tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+// The new file keeps the permissions (and, where allowed, the owner) of the
+// file it replaces; a new name gets the default permissions.
+void CopyModeOf(const std::string& target, int fd) {
+  struct stat st {};
+  if (stat(target.c_str(), &st) != 0) return;
+  if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+    // Only the owner or root may give a file away; keep ours then.
+  }
+  fchmod(fd, st.st_mode & 07777);
+}
+
+// Syncing the folder makes the rename itself durable.
+void SyncFolder(const std::string& path) {
+  const int dfd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return;
+  fsync(dfd);
+  close(dfd);
+}
+
+// A file synced later with all others of its file system (SyncFileSystemOf)
+// is handed to the disk now, in the background, so that the final sync finds
+// little left to write.
+bool StartWriteback(int fd) {
+  sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);  // only a hint: failure changes nothing
+  return true;
+}
+
+// True when a handle open on the existing file at path lets others only read.
+bool WritersRefused(const std::string& path) {
+  const int fd = OpenNonBlocking(path, O_RDONLY);
+  if (fd < 0) return false;
+  const bool refused = OtherHolds(fd, sbDeniesWrite);
+  close(fd);
+  return refused;
+}
+
+// ---- Open files --------------------------------------------------------------
+
+class TPosixFile final : public IFile {
+ public:
+  // path: the name the file was opened by, for the fault hook.
+  TPosixFile(const TPosixDisk& disk, int fd, std::string path) : disk_(disk), fd_(fd), path_(std::move(path)) {}
+  ~TPosixFile() override { close(fd_); }
+  TPosixFile(const TPosixFile&) = delete;
+  TPosixFile& operator=(const TPosixFile&) = delete;
+
+  TFileStat Stat() override {
+    struct stat st {};
+    return fstat(fd_, &st) == 0 ? StatOf(st) : TFileStat{};
+  }
+
+  int64_t Seek(int64_t offset, TSeekFrom from) override {
+    const int whence = from == TSeekFrom::Begin ? SEEK_SET : from == TSeekFrom::Current ? SEEK_CUR : SEEK_END;
+    const off_t pos = lseek(fd_, static_cast<off_t>(offset), whence);
+    return pos < 0 ? -1 : static_cast<int64_t>(pos);
+  }
+
+  int64_t Read(char* buffer, size_t size) override { return ReadSome(fd_, buffer, size); }
+
+  bool ReadRest(std::string& content) override { return ReadRestOf(fd_, content); }
+
+  bool Write(std::string_view bytes) override {
+    return !disk_.Fails(TDiskOp::Write, path_) && WriteAll(fd_, bytes.data(), bytes.size());
+  }
+
+  bool Truncate() override {
+    const off_t pos = lseek(fd_, 0, SEEK_CUR);
+    return pos >= 0 && ftruncate(fd_, pos) == 0;
+  }
+
+  bool Sync() override { return !disk_.Fails(TDiskOp::Sync, path_) && fdatasync(fd_) == 0; }
+
+ private:
+  const TPosixDisk& disk_;
+  const int fd_;
+  const std::string path_;
+};
+
+// ---- Atomic replacement ------------------------------------------------------
+
+class TPosixAtomicFile final : public IAtomicFile {
+ public:
+  // path: as the caller named it; target: the file replaced (a link's target).
+  TPosixAtomicFile(const TPosixDisk& disk, std::string path, std::string target, std::string tempPath, int fd,
+                   bool durable)
+      : disk_(disk),
+        path_(std::move(path)),
+        target_(std::move(target)),
+        tempPath_(std::move(tempPath)),
+        fd_(fd),
+        durable_(durable) {}
+  ~TPosixAtomicFile() override { Discard(); }
+  TPosixAtomicFile(const TPosixAtomicFile&) = delete;
+  TPosixAtomicFile& operator=(const TPosixAtomicFile&) = delete;
+
+  bool Append(std::string_view bytes) override {
+    if (fd_ < 0) return false;
+    if (disk_.Fails(TDiskOp::Write, path_) || !WriteAll(fd_, bytes.data(), bytes.size())) return Discard();
+    return true;
+  }
+
+  bool Commit() override {
+    if (fd_ < 0) return false;
+    const bool handedOver = durable_ ? !disk_.Fails(TDiskOp::Sync, path_) && fsync(fd_) == 0 : StartWriteback(fd_);
+    if (!handedOver) return Discard();
+    const int fd = fd_;
+    fd_ = -1;
+    if (close(fd) != 0 || disk_.Fails(TDiskOp::Rename, path_) || rename(tempPath_.c_str(), target_.c_str()) != 0) {
+      return Discard();
+    }
+    tempPath_.clear();
+    return true;
+  }
+
+ private:
+  // Closes and removes the unfinished file; the target is left as it was.
+  // Always false, for the failure paths.
+  bool Discard() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    if (!tempPath_.empty()) unlink(tempPath_.c_str());
+    tempPath_.clear();
+    return false;
+  }
+
+  const TPosixDisk& disk_;
+  const std::string path_;
+  const std::string target_;
+  std::string tempPath_;
+  int fd_;
+  const bool durable_;
+};
+
+}  // namespace
+
+// ---- TPosixDisk --------------------------------------------------------------
+
+IDisk& RealDisk() {
+  static TPosixDisk disk;
+  return disk;
+}
+
+TFileStat TPosixDisk::Stat(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || stat(path.c_str(), &st) != 0) return {};
+  return StatOf(st);
+}
+
+bool TPosixDisk::ReadFile(const std::string& path, std::string& content) {
+  content.clear();
+  const int fd = OpenNonBlocking(path, O_RDONLY);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return false;
+  }
+  content.reserve(static_cast<size_t>(st.st_size));
+  const bool ok = ReadRestOf(fd, content);
+  close(fd);
+  return ok;
+}
+
+std::unique_ptr<IFile> TPosixDisk::Open(const std::string& path, unsigned access, unsigned share,
+                                        TFileDisposition disposition, bool writeThrough) {
+  int flags = (access & faWrite) ? O_RDWR : O_RDONLY;
+  if (disposition != fdOpenExisting) {
+    if (Fails(TDiskOp::Create, path)) return nullptr;
+    flags |= O_CREAT;
+  }
+  if (writeThrough) flags |= O_DSYNC;
+  // A few rounds cover an opener that lost a race with a replacement.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const int fd = OpenNonBlocking(path, flags);
+    if (fd < 0) return nullptr;
+    if (IsFolderHandle(fd) || !TakeSharing(fd, access, share)) {
+      close(fd);
+      return nullptr;
+    }
+    if (!StillNamedBy(fd, path)) {
+      close(fd);
+      continue;
+    }
+    // Emptied only once the sharing allowed the open, so a refused open
+    // never destroys the holder's file.
+    if (disposition == fdCreateAlways && ftruncate(fd, 0) != 0) {
+      close(fd);
+      return nullptr;
+    }
+    return std::make_unique<TPosixFile>(*this, fd, path);
+  }
+  return nullptr;
+}
+
+std::unique_ptr<IAtomicFile> TPosixDisk::BeginAtomicWrite(const std::string& path, bool durable) {
+  std::string target = ResolveFinalLink(path);
+  if (WritersRefused(target) || Fails(TDiskOp::Create, path)) return nullptr;
+  std::string tempPath;
+  const int fd = CreateTempBeside(target, tempPath);
+  if (fd < 0) return nullptr;
+  CopyModeOf(target, fd);
+  return std::make_unique<TPosixAtomicFile>(*this, path, std::move(target), std::move(tempPath), fd, durable);
+}
+
+std::unique_ptr<IFile> TPosixDisk::ReplaceContent(const std::string& path, const std::string& content,
+                                                  unsigned access, unsigned share) {
+  const std::string target = ResolveFinalLink(path);
+  if (Fails(TDiskOp::Create, path)) return nullptr;
+  std::string tempPath;
+  const int fd = CreateTempBeside(target, tempPath);
+  if (fd < 0) return nullptr;
+  CopyModeOf(target, fd);
+  const bool written = !Fails(TDiskOp::Write, path) && WriteAll(fd, content.data(), content.size()) &&
+                       !Fails(TDiskOp::Sync, path) && fsync(fd) == 0;
+  if (written) {
+    // Nobody else knows the new file yet, so taking its sharing cannot conflict.
+    TakeSharing(fd, access, share);
+  }
+  if (!written || Fails(TDiskOp::Rename, path) || rename(tempPath.c_str(), target.c_str()) != 0) {
+    close(fd);
+    unlink(tempPath.c_str());
+    return nullptr;
+  }
+  SyncFolder(target);
+  return std::make_unique<TPosixFile>(*this, fd, path);
+}
+
+bool TPosixDisk::Delete(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+bool TPosixDisk::CreateIfMissing(const std::string& path) {
+  if (Fails(TDiskOp::Create, path)) return false;
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
+bool TPosixDisk::MakeFolder(const std::string& path) {
+  return !Fails(TDiskOp::Create, path) && mkdir(path.c_str(), 0777) == 0;  // the umask decides
+}
+
+std::vector<TDirEntry> TPosixDisk::List(const std::string& folder, const std::string& suffix) {
+  std::vector<TDirEntry> out;
+  DIR* d = opendir(folder.empty() ? "." : folder.c_str());
+  if (!d) return out;
+  const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.empty() || name[0] == '.') continue;
+    if (!suffix.empty() && !EndsWithNoCase(name, suffix)) continue;
+    struct stat st {};
+    if (stat((base + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    out.push_back({name, static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_mtim.tv_nsec)});
+  }
+  closedir(d);
+  std::sort(out.begin(), out.end(), [](const TDirEntry& a, const TDirEntry& b) { return a.name < b.name; });
+  return out;
+}
+
+// syncfs reaches only the file system of the descriptor's folder, where a
+// global sync would wait for every disk of the host (network shares, backups
+// in progress). A folder that cannot be opened, or a kernel without syncfs,
+// falls back to the global sync.
+bool TPosixDisk::SyncFileSystemOf(const std::string& path) {
+  if (Fails(TDiskOp::Sync, path)) return false;
+  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    sync();
+    return true;
+  }
+  const bool synced = syncfs(fd) == 0;
+  const int error = errno;
+  close(fd);
+  if (synced) return true;
+  sync();
+  // A write-back error (EIO, ENOSPC) means data was lost; a kernel that has
+  // no syncfs only had to be helped by the global sync.
+  return error == ENOSYS;
+}
+
+std::string TPosixDisk::CurrentFolder() {
+  char buf[PATH_MAX];
+  if (getcwd(buf, sizeof buf)) return buf;
+  return ".";
+}
+

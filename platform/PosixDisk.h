@@ -1,0 +1,34 @@
+#pragma once
+// The disk of a POSIX system. RealDisk() is one without faults; tests build
+// their own with a fault hook to walk the real failure paths.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Disk.h"
+
+class TPosixDisk final : public IDisk {
+ public:
+  explicit TPosixDisk(TDiskFault fault = nullptr) : fault_(std::move(fault)) {}
+
+  TFileStat Stat(const std::string& path) override;
+  bool ReadFile(const std::string& path, std::string& content) override;
+  std::unique_ptr<IFile> Open(const std::string& path, unsigned access, unsigned share,
+                              TFileDisposition disposition, bool writeThrough) override;
+  std::unique_ptr<IAtomicFile> BeginAtomicWrite(const std::string& path, bool durable) override;
+  std::unique_ptr<IFile> ReplaceContent(const std::string& path, const std::string& content, unsigned access,
+                                        unsigned share) override;
+  bool Delete(const std::string& path) override;
+  bool CreateIfMissing(const std::string& path) override;
+  bool MakeFolder(const std::string& path) override;
+  std::vector<TDirEntry> List(const std::string& folder, const std::string& suffix) override;
+  bool SyncFileSystemOf(const std::string& path) override;
+  std::string CurrentFolder() override;
+
+  // True when the fault hook fails op on path.
+  bool Fails(TDiskOp op, const std::string& path) const { return fault_ && fault_(op, path); }
+
+ private:
+  const TDiskFault fault_;
+};
+

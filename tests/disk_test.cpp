@@ -1,0 +1,410 @@
+// The disk's contract, checked alike on the real disk (in a scratch folder)
+// and on the in-memory one: what the one shows the other must show, so a test
+// run on the in-memory disk tells the truth about the real one. Faults are
+// injected through the same hook on both, so the real disk's own clean-up
+// after a failed create, write, sync or rename is walked too.
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/MemoryDisk.h"
+#include "platform/PosixDisk.h"
+#include "storage/Errors.h"
+#include "storage/StringList.h"
+#include "storage/kvFileUtils.h"
+#include "storage/kvIniFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+// A disk with a scratch folder of its own, and a look at that folder from
+// outside the disk. `fault` is consulted on every operation.
+class TTestDisk {
+ public:
+  virtual ~TTestDisk() = default;
+  virtual IDisk& Disk() = 0;
+  virtual std::string Folder() const = 0;
+  virtual void Put(const std::string& path, const std::string& content) = 0;
+  virtual std::string Get(const std::string& path) const = 0;
+  // Every entry of the scratch folder, hidden ones too, sorted.
+  virtual Names Entries() const = 0;
+
+  TDiskFault fault;
+
+ protected:
+  bool Fails(TDiskOp op, const std::string& path) const { return fault && fault(op, path); }
+};
+
+class TRealTestDisk final : public TTestDisk {
+ public:
+  TRealTestDisk() : disk_([this](TDiskOp op, const std::string& path) { return Fails(op, path); }) {
+    std::string tmpl = (fs::path(::testing::TempDir()) / "varno_disk_XXXXXX").string();
+    EXPECT_NE(mkdtemp(tmpl.data()), nullptr);
+    folder_ = tmpl;
+  }
+  ~TRealTestDisk() override {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+  IDisk& Disk() override { return disk_; }
+  std::string Folder() const override { return folder_; }
+  void Put(const std::string& path, const std::string& content) override {
+    std::ofstream(path, std::ios::binary) << content;
+  }
+  std::string Get(const std::string& path) const override {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  Names Entries() const override {
+    Names names;
+    for (const auto& e : fs::directory_iterator(folder_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  TPosixDisk disk_;
+  std::string folder_;
+};
+
+class TMemoryTestDisk final : public TTestDisk {
+ public:
+  TMemoryTestDisk() : disk_([this](TDiskOp op, const std::string& path) { return Fails(op, path); }) {
+    disk_.AddFolder(Folder());
+  }
+  IDisk& Disk() override { return disk_; }
+  std::string Folder() const override { return "/scratch"; }
+  void Put(const std::string& path, const std::string& content) override { disk_.AddFile(path, content); }
+  std::string Get(const std::string& path) const override { return disk_.FileContent(path); }
+  Names Entries() const override { return disk_.Names(Folder()); }
+
+ private:
+  TMemoryDisk disk_;
+};
+
+class DiskTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == "Real") {
+      test_ = std::make_unique<TRealTestDisk>();
+    } else {
+      test_ = std::make_unique<TMemoryTestDisk>();
+    }
+  }
+
+  IDisk& Disk() { return test_->Disk(); }
+  std::string Path(const std::string& name) const { return test_->Folder() + "/" + name; }
+  std::string Put(const std::string& name, const std::string& content) {
+    test_->Put(Path(name), content);
+    return Path(name);
+  }
+  std::string Get(const std::string& path) const { return test_->Get(path); }
+  Names Entries() const { return test_->Entries(); }
+  // From now on op fails on path (and only there).
+  void FailOn(TDiskOp op, const std::string& path) {
+    test_->fault = [op, path](TDiskOp o, const std::string& p) { return o == op && p == path; };
+  }
+  void NoFaults() { test_->fault = nullptr; }
+
+  THandle Open(const std::string& path, unsigned access, unsigned share,
+               TFileDisposition disposition = fdOpenExisting) {
+    return OpenFileHandle(path, access, share, disposition, false, Disk());
+  }
+
+  std::unique_ptr<TTestDisk> test_;
+};
+
+TEST_P(DiskTest, SharingModesDecideWhetherASecondOpenSucceeds) {
+  const struct {
+    unsigned access1, share1, access2, share2;
+    bool secondOpens;
+  } cases[] = {
+      {faReadWrite, fsShareRead, faReadWrite, fsShareRead, false},   // two writers
+      {faReadWrite, fsShareRead, faRead, fsShareReadWrite, true},    // a writer and a reader
+      {faRead, fsShareReadWrite, faReadWrite, fsShareRead, true},    // reader first
+      {faRead, fsShareRead, faReadWrite, fsShareReadWrite, false},   // the reader refuses writers
+      {faRead, fsShareReadWrite, faRead, fsShareWrite, false},       // the newcomer refuses readers
+      {faReadWrite, fsShareReadWrite, faReadWrite, fsShareReadWrite, true},  // the run log's way
+      {faWrite, fsShareRead, faRead, fsShareRead, false},            // refuses a holder that writes
+  };
+  const std::string path = Put("shared", "data");
+  for (const auto& c : cases) {
+    THandle first = Open(path, c.access1, c.share1);
+    ASSERT_TRUE(first);
+    THandle second = Open(path, c.access2, c.share2);
+    EXPECT_EQ(second != nullptr, c.secondOpens)
+        << c.access1 << "/" << c.share1 << " then " << c.access2 << "/" << c.share2;
+    second.reset();
+    first.reset();
+    EXPECT_TRUE(Open(path, c.access2, c.share2)) << "closing the first handle releases the file";
+  }
+}
+
+TEST_P(DiskTest, RefusedCreateAlwaysLeavesTheHoldersFileWhole) {
+  const std::string path = Put("held", "keep me");
+  THandle holder = Open(path, faReadWrite, fsShareRead);
+  ASSERT_TRUE(holder);
+  EXPECT_FALSE(Open(path, faWrite, fsShareRead, fdCreateAlways));
+  EXPECT_FALSE(WriteFileAtomic(path, "replaced", true, Disk()));  // the holder lets others only read
+  EXPECT_EQ(Get(path), "keep me");
+  CloseFileHandle(holder);
+  EXPECT_TRUE(WriteFileAtomic(path, "replaced", true, Disk()));
+  EXPECT_EQ(Get(path), "replaced");
+}
+
+TEST_P(DiskTest, OpenFailuresGiveAnEmptyHandle) {
+  EXPECT_FALSE(Open(Path("missing"), faRead, fsShareReadWrite));
+  EXPECT_FALSE(Open(Path("no/such/folder/f"), faReadWrite, fsShareRead, fdOpenAlways));
+  EXPECT_FALSE(Open(test_->Folder(), faRead, fsShareReadWrite));
+  THandle created = Open(Path("new"), faReadWrite, fsShareRead, fdOpenAlways);
+  EXPECT_TRUE(created);
+  EXPECT_TRUE(FileExists(Path("new"), Disk()));
+}
+
+TEST_P(DiskTest, WriteLineSeekTruncateAndFlush) {
+  const std::string path = Path("out");
+  THandle h = Open(path, faReadWrite, fsShareRead, fdCreateAlways);
+  ASSERT_TRUE(h);
+  WriteTextLine(h, "first");
+  WriteTextLine(h, "");
+  WriteTextLine(h, "a longer third line");
+  EXPECT_EQ(FilePosition(h), 30);
+  ASSERT_EQ(h->Seek(9, TSeekFrom::Begin), 9);
+  EXPECT_TRUE(TruncateHandle(h));
+  EXPECT_TRUE(FileSeekEnd(h));
+  EXPECT_TRUE(WriteRaw(h, "end"));
+  EXPECT_TRUE(FlushHandle(h));
+  CloseFileHandle(h);
+  EXPECT_EQ(Get(path), "first\r\n\r\nend");
+
+  THandle reader = Open(path, faRead, fsShareReadWrite);
+  EXPECT_FALSE(WriteRaw(reader, "x")) << "a handle opened for reading does not write";
+  EXPECT_FALSE(TruncateHandle(reader));
+  std::string content;
+  EXPECT_TRUE(ReadToEnd(reader, content));
+  EXPECT_EQ(content, "first\r\n\r\nend");
+  EXPECT_TRUE(FileAtEnd(reader));
+}
+
+TEST_P(DiskTest, ReplaceFileContentCarriesTheSharingToTheNewFile) {
+  const std::string path = Put("state", "old");
+  THandle h = Open(path, faReadWrite, fsShareRead);
+  ASSERT_TRUE(h);
+
+  // A replacement whose rename fails leaves file and handle as they were.
+  FailOn(TDiskOp::Rename, path);
+  const IFile* before = h.get();
+  EXPECT_FALSE(ReplaceFileContent(h, path, "lost", faReadWrite, fsShareRead, Disk()));
+  EXPECT_EQ(h.get(), before);
+  EXPECT_EQ(Get(path), "old");
+  EXPECT_EQ(Entries(), Names{"state"});
+  NoFaults();
+
+  ASSERT_TRUE(ReplaceFileContent(h, path, "new", faReadWrite, fsShareRead, Disk()));
+  EXPECT_TRUE(h);
+  EXPECT_EQ(Get(path), "new");
+  EXPECT_FALSE(Open(path, faReadWrite, fsShareRead)) << "the new file is guarded";
+  EXPECT_TRUE(Open(path, faRead, fsShareReadWrite));
+  CloseFileHandle(h);
+  EXPECT_TRUE(Open(path, faReadWrite, fsShareRead));
+}
+
+TEST_P(DiskTest, AHandleKeepsTheFileItOpenedWhenTheNameIsReplaced) {
+  const std::string path = Put("page.htm", "old");
+  THandle reader = Open(path, faRead, fsShareReadWrite);
+  ASSERT_TRUE(reader);
+  ASSERT_TRUE(WriteFileAtomic(path, "new", false, Disk()));
+  std::string seen;
+  ReadToEnd(reader, seen);
+  EXPECT_EQ(seen, "old");
+  std::string now;
+  ASSERT_TRUE(ReadWholeFile(path, now, Disk()));
+  EXPECT_EQ(now, "new");
+}
+
+// The writers of the program, each as a user meets it. `arm` switches the
+// fault on just before the write; the result says whether the writer
+// reported a failure.
+struct TWriter {
+  const char* name;
+  bool durable;          // the new file is synced before the rename
+  bool reportsFailure;   // the document's write-back is silent by design
+  std::string written;   // the file's content after a successful write of "new"
+  std::function<bool(IDisk&, const std::string& path, const std::function<void()>& arm)> write;
+};
+
+bool ThrowsCreateError(const std::string& path, const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EVarnoError& e) {
+    EXPECT_EQ(e.ClassName(), "EFCreateError");
+    EXPECT_EQ(e.Message(), "Cannot create file " + path);
+    return true;
+  }
+  return false;
+}
+
+std::string OpName(TDiskOp op) {
+  switch (op) {
+    case TDiskOp::Create: return "create";
+    case TDiskOp::Write: return "write";
+    case TDiskOp::Sync: return "sync";
+    case TDiskOp::Rename: return "rename";
+  }
+  return "?";
+}
+
+const std::string kOldFile = "[S]\r\nk=old\r\n\r\n";
+
+std::vector<TWriter> Writers() {
+  return {
+      {"WriteFileAtomic", true, true, "new",
+       [](IDisk& disk, const std::string& path, const std::function<void()>& arm) {
+         arm();
+         return !WriteFileAtomic(path, "new", true, disk);
+       }},
+      {"WriteFileAtomic page", false, true, "new",
+       [](IDisk& disk, const std::string& path, const std::function<void()>& arm) {
+         arm();
+         return !WriteFileAtomic(path, "new", false, disk);
+       }},
+      {"TAtomicFileWriter", false, true, "new\r\n",
+       [](IDisk& disk, const std::string& path, const std::function<void()>& arm) {
+         arm();
+         return ThrowsCreateError(path, [&] {
+           TAtomicFileWriter out(path, false, disk);
+           out.Append("new");
+           out.Commit();
+         });
+       }},
+      {"TStringList::SaveToFile", true, true, "new\r\n",
+       [](IDisk& disk, const std::string& path, const std::function<void()>& arm) {
+         arm();
+         return ThrowsCreateError(path, [&] { TStringList({"new"}).SaveToFile(path, true, disk); });
+       }},
+      {"TkvIniFile write-back", true, false, "[S]\r\nk=new\r\n\r\n",
+       [](IDisk& disk, const std::string& path, const std::function<void()>& arm) {
+         TkvIniFile ini(path, false, disk);
+         ini.WriteString("S", "k", "new");
+         arm();
+         ini.UpdateFile();
+         return false;
+       }},
+  };
+}
+
+TEST_P(DiskTest, EveryWriterLeavesTheOldFileWholeWhenAStepFails) {
+  const std::string path = Path("state.ini");
+  for (const TWriter& writer : Writers()) {
+    for (const TDiskOp op : {TDiskOp::Create, TDiskOp::Write, TDiskOp::Sync, TDiskOp::Rename}) {
+      SCOPED_TRACE(std::string(writer.name) + ", failing " + OpName(op));
+      Put("state.ini", kOldFile);
+      NoFaults();
+      const bool reported = writer.write(Disk(), path, [&] { FailOn(op, path); });
+      NoFaults();
+      // A page is synced with the whole output later, so a failing sync
+      // cannot stop its write.
+      const bool fails = op != TDiskOp::Sync || writer.durable;
+      EXPECT_EQ(Get(path), fails ? kOldFile : writer.written);
+      EXPECT_EQ(reported, fails && writer.reportsFailure);
+      EXPECT_EQ(Entries(), Names{"state.ini"}) << "no temporary file is left";
+    }
+  }
+}
+
+TEST_P(DiskTest, ListShowsVisibleRegularFilesInByteOrder) {
+  for (const char* name : {"b.GIF", "a.gif", ".hidden.gif", "Z.txt", "\xC0.gif", "c.gi"}) Put(name, "x");
+  ForceDirs(Path("folder.gif"), Disk());
+  auto names = [&](const std::string& suffix) {
+    Names out;
+    for (const TDirEntry& e : ListFiles(test_->Folder(), suffix, Disk())) out.push_back(e.name);
+    return out;
+  };
+  EXPECT_EQ(names(""), (Names{"Z.txt", "a.gif", "b.GIF", "c.gi", "\xC0.gif"}));
+  EXPECT_EQ(names(".gif"), (Names{"a.gif", "b.GIF", "\xC0.gif"}));
+  EXPECT_TRUE(ListFiles(Path("missing"), "", Disk()).empty());
+}
+
+TEST_P(DiskTest, CreateIfMissingNeverTouchesWhatIsThere) {
+  const std::string path = Put("state.files", "[S]\r\nk=v\r\n");
+  EXPECT_TRUE(CreateFileIfMissing(path, Disk()));
+  EXPECT_EQ(Get(path), "[S]\r\nk=v\r\n");
+  EXPECT_TRUE(CreateFileIfMissing(Path("fresh"), Disk()));
+  EXPECT_EQ(Get(Path("fresh")), "");
+  EXPECT_FALSE(CreateFileIfMissing(Path("missing/fresh"), Disk()));
+  EXPECT_FALSE(CreateFileIfMissing(test_->Folder(), Disk()));
+  EXPECT_TRUE(DeleteFileAt(Path("fresh"), Disk()));
+  EXPECT_FALSE(DeleteFileAt(Path("fresh"), Disk()));
+  EXPECT_EQ(Entries(), Names{"state.files"});
+}
+
+TEST_P(DiskTest, SyncReachesTheFileSystemOfAFolderAFileOrANewName) {
+  const std::string file = Put("page.htm", "x");
+  EXPECT_TRUE(SyncFileSystemOf(test_->Folder(), Disk()));
+  EXPECT_TRUE(SyncFileSystemOf(file, Disk()));
+  EXPECT_TRUE(SyncFileSystemOf(Path("not-yet-written.htm"), Disk()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, DiskTest, ::testing::Values("Real", "Memory"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// ---- The in-memory disk's own faults and clock ----------------------------------
+
+TEST(MemoryDisk, AFullDiskFailsEveryWriterAndKeepsTheOldFile) {
+  for (const TWriter& writer : Writers()) {
+    SCOPED_TRACE(writer.name);
+    TMemoryDisk disk;
+    disk.AddFile("/site/state.ini", kOldFile);
+    const bool reported = writer.write(disk, "/site/state.ini", [&] { disk.SetFreeBytes(2); });
+    EXPECT_EQ(disk.FileContent("/site/state.ini"), kOldFile);
+    EXPECT_EQ(reported, writer.reportsFailure);
+    EXPECT_EQ(disk.Names("/site"), Names{"state.ini"});
+  }
+}
+
+TEST(MemoryDisk, AFullDiskWritesWhatFitsAndRemovedFilesGiveTheirBytesBack) {
+  TMemoryDisk disk;
+  disk.AddFile("/site/old.htm", std::string(10, 'o'));
+  disk.SetFreeBytes(4);
+  THandle log = OpenFileHandle("/site/varno_w.log", faReadWrite, fsShareReadWrite, fdOpenAlways, true, disk);
+  ASSERT_TRUE(log);
+  EXPECT_FALSE(WriteRaw(log, "0123456789"));
+  EXPECT_EQ(disk.FileContent("/site/varno_w.log"), "0123");
+  ASSERT_TRUE(DeleteFileAt("/site/old.htm", disk));
+  EXPECT_TRUE(WriteRaw(log, "456789"));
+  EXPECT_EQ(disk.FileContent("/site/varno_w.log"), "0123456789");
+}
+
+TEST(MemoryDisk, EveryChangeAdvancesTheLastWriteTime) {
+  TMemoryDisk disk;
+  disk.AddFile("/in/a", "1");
+  disk.AddFile("/in/b", "1");
+  auto times = [&] {
+    std::vector<int64_t> out;
+    for (const TDirEntry& e : ListFiles("/in", "", disk)) out.push_back(e.mtimeSec);
+    return out;
+  };
+  const std::vector<int64_t> first = times();
+  ASSERT_LT(first[0], first[1]);
+  ASSERT_TRUE(WriteFileAtomic("/in/a", "2", true, disk));
+  const std::vector<int64_t> second = times();
+  EXPECT_GT(second[0], first[1]);
+  EXPECT_EQ(second[1], first[1]);
+  EXPECT_EQ(disk.Stat("/in/a").mtimeSec, second[0]);
+}
+
+}  // namespace
