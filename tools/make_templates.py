@@ -37,7 +37,8 @@ LANG = "ru"
 
 # Colours meet WCAG AA (4.5:1 for text) on the backgrounds they are used on,
 # also the row colours the converter writes from the settings; cells that the
-# converter colours get black text, which reads on any of its colours.
+# converter colours get black text, which reaches 6:1 or more on every colour
+# of the default settings.
 # Links are underlined outside the navigation bar, so they show without
 # colour. The pictures are pixel drawings: they are scaled without smoothing.
 STYLE = """\
