@@ -3,14 +3,17 @@
 and checks what a reader sees: the page loads, the browser reads it as
 windows-1251, every picture shows, the expected Cyrillic texts show, and
 every link but those to http(s) and mail addresses leads to a file that
-loads.
+loads. On a phone's screen NARROW pixels wide, every page fits the screen's
+width: what is wider scrolls inside its own box.
 
-    browser_pages.py CHROMIUM EXPECTATIONS [PAGE=FILE.png ...]
+    browser_pages.py CHROMIUM EXPECTATIONS [PAGE=FILE.png[@WIDTH] ...]
 
 EXPECTATIONS is a UTF-8 text file, one page a line: the page's path, then
 tab-separated texts its visible text must all contain; a line that starts
 with "ANY" and a tab needs only one of its texts. PAGE=FILE.png arguments
-save a 1200x900 screenshot of a page. The browser is driven over the
+save a 1200x900 screenshot of a page; with @WIDTH, a window that wide (CSS
+pixels): below 600 a phone's (844 high, two device pixels a CSS pixel, so
+the picture is twice as wide), else a desktop's 900 high. The browser is driven over the
 DevTools protocol on a pipe (file descriptors 3 and 4, messages closed by a
 NUL byte), so no port and no package beyond the standard library is needed.
 Every wait is bounded. Exit status 1 when a check fails, 2 when the browser
@@ -32,6 +35,8 @@ from pathlib import Path
 COMMAND_SECONDS = 30
 LOAD_SECONDS = 30
 WIDTH, HEIGHT = 1200, 900
+PHONE_WIDTH, PHONE_HEIGHT, PHONE_SCALE = 600, 844, 2
+NARROW = 360  # the narrowest phone screen the pages are made for
 
 
 class BrowserError(Exception):
@@ -117,8 +122,14 @@ class Browser:
                                  session=False)["sessionId"]
         self.send("Page.enable")
         self.send("Page.setLifecycleEventsEnabled", {"enabled": True})
+        self.set_window(WIDTH)
+
+    def set_window(self, width):
+        """A desktop's window, or a phone's when narrower than PHONE_WIDTH."""
+        phone = width < PHONE_WIDTH
         self.send("Emulation.setDeviceMetricsOverride",
-                  {"width": WIDTH, "height": HEIGHT, "deviceScaleFactor": 1, "mobile": False})
+                  {"width": width, "height": PHONE_HEIGHT if phone else HEIGHT,
+                   "deviceScaleFactor": PHONE_SCALE if phone else 1, "mobile": phone})
 
     def load(self, url):
         """Opens url and waits for its load event; returns the browser's
@@ -226,8 +237,17 @@ def main(chromium, expectations, shots):
             if error:
                 print(f"FAIL: {page}: link to {link} does not load: {error}")
                 failed = 1
+        browser.set_window(NARROW)
+        for path, _, _ in pages:
+            error = browser.load(Path(path).resolve().as_uri())
+            width = None if error else browser.evaluate("document.documentElement.scrollWidth")
+            if error or width > NARROW:
+                print(f"FAIL: {path}: on a {NARROW} px wide phone the page is {width} px wide ({error or 'too wide'})")
+                failed = 1
         for shot in shots:
             page, file = shot.split("=", 1)
+            file, _, width = file.partition("@")
+            browser.set_window(int(width or WIDTH))
             error = browser.load(Path(page).resolve().as_uri())
             if error:
                 raise BrowserError(f"{page} did not load for its screenshot: {error}")

@@ -2,10 +2,14 @@
 # The converted demo site in a real browser: headless Chromium opens every
 # page from the file system; each must load, be read as windows-1251, show
 # its pictures and the Cyrillic names of the demo computers and users, and
-# every link to a page of the site must load. The same for a site whose
-# report file names carry characters that mean something in a URL.
-# A screenshot of a sort page and of a summary page is kept in
-# $SCREENSHOT_DIR (sort-page.png, summary-page.png) when that is set.
+# every link to a page of the site must load, and on a 360 px wide phone
+# no page may be wider than the screen. The same for a site whose report
+# file names carry characters that mean something in a URL.
+# Screenshots of a sort page and of a summary page (1200 px wide), and of a
+# sort page and a computer page on a phone (390 px) and on a desktop
+# (1280 px), are kept in $SCREENSHOT_DIR when that is set: sort-page.png,
+# summary-page.png, sort-page-390.png, sort-page-1280.png,
+# computer-page-390.png, computer-page-1280.png.
 # Arguments: path of build/varno_w, source folder. Exit 77 = skipped.
 set -u
 BIN=${1:?path of varno_w}
@@ -24,9 +28,11 @@ fail() { echo "FAIL: $*"; FAILED=1; }
 
 # expectations SITE: what each page of a converted site must show, in the
 # form browser_pages.py reads. A computer page shows its computer's name,
-# title, first note and user as the report holds them (windows-1251, here
-# turned into UTF-8); the pages that list every computer show every name
-# (the MAC address page every user); the other pages at least one of them.
+# inventory number, first note and user as the report holds them
+# (windows-1251, here turned into UTF-8); most of the demo's computer pages
+# have Cyrillic texts among them. The pages that list every computer show
+# every name (the MAC address page every user); the other pages at least
+# one of them.
 expectations() {
   python3 - "$1" <<'PY'
 import re
@@ -52,6 +58,7 @@ def info(report):
 
 
 names, users, lines = [], [], []
+cyrillic_pages = 0
 for report in sorted((site / "input").iterdir()):
     page = configs / (report.name + ".htm")
     if report.name.startswith(".") or not page.exists():
@@ -59,14 +66,14 @@ for report in sorted((site / "input").iterdir()):
     v = info(report)
     name = v.get("Info.Computer_Name", "")
     inventory = v.get("Info.InventoryNumber", v.get("InventoryData.InventoryNumber", "Компьютер " + name))
-    title = inventory if len(inventory) >= 2 else "Компьютер " + name
-    texts = [t for t in (name, title, v.get("Info.Param_1", ""), v.get("Info.Current_User_Name", ""))
+    texts = [t for t in (name, inventory, v.get("Info.Param_1", ""), v.get("Info.Current_User_Name", ""))
              if t and PLAIN.match(t)]
-    if not any(CYRILLIC.search(t) for t in texts):
-        sys.exit(f"{report.name}: no Cyrillic text to look for on its page")
+    cyrillic_pages += any(CYRILLIC.search(t) for t in texts)
     lines.append([str(page)] + texts)
     names.append(name)
     users.append(v.get("Info.Current_User_Name", ""))
+if 2 * cyrillic_pages < len(lines):
+    sys.exit(f"only {cyrillic_pages} of {len(lines)} computer pages have Cyrillic text to look for")
 
 lines.append([str(site / "www" / "index.htm")])
 # Pages that list every computer by name; the MAC address page names every
@@ -103,8 +110,11 @@ DEMO="$WORK/demo"
 site_lay_out "$DEMO" "$BIN" "$SRC"
 site_run "$DEMO" || fail "demo: exit status $?"
 SHOTS=${SCREENSHOT_DIR:-$WORK}
-browse "$DEMO" "$DEMO/www/configs/sort2.htm=$SHOTS/sort-page.png" "$DEMO/www/configs/svod8.htm=$SHOTS/summary-page.png"
-for shot in sort-page summary-page; do
+PAGES="$DEMO/www/configs"
+browse "$DEMO" "$PAGES/sort2.htm=$SHOTS/sort-page.png" "$PAGES/svod8.htm=$SHOTS/summary-page.png" \
+  "$PAGES/sort2.htm=$SHOTS/sort-page-390.png@390" "$PAGES/sort2.htm=$SHOTS/sort-page-1280.png@1280" \
+  "$PAGES/BUH-01.htm=$SHOTS/computer-page-390.png@390" "$PAGES/BUH-01.htm=$SHOTS/computer-page-1280.png@1280"
+for shot in sort-page summary-page {sort,computer}-page-{390,1280}; do
   [ "$(head -c 8 "$SHOTS/$shot.png" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
     fail "no PNG screenshot $SHOTS/$shot.png"
 done

@@ -255,8 +255,10 @@ count_lines() { tr -cd '\n' <"$1" | wc -c; }
 for f in "$DATA"/templates/sh_svod*_l.txt "$DATA"/templates/sh_Usvod*_l.txt; do
   [ "$(count_lines "$f")" -ge 6 ] || fail "$f needs 6 lines"
 done
+# Every value of the computer page's header is shown; aTitle is not needed,
+# as the page is titled by the computer's name and inventory number.
 for tag in aInvN aInfo aOS aCompName aUser aIP aMB aBIOS aMemory mMAC mCPU mVideo mMonitor mHDD mCDROM mNet \
-           aTitle aHDDtotal aRights aCPUfreq CPUcolor MEMcolor HDDcolor ScoreImg ScoreTxt aDate; do
+           aHDDtotal aRights aCPUfreq CPUcolor MEMcolor HDDcolor ScoreImg ScoreTxt aDate; do
   grep -q "{<$tag>}" "$DATA/templates/sh_start.txt" || fail "sh_start.txt lacks {<$tag>}"
 done
 single=$(grep -a '{<SortData>}' "$DATA/templates/sh_sort.txt" || true)
@@ -266,7 +268,23 @@ done
 grep -q '^{<OnlySort>}' "$DATA/templates/sh_list.txt" || fail "sh_list.txt: {<OnlySort>} must open its line"
 grep -q $'^{<SectionData>}\r$' "$DATA/templates/sh_list.txt" || fail "sh_list.txt: {<SectionData>} alone on its line"
 
-# 3. Every picture a template or the index names exists and is a GIF.
+# Every page opens as HTML5 in Russian, with the charset first in its head
+# (a browser looks for it in the first 1024 bytes), a viewport for phones and
+# the site's icon.
+for page in "$DATA"/templates/sh_start.txt "$DATA"/templates/sh_sort.txt "$DATA"/templates/sh_svod*[0-9].txt \
+            "$DATA"/templates/sh_Usvod?.txt "$DATA/www/index.htm"; do
+  opening=$(head -n 4 "$page" | tr -d '\r' | tr '\n' ' ')
+  [ "$opening" = '<!DOCTYPE html> <html lang="ru"> <head> <meta charset="windows-1251"> ' ] ||
+    fail "$page does not open with the HTML5 doctype, lang and charset: $opening"
+  head -c 1024 "$page" | grep -q '<meta name="viewport" content="width=device-width, initial-scale=1">' ||
+    fail "$page has no viewport in its first 1024 bytes"
+  grep -q '<link rel="icon" href="\(\.\./\)\?favicon\.ico">' "$page" || fail "$page names no favicon.ico"
+done
+
+# 3. Every picture a template or the index names exists and is a GIF; the
+# site's icon is an icon file.
+[ "$(head -c 4 "$DATA/www/favicon.ico" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 00000100 ] ||
+  fail "data/www/favicon.ico is missing or no icon file"
 for image in $(grep -aho 'images/[a-z0-9_]*\.gif' "$DATA"/templates/*.txt "$DATA/www/index.htm" | sort -u) \
              images/default.gif images/score{0..7}.gif images/m_{computer,user,date,ip,mac}.gif; do
   file="$DATA/www/$image"

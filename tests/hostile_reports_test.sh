@@ -119,11 +119,11 @@ link stays on the site, and the elements the templates open are closed."""
 import re
 import sys
 
-TAGS = {'html', 'head', 'meta', 'title', 'style', 'body', 'div', 'span', 'h1', 'h2', 'h3', 'p', 'a', 'img',
-        'table', 'tr', 'td', 'th', 'b', 'br'}
-ATTRS = {'http-equiv', 'content', 'type', 'id', 'class', 'href', 'src', 'width', 'height', 'alt', 'title',
-         'bgcolor', 'colspan', 'summary', 'target'}
-BALANCED = ['table', 'tr', 'td', 'div', 'a', 'h3']
+TAGS = {'html', 'head', 'meta', 'title', 'link', 'style', 'body', 'nav', 'main', 'footer', 'div', 'span',
+        'h1', 'h2', 'h3', 'p', 'a', 'img', 'table', 'tr', 'td', 'th', 'b', 'br'}
+ATTRS = {'lang', 'charset', 'name', 'content', 'rel', 'id', 'class', 'href', 'src', 'width', 'height', 'alt',
+         'title', 'bgcolor', 'colspan', 'scope', 'target', 'aria-label', 'aria-current'}
+BALANCED = ['table', 'tr', 'td', 'div', 'a', 'h2', 'h3', 'nav', 'main', 'footer']
 TAG = re.compile(rb'<(/?)([A-Za-z0-9!]*)((?:[^>"]|"[^"]*")*)>', re.S)
 ATTR = re.compile(rb'\s*([^\s=>]+)(?:=("[^"]*"|[^\s>]*))?')
 CREDIT = re.compile(rb'<a href=https?://[^ >]+ target=_new>')

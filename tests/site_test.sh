@@ -38,9 +38,9 @@ check_site() {
 
   python3 "$SRC/tests/check_links.py" "${all[@]}" || fail "broken links (above)"
 
-  # One charset declaration per page, and that one windows-1251.
+  # One charset declaration per page, and that one windows-1251 (quoted or not).
   for page in "${all[@]}"; do
-    declared=$(grep -aoi 'charset=[^" >;]*' "$page" | tr 'A-Z' 'a-z' | sort | uniq -c | sed 's/^ *//')
+    declared=$(grep -aoi 'charset="\?[^" >;]*' "$page" | tr -d '"' | tr 'A-Z' 'a-z' | sort | uniq -c | sed 's/^ *//')
     [ "$declared" = "1 charset=windows-1251" ] || fail "$page declares [$declared], not windows-1251 once"
   done
 }
@@ -54,6 +54,45 @@ computer_pages=$(find "$DEMO/www/configs" -name '*.htm' ! -name 'sort?.htm' ! -n
 # Every demo report but the one without a valid MAC address and the note.
 expected=$(($(find "$SRC/data/demo/input" -type f | wc -l) - 2))
 [ "$computer_pages" = "$expected" ] || fail "demo: $computer_pages computer pages, expected $expected"
+
+# A computer page is titled and headed by the computer's name, its inventory
+# number beside it (as the report holds them, else as the identity table
+# shows them).
+python3 - "$DEMO" <<'PY' || fail "demo: computer page titles (above)"
+import html
+import re
+import sys
+from pathlib import Path
+
+site = Path(sys.argv[1])
+
+
+def text(markup):
+    return " ".join(html.unescape(re.sub(r"<[^>]*>", " ", markup)).split())
+
+
+failed = False
+for report in sorted((site / "input").iterdir()):
+    page = site / "www" / "configs" / (report.name + ".htm")
+    if not page.exists():
+        continue
+    values, section = {}, None
+    for line in report.read_bytes().decode("cp1251").splitlines():
+        if line.startswith("["):
+            section = line.strip("[] ")
+        elif "=" in line:
+            key, value = line.split("=", 1)
+            values.setdefault(f"{section}.{key}", value.strip())
+    name = values.get("Info.Computer_Name", "")
+    inventory = values.get("Info.InventoryNumber", values.get("InventoryData.InventoryNumber", "Компьютер " + name))
+    markup = page.read_bytes().decode("cp1251")
+    for element in ("title", "h1"):
+        shown = text(re.search(f"<{element}[^>]*>(.*?)</{element}>", markup, re.S).group(1))
+        if not shown.startswith(name) or inventory not in shown[len(name):]:
+            print(f"{page.name}: <{element}> shows {shown!r}, not {name!r} and then {inventory!r}")
+            failed = True
+sys.exit(1 if failed else 0)
+PY
 
 # ---- report file names that mean something in a URL or in markup ---------------
 # Each is a copy of a demo report with a computer name of its own; the last

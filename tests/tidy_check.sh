@@ -29,7 +29,8 @@ for page in "$@"; do
     failed=1
     continue
   fi
-  sed -i 's/charset=windows-1251/charset=utf-8/' "$work/page.htm"
+  # Both forms: <meta charset="windows-1251"> and the http-equiv one.
+  sed -i -E 's/charset=("?)windows-1251/charset=\1utf-8/' "$work/page.htm"
   tidy -q -e "$work/page.htm" >"$work/tidy.out" 2>&1 || status=$?
   if [ "$status" -ge 2 ] || { [ "$mode" = strict ] && grep -qE "$STRUCTURE" "$work/tidy.out"; }; then
     echo "tidy finds faults in $page:"

@@ -8,16 +8,19 @@ LZW, index 0 transparent).
 Pictures: one per default report section and default.gif (the fallback),
 group pictures looked up by the first word of a section line, the critical
 S.M.A.R.T. marks, score0..score7 for the performance score, the sort page
-marks m_*.gif and the logo.
+marks m_*.gif and the logo. The small logo is also the site's icon,
+favicon.ico in the site's root (beside images/), at 16 and 32 pixels.
 
-Usage: make_images.py [output folder]
+Usage: make_images.py [output folder [site root]]
 """
 import struct
 import sys
+import zlib
 from pathlib import Path
 
 OUT = Path(sys.argv[1]) if len(sys.argv) > 1 else \
     Path(__file__).resolve().parent.parent / "data" / "www" / "images"
+ROOT = Path(sys.argv[2]) if len(sys.argv) > 2 else OUT.parent
 
 PALETTE = {
     None: (255, 255, 255),                  # transparent
@@ -172,6 +175,37 @@ def gif(canvas):
             + b"\x21\xF9\x04\x01\x00\x00\x00\x00"          # index 0 is transparent
             + b"\x2C" + struct.pack("<HHHHB", 0, 0, canvas.w, canvas.h, 0)
             + bytes([max(2, depth)]) + blocks + b"\x00\x3B")
+
+
+# ------------------------------------------------------------------ ICO writer
+
+def png(canvas, scale):
+    """The canvas as an RGBA PNG, every pixel scale x scale."""
+    rows = b""
+    for y in range(canvas.h * scale):
+        row = bytearray(b"\0")  # filter: none
+        for x in range(canvas.w * scale):
+            c = canvas.px[(y // scale) * canvas.w + x // scale]
+            row += bytes(PALETTE[c]) + (b"\xff" if c is not None else b"\0")
+        rows += row
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    header = struct.pack(">IIBBBBB", canvas.w * scale, canvas.h * scale, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9))
+            + chunk(b"IEND", b""))
+
+
+def ico(canvas, scales):
+    """An icon file holding the canvas at each scale, as PNG images."""
+    images = [png(canvas, s) for s in scales]
+    offset = 6 + 16 * len(images)
+    directory = b""
+    for s, data in zip(scales, images):
+        size = canvas.w * s
+        directory += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    return struct.pack("<HHH", 0, 1, len(images)) + directory + b"".join(images)
 
 
 # --------------------------------------------------------------------- drawing
@@ -554,7 +588,10 @@ def main() -> int:
     pictures["logo"] = logo()
     for name, canvas in pictures.items():
         (OUT / f"{name}.gif").write_bytes(gif(canvas))
-    print(f"{len(pictures)} pictures written to {OUT}")
+    # Browsers ask every site for its icon; without one, each page logs a
+    # failed request.
+    (ROOT / "favicon.ico").write_bytes(ico(pictures["logo_s"], (1, 2)))
+    print(f"{len(pictures)} pictures written to {OUT}, the site's icon to {ROOT / 'favicon.ico'}")
     return 0
 
 

@@ -27,58 +27,91 @@ DATA = Path(__file__).resolve().parent.parent / "data"
 OUT = Path(sys.argv[1]) if len(sys.argv) > 1 else DATA / "templates"
 INDEX = Path(sys.argv[2]) if len(sys.argv) > 2 else DATA / "www" / "index.htm"
 
-DOCTYPE = ('<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.01 Transitional//EN" '
-           '"http://www.w3.org/TR/html4/loose.dtd">')
-META = '<meta http-equiv="Content-Type" content="text/html; charset=windows-1251">'
+DOCTYPE = "<!DOCTYPE html>"
+# The pages are written in windows-1251; the declaration comes first in the
+# head, inside the first 1024 bytes, so that a browser reads the page with it.
+META = ['<meta charset="windows-1251">',
+        '<meta name="viewport" content="width=device-width, initial-scale=1">']
+# The reports and the names in them are Russian.
+LANG = "ru"
 
+# Colours meet WCAG AA (4.5:1 for text) on the backgrounds they are used on,
+# also the row colours the converter writes from the settings; cells that the
+# converter colours get black text, which reaches 6:1 or more on every colour
+# of the default settings.
+# Links are underlined outside the navigation bar, so they show without
+# colour. The pictures are pixel drawings: they are scaled without smoothing.
 STYLE = """\
-<style type="text/css">
-body{margin:0;background:#eef1f5;color:#1d2733;font:13px/1.45 Verdana,Tahoma,Arial,sans-serif}
-a{color:#1a4f8b;text-decoration:none}
-a:hover{color:#b8321f;text-decoration:underline}
-img{border:0;vertical-align:middle}
-#nav{background:#22384f;padding:5px 10px;border-bottom:3px solid #e0a526;line-height:2}
-#nav a{color:#e4ecf4;padding:2px 6px;white-space:nowrap}
-#nav a:hover,#nav a.cur{background:#e0a526;color:#22384f;text-decoration:none}
-#nav span{color:#8fa6bd;margin:0 2px 0 12px;font-size:11px;text-transform:uppercase}
+<style>
+body{margin:0;background:#eef1f5;color:#1d2733;font:13px/1.5 Verdana,Tahoma,Arial,sans-serif}
+a{color:#1a4f8b;text-decoration:underline;text-underline-offset:2px}
+a:hover,a:focus{color:#b8321f}
+img{border:0;vertical-align:middle;image-rendering:pixelated}
+#nav{display:flex;flex-wrap:wrap;align-items:center;gap:2px 4px;background:#22384f;padding:4px 10px;border-bottom:3px solid #e0a526;line-height:1.6}
+#nav a{color:#e4ecf4;padding:2px 6px;white-space:nowrap;text-decoration:none}
+#nav a:hover,#nav a:focus,#nav a.cur{background:#e0a526;color:#22384f}
+#nav span{color:#a9bccf;margin:0 2px 0 10px;font-size:12px;text-transform:uppercase}
 .m_computer #nav a.n1,.m_user #nav a.n2,.m_date #nav a.n3,.m_ip #nav a.n4,.m_mac #nav a.n5{background:#e0a526;color:#22384f}
 th span.cx{display:none}
 .m_computer th span.c1,.m_user th span.c2,.m_date th span.c2,.m_ip th span.c2,.m_mac th span.c3{display:inline}
 #main{padding:8px 16px 16px}
 h1{font-size:19px;margin:6px 0 10px;color:#22384f}
 h1 img{margin-right:6px}
+h1 .inv{font-weight:normal;font-size:15px;color:#4a5a6a;margin-left:8px;white-space:nowrap}
+h2.band{font-size:13px;margin:0;padding:4px 8px;background:#2f4a66;color:#fff;font-weight:normal}
 p.intro{margin:0 0 10px;color:#4a5a6a}
 p.total{margin:10px 0 0;font-weight:bold;color:#22384f}
+.scroll{overflow-x:auto;max-width:100%}
 table{border-collapse:collapse}
+td{overflow-wrap:break-word}
+table.head td,table.rows td{overflow-wrap:anywhere}
+td[bgcolor],tr[bgcolor] td{color:#000}
 table.head{background:#fff;width:100%;margin:0 0 10px}
-table.head th{text-align:left;vertical-align:top;background:#dde5ee;color:#3a4b5c;font-weight:normal;padding:3px 8px;border:1px solid #c5d0dc;white-space:nowrap;width:11em}
+@media (min-width:900px){
+.facts{display:grid;grid-template-columns:1fr 1fr;grid-template-areas:"id hw" "perf hw";gap:0 10px;align-items:start}
+.facts .ident{grid-area:id}
+.facts .perf{grid-area:perf}
+.facts .hw{grid-area:hw}
+}
+table.head th{text-align:left;vertical-align:top;background:#dde5ee;color:#3a4b5c;font-weight:normal;padding:3px 8px;border:1px solid #c5d0dc;width:11em}
 table.head td{padding:3px 8px;border:1px solid #c5d0dc;vertical-align:top}
-table.perf td{text-align:center;font-weight:bold;width:12%}
+table.perf th{width:auto}
+table.perf td{text-align:center;font-weight:bold;width:25%}
 td.score{white-space:nowrap}
 .block{background:#fff;border:1px solid #c5d0dc;margin:0 0 10px}
 .block h2{font-size:14px;margin:0;padding:4px 8px;background:#2f4a66;color:#fff}
-h3.grp{font-size:12px;margin:6px 6px 2px;color:#22384f}
+h3.grp{font-size:13px;margin:6px 6px 2px;color:#22384f}
 h3.grp img{margin-right:6px}
 table.rows{width:100%;margin:0 0 4px}
-table.rows td{padding:2px 8px 2px 30px;border-bottom:1px solid #e3e8ee}
-#Disabl td{color:#999;font-style:italic;text-decoration:line-through}
-.up{text-align:right;font-size:11px;padding:2px 8px}
-table.list{width:100%;background:#fff;border:1px solid #c5d0dc}
+table.rows td{padding:3px 8px 3px 30px;border-bottom:1px solid #e3e8ee}
+#Disabl td{color:#5c5c5c;font-style:italic;text-decoration:line-through}
+.up{text-align:right;padding:2px 8px 4px}
+table.list{width:100%;background:#fff;border:1px solid #c5d0dc;margin:0 0 10px}
 table.list th{text-align:left;background:#2f4a66;color:#fff;font-weight:normal;padding:4px 8px}
-table.list td{padding:3px 8px;border-bottom:1px solid #e3e8ee;vertical-align:top}
-table.list td.hint{color:#6b7886;font-size:11px}
+table.list td{padding:4px 8px;border-bottom:1px solid #e3e8ee;vertical-align:top}
+table.list td.hint{color:#5d6a78;font-size:12px}
+table.pages td.k{width:35%}
 tr.gh td{background:#dde5ee;color:#22384f;font-weight:bold;border-top:2px solid #9fb2c6}
 tr.gi td.k{padding-left:24px}
 tr.gf td{height:4px;padding:0;background:#dde5ee}
-.gnum{color:#7d8fa2;font-weight:normal}
-.cnt{color:#b06f00;font-weight:normal}
+.gnum{color:#4f6072;font-weight:normal}
+.cnt{color:#7a4800;font-weight:normal}
 div.grp{background:#fff;border:1px solid #c5d0dc;margin:0 0 10px}
-div.grp h3{font-size:13px;margin:0;padding:4px 8px;background:#dde5ee;color:#22384f}
+div.grp h2{font-size:13px;margin:0;padding:4px 8px;background:#dde5ee;color:#22384f}
 table.sv{width:100%}
-table.sv th{text-align:left;font-weight:normal;color:#3a4b5c;padding:2px 8px;border-bottom:1px solid #c5d0dc;font-size:11px}
-table.sv td{padding:2px 8px;vertical-align:top}
-table.sv tr.gf td{height:auto;padding:3px 8px;font-size:11px;color:#6b7886;background:#f6f8fa}
-.foot{font-size:11px;color:#6b7886;border-top:1px solid #c5d0dc;padding:6px 16px;background:#f6f8fa}
+table.sv th{text-align:left;font-weight:normal;color:#3a4b5c;padding:3px 8px;border-bottom:1px solid #c5d0dc;font-size:12px}
+table.sv td{padding:4px 8px;vertical-align:top}
+table.sv tr.gf td{height:auto;padding:3px 8px;font-size:12px;color:#56626f;background:#f6f8fa}
+.foot{font-size:12px;color:#56626f;border-top:1px solid #c5d0dc;padding:6px 16px;background:#f6f8fa}
+@media (max-width:600px){
+body{font-size:14px}
+#nav{padding:4px 6px}
+#nav span{margin:0 0 0 6px}
+#main{padding:6px 8px 12px}
+h1 .inv{display:block;margin:2px 0 0}
+table.head th{width:8em}
+table.rows td{padding-left:12px}
+}
 </style>"""
 
 # (href, text, css class) of every page the site has.
@@ -94,23 +127,29 @@ PAGES = [
 GROUPS = [("Sorted by", PAGES[0:5]), ("Summaries", PAGES[5:10]), ("User summaries", PAGES[10:12])]
 
 
-def nav(current: str = "") -> list:
-    lines = ['<div id="nav">',
-             '<a href="../index.htm"><img src="../images/logo_s.gif" width="16" height="16" alt=""> Index</a>']
-    for title, pages in GROUPS:
+def nav(root: str, current: str = "") -> list:
+    """The navigation bar; root leads from the page to the site's root
+    ("../" from the pages of configs/). The five sort pages share one
+    template, so theirs is marked by the body's class instead."""
+    index_mark = ' class="cur" aria-current="page"' if current == "index.htm" else ""
+    pages = "" if root else "configs/"
+    lines = ['<nav id="nav" aria-label="Pages">',
+             f'<a href="{root}index.htm"{index_mark}><img src="{root}images/logo_s.gif" width="16" height="16"'
+             ' alt=""> Index</a>']
+    for title, group in GROUPS:
         links = []
-        for href, text, cls in pages:
-            mark = cls + " cur" if href == current else cls
-            links.append(f'<a href="{href}" class="{mark}">{text}</a>')
+        for href, text, cls in group:
+            mark = f'class="{cls} cur" aria-current="page"' if href == current else f'class="{cls}"'
+            links.append(f'<a href="{pages}{href}" {mark}>{text}</a>')
         lines.append(f"<span>{title}</span> " + " ".join(links))
-    lines.append("</div>")
+    lines.append("</nav>")
     return lines
 
 
-def head(title: str, body_class: str = "") -> list:
+def head(title: str, root: str, body_class: str = "") -> list:
     body = f'<body id="top" class="{body_class}">' if body_class else '<body id="top">'
-    return [DOCTYPE, "<html>", "<head>", META, f"<title>{title}</title>",
-            *STYLE.splitlines(), "</head>", body]
+    return [DOCTYPE, f'<html lang="{LANG}">', "<head>", *META, f"<title>{title}</title>",
+            f'<link rel="icon" href="{root}favicon.ico">', *STYLE.splitlines(), "</head>", body]
 
 
 def write(name: str, lines: list, folder: Path = None) -> None:
@@ -121,38 +160,46 @@ def write(name: str, lines: list, folder: Path = None) -> None:
 # ---------------------------------------------------------------- computer page
 
 def computer_page() -> None:
+    # Titled and headed by the computer's name, its inventory number beside
+    # it; reports without one show "Компьютер" and the name there, as in the
+    # identity table.
     write("sh_start.txt", [
-        *head("{<aTitle>}"),
-        *nav(),
-        '<div id="main">',
-        '<h1><img src="../images/m_computer.gif" width="16" height="16" alt="">{<aTitle>}</h1>',
-        '<table class="head" summary="Identity">',
-        '<tr><th>Inventory number</th><td>{<aInvN>}</td>'
-        '<th>Record date</th><td>{<aDate>}</td></tr>',
-        '<tr><th>Computer name</th><td><b>{<aCompName>}</b></td>'
-        '<th>IP address</th><td>{<aIP>}</td></tr>',
-        '<tr><th>User</th><td bgcolor="#{<aRights>}">{<aUser>}</td>'
-        '<th>MAC address</th><td>{<mMAC>}</td></tr>',
-        '<tr><th>Operating system</th><td colspan="3">{<aOS>}</td></tr>',
-        '<tr><th>Notes</th><td colspan="3">{<aInfo>}</td></tr>',
+        *head("{<aCompName>} &middot; {<aInvN>}", "../"),
+        *nav("../"),
+        '<main id="main">',
+        '<h1><img src="../images/m_computer.gif" width="16" height="16" alt="">{<aCompName>}'
+        ' <span class="inv">{<aInvN>}</span></h1>',
+        '<div class="facts">',
+        '<table class="head ident">',
+        '<tr><th scope="row">Computer name</th><td><b>{<aCompName>}</b></td></tr>',
+        '<tr><th scope="row">Inventory number</th><td>{<aInvN>}</td></tr>',
+        '<tr><th scope="row">User</th><td bgcolor="#{<aRights>}">{<aUser>}</td></tr>',
+        '<tr><th scope="row">Record date</th><td>{<aDate>}</td></tr>',
+        '<tr><th scope="row">IP address</th><td>{<aIP>}</td></tr>',
+        '<tr><th scope="row">MAC address</th><td>{<mMAC>}</td></tr>',
+        '<tr><th scope="row">Operating system</th><td>{<aOS>}</td></tr>',
+        '<tr><th scope="row">Notes</th><td>{<aInfo>}</td></tr>',
         '</table>',
-        '<table class="head perf" summary="Performance">',
-        '<tr><th>Processor clock</th><td bgcolor="#{<CPUcolor>}">{<aCPUfreq>} MHz</td>',
-        '<th>Memory</th><td bgcolor="#{<MEMcolor>}">{<aMemory>} MB</td>',
-        '<th>Disks total</th><td bgcolor="#{<HDDcolor>}">{<aHDDtotal>} MB</td>',
-        '<th>Score</th><td class="score"><img src="../images/score{<ScoreImg>}.gif"'
+        '<table class="head perf">',
+        '<tr><th scope="col">Processor clock</th><th scope="col">Memory</th>'
+        '<th scope="col">Disks total</th><th scope="col">Score</th></tr>',
+        '<tr><td bgcolor="#{<CPUcolor>}">{<aCPUfreq>} MHz</td>',
+        '<td bgcolor="#{<MEMcolor>}">{<aMemory>} MB</td>',
+        '<td bgcolor="#{<HDDcolor>}">{<aHDDtotal>} MB</td>',
+        '<td class="score"><img src="../images/score{<ScoreImg>}.gif"'
         ' width="56" height="12" alt="score {<ScoreImg>} of 7"> {<ScoreTxt>}</td></tr>',
         '</table>',
-        '<table class="head" summary="Hardware">',
-        '<tr><th>Processor</th><td>{<mCPU>}</td></tr>',
-        '<tr><th>Motherboard</th><td>{<aMB>}</td></tr>',
-        '<tr><th>BIOS</th><td>{<aBIOS>}</td></tr>',
-        '<tr><th>Video</th><td>{<mVideo>}</td></tr>',
-        '<tr><th>Monitor</th><td>{<mMonitor>}</td></tr>',
-        '<tr><th>Hard disks</th><td>{<mHDD>}</td></tr>',
-        '<tr><th>CD/DVD drives</th><td>{<mCDROM>}</td></tr>',
-        '<tr><th>Network adapters</th><td>{<mNet>}</td></tr>',
+        '<table class="head hw">',
+        '<tr><th scope="row">Processor</th><td>{<mCPU>}</td></tr>',
+        '<tr><th scope="row">Motherboard</th><td>{<aMB>}</td></tr>',
+        '<tr><th scope="row">BIOS</th><td>{<aBIOS>}</td></tr>',
+        '<tr><th scope="row">Video</th><td>{<mVideo>}</td></tr>',
+        '<tr><th scope="row">Monitor</th><td>{<mMonitor>}</td></tr>',
+        '<tr><th scope="row">Hard disks</th><td>{<mHDD>}</td></tr>',
+        '<tr><th scope="row">CD/DVD drives</th><td>{<mCDROM>}</td></tr>',
+        '<tr><th scope="row">Network adapters</th><td>{<mNet>}</td></tr>',
         '</table>',
+        '</div>',
     ])
     # The "{<OnlySort>}" line (tag first, 12 characters, dropped by the
     # converter) appears in report sections only, not in the Drives block.
@@ -165,17 +212,18 @@ def computer_page() -> None:
     ])
     # Each group is a heading and its own table, so both the grouped
     # sequence (0, 1, 2, rows, 4 per group) and the ungrouped one
-    # (2, rows, 4) make valid markup.
+    # (2, rows, 4) make valid markup. The group's picture only repeats its
+    # name.
     write("sh_sublist.txt", [
         '<h3 class="grp" id="g{<sNumber>}">',
         '<img src="../images/{<GroupImg>}" width="16" height="16" alt="">{<GroupName>}</h3>',
-        '<table class="rows" summary="">',
+        '<table class="rows">',
         '<tr{<LineAttr>}><td>{<Line>}</td></tr>',
         '</table>',
     ])
     write("sh_end.txt", [
-        '</div>',
-        '<div class="foot">Report file {<FileName>} &middot; {<Sign>}</div>',
+        '</main>',
+        '<footer class="foot">Report file {<FileName>} &middot; {<Sign>}</footer>',
         '</body>',
         '</html>',
     ])
@@ -190,26 +238,31 @@ def sort_pages() -> None:
     entry = ('<td class="k"><a href="{<FileName>}.htm" title="{<sortHint>}">{<SortText>}</a></td>'
              '<td><a href="{<FileName>}.htm">{<SubSortText>}</a></td><td class="hint">{<sortHint>}</td></tr>')
     write("sh_sort.txt", [
-        *head("Computers by {<SortName>}", "{<SortImg>}"),
-        *nav(),
-        '<div id="main">',
+        *head("Computers by {<SortName>}", "../", "{<SortImg>}"),
+        *nav("../"),
+        '<main id="main">',
         '<h1><img src="../images/{<SortImg>}.gif" width="16" height="16" alt="">Computers by {<SortName>}</h1>',
-        '<p class="intro">Computers that share a key are gathered under a numbered heading.</p>',
-        '<table class="list" summary="Computers">',
+        '<p class="intro">Computers that share a key are gathered under a heading.</p>',
+        '<div class="scroll">',
+        '<table class="list">',
         # The second column holds another text on each page; the body's
         # class (the page's picture key) shows the matching heading.
-        '<tr><th>{<SortName>}</th><th><span class="cx c1">IP address</span><span class="cx c2">Computer</span>'
-        '<span class="cx c3">Adapter</span></th><th>Details</th></tr>',
+        '<tr><th scope="col">{<SortName>}</th><th scope="col"><span class="cx c1">IP address</span>'
+        '<span class="cx c2">Computer</span><span class="cx c3">Adapter</span></th>'
+        '<th scope="col">Details</th></tr>',
         '<tr class="one">{<SortData>}' + entry,
         '</table>',
         '</div>',
-        '<div class="foot">Varno WWW site &middot; <a href="../index.htm">index</a></div>',
+        '</main>',
+        '<footer class="foot">Varno WWW site &middot; <a href="../index.htm">index</a></footer>',
         '</body>',
         '</html>',
     ])
+    # The group number only makes the heading's anchor: it means nothing to
+    # the reader.
     write("sh_sort_l.txt", [
         '<tr class="gh" id="g{<sNumber>}">',
-        '<td colspan="3"><span class="gnum">#{<sNumber>}</span> {<SortText>}</td>',
+        '<td colspan="3">{<SortText>}</td>',
         '</tr>',
         '<tr class="gi">' + entry,
         '<tr class="gf"><td colspan="3"></td></tr>',
@@ -273,26 +326,28 @@ def summary(stem: str, href: str, picture: str, title: str, intro: str, heading:
             columns: list, row: str) -> None:
     # Lines after the "{<SortData>}" line get "{<aSum>}" and "{<Sign>}".
     write(stem + ".txt", [
-        *head(title),
-        *nav(href),
-        '<div id="main">',
+        *head(title, "../"),
+        *nav("../", href),
+        '<main id="main">',
         f'<h1><img src="../images/{picture}.gif" width="16" height="16" alt="">{title}</h1>',
         f'<p class="intro">{intro}</p>',
         '{<SortData>}',
         f'<p class="total">{total}: {{<aSum>}}</p>',
-        '</div>',
-        '<div class="foot">{<Sign>}</div>',
+        '</main>',
+        '<footer class="foot">{<Sign>}</footer>',
         '</body>',
         '</html>',
     ])
-    header = "".join(f"<th>{c}</th>" for c in columns)
+    # The group number counts the groups, so it stays in the heading; wide
+    # tables scroll inside their box on a narrow screen.
+    header = "".join(f'<th scope="col">{c}</th>' for c in columns)
     write(stem + "_l.txt", [
         '<div class="grp" id="g{<sNumber>}">',
-        f'<h3><span class="gnum">{{<sNumber>}}.</span> {heading} <span class="cnt">({{<aCount>}})</span></h3>',
-        '<table class="sv" summary="">',
+        f'<h2><span class="gnum">{{<sNumber>}}.</span> {heading} <span class="cnt">({{<aCount>}})</span></h2>',
+        '<div class="scroll"><table class="sv">',
         f'<tr>{header}</tr>',
         f'<tr{{<LineAttr>}}>{row}</tr>',
-        f'<tr class="gf"><td colspan="{len(columns)}">{{<aCount>}} in this group</td></tr></table></div>',
+        f'<tr class="gf"><td colspan="{len(columns)}">{{<aCount>}} in this group</td></tr></table></div></div>',
     ])
 
 
@@ -330,25 +385,19 @@ INDEX_ENTRIES = [
 
 
 def index_page() -> None:
-    lines = [*head("Computer inventory"), '<div id="nav">',
-             '<a href="index.htm" class="cur"><img src="images/logo_s.gif" width="16" height="16" alt="">'
-             ' Index</a>']
-    for title, pages in GROUPS:
-        links = " ".join(f'<a href="configs/{href}" class="{cls}">{text}</a>' for href, text, cls in pages)
-        lines.append(f"<span>{title}</span> {links}")
-    lines += ['</div>', '<div id="main">',
-              '<p><img src="images/logo.gif" width="96" height="32" alt="Varno WWW"></p>',
-              '<h1>Computer inventory</h1>',
-              '<p class="intro">One page per computer, made from the inventory reports of the network.'
-              ' Choose a list to start from.</p>',
-              '<table class="list" summary="Pages">']
+    lines = [*head("Computer inventory", ""), *nav("", "index.htm"), '<main id="main">',
+             '<p><img src="images/logo.gif" width="96" height="32" alt="Varno WWW"></p>',
+             '<h1>Computer inventory</h1>',
+             '<p class="intro">One page per computer, made from the inventory reports of the network.'
+             ' Choose a list to start from.</p>']
     for title, entries in INDEX_ENTRIES:
-        lines.append(f'<tr><th colspan="2">{title}</th></tr>')
+        lines += [f'<h2 class="band">{title}</h2>', '<table class="list pages">']
         for href, image, text, hint in entries:
             lines.append(f'<tr><td class="k"><img src="images/{image}.gif" width="16" height="16" alt="">'
                          f' <a href="configs/{href}">{text}</a></td><td class="hint">{hint}</td></tr>')
-    lines += ['</table>', '</div>',
-              '<div class="foot">The pages are rebuilt by the converter whenever a report changes.</div>',
+        lines.append('</table>')
+    lines += ['</main>',
+              '<footer class="foot">The pages are rebuilt by the converter whenever a report changes.</footer>',
               '</body>', '</html>']
     INDEX.parent.mkdir(parents=True, exist_ok=True)
     write(INDEX.name, lines, INDEX.parent)

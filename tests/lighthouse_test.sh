@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Lighthouse audit of the converted demo site, as a reader's browser gets it:
+# the site is served over HTTP on 127.0.0.1 and Lighthouse (from the npm
+# registry, the version pinned below) audits the index and one page of every
+# kind the converter writes, with a phone's screen and with a desktop's
+# (tests/lighthouse_audit.mjs). Each must score at least 95 for accessibility
+# and for best practices, and log no error to the console.
+#
+#   lighthouse_test.sh BINARY SRC   the audit; exit 77 = skipped when
+#                                   Chromium, node or Lighthouse is missing
+#   lighthouse_test.sh --install    install the pinned Lighthouse into the
+#                                   cache folder (needs npm and the registry)
+#
+# The cache folder is $VARNO_LIGHTHOUSE_CACHE, else ~/.cache/varno-lighthouse.
+# The JSON reports are kept in $LIGHTHOUSE_REPORTS when that is set.
+set -u
+LIGHTHOUSE_VERSION=12.8.2 # the last version that runs on Debian 12's node 18
+CACHE=${VARNO_LIGHTHOUSE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/varno-lighthouse}/$LIGHTHOUSE_VERSION
+CHROMIUM=/usr/bin/chromium
+
+# The pages audited, below www/.
+PAGES=(
+  index.htm          # the site's index
+  configs/sort2.htm  # a sort page (by user), with groups of several computers
+  configs/svod8.htm  # a summary page (processors)
+  configs/usvod1.htm # a user summary page (printers)
+  configs/BUH-01.htm # a computer page with every kind of report section
+)
+
+if [ "${1:-}" = --install ]; then
+  command -v npm >/dev/null || { echo "npm is missing"; exit 1; }
+  mkdir -p "$CACHE"
+  npm install --prefix "$CACHE" --no-audit --no-fund --loglevel=error "lighthouse@$LIGHTHOUSE_VERSION" || exit 1
+  echo "Lighthouse $("$CACHE/node_modules/.bin/lighthouse" --version) in $CACHE"
+  exit 0
+fi
+
+BIN=${1:?path of varno_w}
+SRC=${2:?source folder}
+[ -x "$BIN" ] || { echo "no program at $BIN"; exit 1; }
+[ -x "$CHROMIUM" ] || { echo "skipped: $CHROMIUM is missing"; exit 77; }
+for tool in node python3; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
+done
+[ -f "$CACHE/node_modules/lighthouse/package.json" ] || {
+  echo "skipped: no Lighthouse in $CACHE (install it with: bash $0 --install)"
+  exit 77
+}
+# shellcheck source=tests/site_helpers.sh
+. "$SRC/tests/site_helpers.sh"
+
+WORK=$(mktemp -d)
+SERVER=
+cleanup() {
+  if [ -n "$SERVER" ]; then
+    kill "$SERVER" 2>/dev/null
+    wait "$SERVER" 2>/dev/null
+  fi
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+DEMO="$WORK/demo"
+site_lay_out "$DEMO" "$BIN" "$SRC"
+site_run "$DEMO" || { echo "FAIL: demo: exit status $?"; exit 1; }
+
+# The site over HTTP on a port the system picks; the server names it.
+python3 -u -m http.server --bind 127.0.0.1 --directory "$DEMO/www" 0 >"$WORK/server.log" 2>&1 &
+SERVER=$!
+port=
+for _ in $(seq 100); do
+  port=$(sed -n 's/^Serving HTTP on [^ ]* port \([0-9]*\).*/\1/p' "$WORK/server.log")
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+[ -n "$port" ] || { echo "FAIL: the web server did not start: $(cat "$WORK/server.log")"; exit 1; }
+
+REPORTS=${LIGHTHOUSE_REPORTS:-$WORK/reports}
+mkdir -p "$REPORTS"
+echo "Lighthouse $LIGHTHOUSE_VERSION, $("$CHROMIUM" --version 2>/dev/null)"
+# Chromium's temporary profile goes to the scratch folder.
+status=0
+TMPDIR=$WORK timeout 900 node "$SRC/tests/lighthouse_audit.mjs" "$CACHE" "$CHROMIUM" "http://127.0.0.1:$port" \
+  "$REPORTS" "${PAGES[@]}" || status=$?
+[ "$status" = 0 ] || echo "FAIL: the audit (exit status $status)"
+exit "$status"
