@@ -1,12 +1,15 @@
 #include "app/Form.h"
 
 #include <exception>
+#include <iostream>
 
 #include "app/RunView.h"
 #include "app/SetupForm.h"
 #include "app/Version.h"
 #include "convert/Conversion.h"
 #include "convert/PagePipeline.h"
+#include "platform/Clock.h"
+#include "platform/Signals.h"
 #include "storage/kvStrUtils.h"
 
 namespace {
@@ -94,10 +97,15 @@ void TForm1::ExecuteRun() {
 }
 
 void TForm1::Convert() {
-  TRunRequest request{settings_, CreditProgram, {}, statePath_, TPagePipeline::WorkerCount()};
+  TRunRequest request{settings_,  CreditProgram, {}, statePath_, ChangeFileExt(exePath_, ".lock"),
+                      TPagePipeline::WorkerCount()};
   setupForm_->ReadSection(request.SectionNames);
   TRunView view(settings_, log_, progress_, *platform_);
-  StartProcess(request, view);
+  // From here on a stop signal ends the run cleanly instead of killing it.
+  CatchStopSignals();
+  const uint64_t started = TickCountMs();
+  const TRunSummary summary = StartProcess(request, view);
+  view.Tell(summary, TickCountMs() - started);
 }
 
 void TForm1::StartTimerTimer() {
@@ -113,14 +121,24 @@ void TForm1::StartTimerTimer() {
 
 void TForm1::ErrorToLog(const EVarnoError& error) {
   if (error.HasStep()) procName_ = error.Step();
-  const std::string newMessage = std::string(ProgramVersion) + Trim(ProgramBuild) + ", ProcName:" + procName_ +
-                                 ", Message:\r\n" + error.Message();
+  const std::string heading = std::string(ProgramVersion) + Trim(ProgramBuild) + ", ProcName:" + procName_ +
+                              ", Message:";
+  const std::string newMessage = heading + "\r\n" + error.Message();
   const std::string prefix = ("PrgError:<" + error.ClassName() + "> ").substr(0, kErrorPrefixLimit);
   if (settings_.TestMode > 0) {
-    Write2Log(prefix + newMessage);
+    log_.Write2Log(prefix + heading, error.Message());
     Write2Log("");
   }
   exitStatus_ = kExitErrorHandled;
+  if (error.Kind() == TErrorKind::Stopped) {
+    // Asked to stop: said on standard error, nobody is waited for, and the
+    // exit status is the shell's for the signal.
+    exitStatus_ = kExitStoppedBase + StopSignal();
+    std::cerr << "varno_w: " << error.Message() << "; the pages written so far stay, the state file is unchanged"
+              << std::endl;
+    if (platform_) platform_->CloseMainWindow();
+    return;
+  }
   if (!platform_) return;  // failed before there was anything to show it on
   platform_->ShowException(newMessage);
   platform_->CloseMainWindow();

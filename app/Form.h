@@ -19,6 +19,7 @@ class TSetupForm;
 constexpr int kExitConverted = 0;     // the conversion ran
 constexpr int kExitErrorHandled = 1;  // the last-resort handler ended the run
 constexpr int kExitSetupEnded = 2;    // the start-up checks ended the run
+constexpr int kExitStoppedBase = 128; // + the signal that stopped the run
 
 class TForm1 {
  public:
@@ -67,6 +68,7 @@ class TForm1 {
   void ReadCommandLine();
   bool FirstRun();
   bool NewProgramVersion();
+  bool InputFolderReadable();
   void ExecuteRun();
   void Convert();
   void PauseAndProcess(int ms);

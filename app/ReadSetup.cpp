@@ -60,6 +60,18 @@ bool TForm1::NewProgramVersion() {
   return false;
 }
 
+// A missing or unreadable input folder (a share that is not mounted) would
+// look like a folder without reports; it ends the run before anything is
+// converted. The folder is named as configured and as the system resolves it,
+// since a relative one depends on where the program was started.
+bool TForm1::InputFolderReadable() {
+  const std::string& folder = settings_.InputDir;
+  if (FolderReadable(folder)) return true;
+  platform_->MessageBox(std::string("ERROR! Bad config - the folder of the report files cannot be read : ") + kCrLf +
+                        kCrLf + folder + kCrLf + "(" + AbsolutePath(folder) + ")");
+  return false;
+}
+
 bool TForm1::ReadSetup() {
   ReadCommandLine();
   bool result = false;
@@ -74,7 +86,7 @@ bool TForm1::ReadSetup() {
       result = NewProgramVersion();
     } else {
       NormaliseIpSubnets(*settings_.IpSubnets);
-      result = ok;
+      result = ok && InputFolderReadable();
     }
   }
   platform_->ProcessMessages();

@@ -1,5 +1,7 @@
 #include "app/RunLog.h"
 
+#include "storage/kvStrUtils.h"
+
 void TRunLog::AppendLine(const std::string& text) {
   // Seek to the end before every write so lines appended by others meanwhile
   // are kept, then push the line to disk.
@@ -8,7 +10,15 @@ void TRunLog::AppendLine(const std::string& text) {
   FlushHandle(handle_);
 }
 
-void TRunLog::Write2Log(const std::string& text) {
+void TRunLog::Write2Log(const std::string& text) { WriteEntry(text.empty() ? "" : VisibleText(text)); }
+
+// The line end between the two belongs to the entry; every other control
+// character is shown.
+void TRunLog::Write2Log(const std::string& heading, const std::string& continuation) {
+  WriteEntry(VisibleText(heading) + "\r\n" + VisibleText(continuation));
+}
+
+void TRunLog::WriteEntry(const std::string& entry) {
   if (!logOpen_) {
     // Even the closing call opens the file first, so every run that logs
     // leaves an "open"/"closed" pair.
@@ -23,8 +33,8 @@ void TRunLog::Write2Log(const std::string& text) {
     AppendLine(std::string(LogBanner) + "open");
   }
   if (!handle_) return;
-  if (!text.empty()) {
-    AppendLine(text);
+  if (!entry.empty()) {
+    AppendLine(entry);
     return;
   }
   AppendLine(std::string(LogBanner) + "closed");

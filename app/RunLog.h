@@ -2,7 +2,9 @@
 // The run log beside the executable: append only, one line per call, each
 // flushed to disk at once. Write2Log("") writes the closing marker and closes
 // the file; the next line reopens it with a new opening marker. Callers guard
-// every call with TestMode > 0.
+// every call with TestMode > 0. Control characters of a text (a report name
+// holding a line feed) are written as visible escapes, so a line of the log
+// is always one event of the program.
 #include <string>
 
 #include "platform/Clock.h"
@@ -23,9 +25,14 @@ class TRunLog {
   const std::string& FileName() const { return fileName_; }
   // Never raises: a log that cannot be opened stays silent for the run.
   void Write2Log(const std::string& text);
+  // One event written as two lines: the error handler's entry, whose message
+  // stands on the line after its heading.
+  void Write2Log(const std::string& heading, const std::string& continuation);
 
  private:
   void AppendLine(const std::string& text);
+  // An entry whose control characters are shown already ("" closes the log).
+  void WriteEntry(const std::string& entry);
   std::string fileName_;
   IDisk& disk_;
   const IClock& clock_;

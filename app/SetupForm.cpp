@@ -65,7 +65,7 @@ void TSetupForm::WriteIni() {
   // which starts with the demo subnets.
   WriteSettings(ini, written, Trim(ProgramVersion), ContactText, /*firstRun=*/!settings_.IpSubnets);
   settings_.IpSubnets = written.IpSubnets;
-  ini.UpdateFile();
+  if (!ini.UpdateFile()) throw EFCreateError(Folders.IniPath);
 }
 
 void TSetupForm::ReadSection(TStringList& list) {

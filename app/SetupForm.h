@@ -28,7 +28,8 @@ class TSetupForm {
   // Throws EInOutError "Cannot open file %s" when the file cannot be opened.
   bool ReadIni();
   // Writes the settings file from the boxes and the current values, keeping
-  // whatever else the existing file holds.
+  // whatever else the existing file holds. Throws EFCreateError ("Cannot
+  // create file ...") when it cannot be written.
   void WriteIni();
   // Appends the report section names (SECTION "0".."20", values longer than
   // two characters) to list.

@@ -2,11 +2,23 @@
 
 #include <cstdio>
 
+#include "storage/CaseFold.h"
+#include "storage/Errors.h"
 #include "storage/kvFileUtils.h"
+#include "storage/kvIniFile.h"
 #include "storage/kvStrUtils.h"
 
 namespace {
+
 const char* const kFileDateSection = "FILE_DATE_TIME";
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 }  // namespace
 
 void TInputScan::Add(const std::string& name, std::string date) {
@@ -14,15 +26,14 @@ void TInputScan::Add(const std::string& name, std::string date) {
   Dates.emplace(name, std::move(date));
 }
 
-// Ordinary names stay as they are; unusual ones ("=", a leading ";", blanks
-// at either end, control characters, "%" itself) still find their own line.
 std::string StateFileKey(const std::string& name) {
   std::string key;
   key.reserve(name.size());
   for (size_t i = 0; i < name.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(name[i]);
     const bool atEdge = i == 0 || i + 1 == name.size();
-    const bool encode = c == '%' || c == '=' || c < 0x20 || (c == ' ' && atEdge) || (c == ';' && i == 0);
+    const bool encode = c == '%' || c == '=' || c < 0x20 || (c == ' ' && atEdge) || (c == ';' && i == 0) ||
+                        FoldCase(c) != c;
     if (!encode) {
       key += static_cast<char>(c);
       continue;
@@ -34,33 +45,109 @@ std::string StateFileKey(const std::string& name) {
   return key;
 }
 
-TkvIniFile& TStateFile::Document() {
-  if (!document_) {
-    CreateFileIfMissing(path_);
-    document_ = std::make_unique<TkvIniFile>(path_, false);
+std::string StateFileName(const std::string& key) {
+  std::string name;
+  name.reserve(key.size());
+  for (size_t i = 0; i < key.size(); ++i) {
+    if (key[i] == '%' && i + 2 < key.size() && HexValue(key[i + 1]) >= 0 && HexValue(key[i + 2]) >= 0) {
+      name += static_cast<char>(HexValue(key[i + 1]) * 16 + HexValue(key[i + 2]));
+      i += 2;
+      continue;
+    }
+    name += key[i];
   }
-  return *document_;
+  return name;
 }
 
-bool TStateFile::AnyReportChanged(const TInputScan& scan) {
-  if (allFiles_ || scan.Empty()) return true;
-  TkvIniFile& doc = Document();
+void TStateFile::Load() {
+  entries_.clear();
+  index_.clear();
+  modified_ = false;
+  const TFileStat stat = disk_.Stat(path_);
+  if (stat.kind == TFileKind::Missing) return;
+  std::string text;
+  if (stat.kind != TFileKind::Regular || !ReadWholeFile(path_, text, disk_))
+    throw EInOutError(FormatMessage("Cannot open file %s", path_));
+  const auto doc = TkvIniFile::FromText(text);
+  TStringList keys;
+  doc->ReadSectionKeys(kFileDateSection, keys);
+  for (const std::string& key : keys) {
+    const std::string name = StateFileName(key);
+    if (index_.count(name)) continue;  // the first line of a name counts, as for any key
+    index_.emplace(name, entries_.size());
+    entries_.emplace_back(name, doc->ReadString(kFileDateSection, key, ""));
+  }
+}
+
+const std::string* TStateFile::Date(const std::string& name) const {
+  const auto found = index_.find(name);
+  return found == index_.end() ? nullptr : &entries_[found->second].second;
+}
+
+void TStateFile::Record(const std::string& name, const std::string& date) {
+  const auto found = index_.find(name);
+  if (found == index_.end()) {
+    index_.emplace(name, entries_.size());
+    entries_.emplace_back(name, date);
+  } else if (entries_[found->second].second != date) {
+    entries_[found->second].second = date;
+  } else {
+    return;
+  }
+  modified_ = true;
+}
+
+void TStateFile::Forget(const std::string& name) {
+  const auto found = index_.find(name);
+  if (found == index_.end()) return;
+  entries_[found->second].first.clear();
+  index_.erase(found);
+  modified_ = true;
+}
+
+std::vector<std::string> TStateFile::Names() const {
+  std::vector<std::string> names;
+  names.reserve(index_.size());
+  for (const auto& [name, date] : entries_)
+    if (index_.count(name)) names.push_back(name);
+  return names;
+}
+
+void TStateFile::Save() {
+  if (!modified_) return;
+  std::string text;
+  for (const auto& [name, date] : entries_) {
+    if (!index_.count(name)) continue;
+    text.append(StateFileKey(name)).append("=").append(date).append("\r\n");
+  }
+  if (!text.empty()) text = "[" + std::string(kFileDateSection) + "]\r\n" + text + "\r\n";
+  if (!WriteFileAtomic(path_, text, true, disk_)) throw EFCreateError(path_);
+  modified_ = false;
+}
+
+bool AnyReportChanged(const TStateFile& state, const TInputScan& scan, bool allFiles) {
+  if (allFiles || scan.Empty()) return true;
   for (const auto& [name, date] : scan.Dates) {
-    if (doc.ReadString(kFileDateSection, StateFileKey(name), "") != date) return true;
+    const std::string* stored = state.Date(name);
+    if (!stored || *stored != date) return true;
   }
-  return false;
+  return !GoneReports(state, scan).empty();
 }
 
-bool TStateFile::Save() { return !document_ || document_->UpdateFile(); }
+std::vector<std::string> GoneReports(const TStateFile& state, const TInputScan& scan) {
+  std::vector<std::string> gone;
+  for (const std::string& name : state.Names())
+    if (!scan.Has(name)) gone.push_back(name);
+  return gone;
+}
 
-bool CheckFileDate(TStateFile& state, const TInputScan& scan, const std::string& name) {
-  TkvIniFile& doc = state.Document();
-  if (state.AllFiles()) return true;
+bool CheckFileDate(TStateFile& state, const TInputScan& scan, const std::string& name, bool allFiles) {
+  if (allFiles) return true;
   const auto found = scan.Dates.find(name);
   if (found == scan.Dates.end()) return true;
   const std::string current = CopyFrom(found->second, 1);
-  const std::string key = StateFileKey(name);
-  const bool changed = current != doc.ReadString(kFileDateSection, key, "");
-  if (changed) doc.WriteString(kFileDateSection, key, current);
+  const std::string* stored = state.Date(name);
+  const bool changed = !stored || *stored != current;
+  if (changed) state.Record(name, current);
   return changed;
 }

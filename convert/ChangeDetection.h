@@ -1,13 +1,12 @@
 #pragma once
 // Change detection: the state file beside the program records the last-write
-// time of every report file converted; a report whose time differs is
-// converted again.
-#include <memory>
+// time of every report file the run has seen; a report whose time differs is
+// converted again, and a recorded report whose file is gone is removed.
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "storage/kvIniFile.h"
+#include "platform/Disk.h"
 
 // The report files of the input folder, in the order the run takes them,
 // with their current date texts.
@@ -17,39 +16,54 @@ struct TInputScan {
 
   void Add(const std::string& name, std::string date);
   bool Empty() const { return Names.empty(); }
+  bool Has(const std::string& name) const { return Dates.count(name) != 0; }
 };
 
-// The state file as the run holds it: opened on first use (created empty
-// when missing, so a second run started meanwhile fails on it before it
-// writes any page) and held until Save or the end of the run.
+// The dates the state file records, by exact report name. The file is read
+// and replaced whole, without share locks (no reader can block a run with
+// one): the run's own lock keeps two runs apart.
 class TStateFile {
  public:
-  TStateFile(std::string path, bool allFiles) : path_(std::move(path)), allFiles_(allFiles) {}
+  explicit TStateFile(std::string path, IDisk& disk = RealDisk()) : path_(std::move(path)), disk_(disk) {}
 
-  // Whether the state file misses the current date of any report. When it
-  // holds them all, no page can be written in this run.
-  bool AnyReportChanged(const TInputScan& scan);
-  // The document, opened now if it was not yet. Throws EInOutError
-  // ("Cannot open file ...") when another run holds it.
-  TkvIniFile& Document();
-  // Writes the recorded dates back (when any changed). True when the file
-  // holds them afterwards. A run that fails never saves: the dates it
-  // recorded are dropped with it, so it claims no work it did not finish.
-  bool Save();
+  // Reads the file; a missing one records nothing. Throws EInOutError
+  // ("Cannot open file ...") when something is there that cannot be read.
+  void Load();
+  // The recorded date of a report, or nullptr.
+  const std::string* Date(const std::string& name) const;
+  void Record(const std::string& name, const std::string& date);
+  void Forget(const std::string& name);
+  // Every recorded name, in the file's order.
+  std::vector<std::string> Names() const;
+  bool Modified() const { return modified_; }
+  // Replaces the file when anything changed (synced to disk). Throws
+  // EFCreateError ("Cannot create file ...") when it cannot be written.
+  void Save();
 
-  bool AllFiles() const { return allFiles_; }
+  const std::string& Path() const { return path_; }
 
  private:
   std::string path_;
-  bool allFiles_;
-  std::unique_ptr<TkvIniFile> document_;
+  IDisk& disk_;
+  std::vector<std::pair<std::string, std::string>> entries_;  // name, date; an empty name: forgotten
+  std::unordered_map<std::string, size_t> index_;             // name -> entries_ index
+  bool modified_ = false;
 };
 
-// The state file's key for a report file: its name, except that the few
-// characters an INI line cannot carry in a key are written as "%" and two
-// hex digits.
+// The state file's key for a report file: its name, except that what an INI
+// key cannot carry or would merge is written as "%" and two hex digits: "=",
+// a leading ";", blanks at either end, control characters, "%" itself, and
+// capital letters (keys ignore letter case, report names do not).
 std::string StateFileKey(const std::string& name);
+// The report name of a key, written now or by an earlier version.
+std::string StateFileName(const std::string& key);
+
+// Whether any report changed since the last run: a date that differs, a
+// report not recorded, or a recorded report that is gone.
+bool AnyReportChanged(const TStateFile& state, const TInputScan& scan, bool allFiles);
+// The recorded reports whose files are no longer in the input folder.
+std::vector<std::string> GoneReports(const TStateFile& state, const TInputScan& scan);
 
 // Whether report file `name` changed since the last run (always, under
-// ALLFILES); a change is recorded in the state file at once.
-bool CheckFileDate(TStateFile& state, const TInputScan& scan, const std::string& name);
+// ALLFILES, which records nothing); a change is recorded at once.
+bool CheckFileDate(TStateFile& state, const TInputScan& scan, const std::string& name, bool allFiles);

@@ -1,5 +1,6 @@
 #include "convert/Conversion.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,12 +12,20 @@
 #include "page/RunInputs.h"
 #include "page/RunLists.h"
 #include "platform/Clock.h"
+#include "platform/Signals.h"
 #include "storage/Errors.h"
 #include "storage/kvFileUtils.h"
 #include "template/MacLookup.h"
 #include "template/PageContext.h"
 
 namespace {
+
+// A computer page may grow to this multiple of its report (and this much
+// more); report sections beyond are left out.
+constexpr size_t kPageGrowth = 16;
+constexpr size_t kPageAllowance = 1 << 20;
+
+std::string SizeText(int64_t megabytes) { return std::to_string(megabytes) + " MB"; }
 
 class TConversion {
  public:
@@ -25,31 +34,42 @@ class TConversion {
         settings_(request.Settings),
         observer_(observer),
         inputs_(request.Settings),
-        state_(request.StateFilePath, request.Settings.AllFiles),
+        state_(request.StateFilePath),
         page_(procName_, request.Settings.TestMode > 0) {}
 
-  void Run() {
+  TRunSummary Run() {
     procName_ = "StartProcess";
     inputs_.Credit = request_.Credit;
     observer_.Log("Start Process..");
+    HoldTheRun();
     ScanInputFiles();
     StartFilePassProgress();
     observer_.Log("In input dir \"" + settings_.InputDir + "\" found " + std::to_string(scan_.Names.size()) +
                   " config files");
-    inputs_.ListsWanted = state_.AnyReportChanged(scan_);
+    state_.Load();
+    RemoveGoneReports();
+    inputs_.ListsWanted = !summary_.Removed.empty() || AnyReportChanged(state_, scan_, settings_.AllFiles);
     if (inputs_.ListsWanted && !scan_.Empty()) LoadPageInputs(inputs_, request_.SectionNames);
-    for (const std::string& name : scan_.Names) ConvertFile(name);
+    for (const std::string& name : scan_.Names) {
+      ThrowIfStopped();
+      ConvertFile(name);
+    }
     FinishPages();
     BuildIndexPages();
     observer_.Progress("Finish !", progressMax_);
     SaveState();
+    return summary_;
   }
 
   // The run failed: the pages before the failure in file order are written
   // (one of them may have failed first: that failure is the run's), and the
-  // state file keeps its old content.
+  // state file keeps its old content. A stopped run waits for nothing.
   void Abort() {
     if (!pages_) return;
+    if (StopSignal() != 0) {
+      pages_.reset();
+      return;
+    }
     const std::optional<TPageFailure> earlier = pages_->Finish();
     pages_.reset();
     if (earlier) Throw(*earlier);
@@ -58,8 +78,24 @@ class TConversion {
   const std::string& ProcName() const { return procName_; }
 
  private:
+  // Only one run at a time may work on a site: the lock beside the program
+  // is taken before anything is read or written. Once it is held, the
+  // temporary files of a run that was killed are this run's to remove.
+  void HoldTheRun() {
+    bool busy = false;
+    lock_ = RealDisk().TryLock(request_.LockFilePath, busy);
+    if (!lock_ && busy)
+      throw EInOutError(FormatMessage("Cannot open file %s", request_.StateFilePath) +
+                        ": another run of varno_w holds it");
+    if (!lock_) throw EInOutError(FormatMessage("Cannot open file %s", request_.LockFilePath));
+    int removed = RealDisk().RemoveLeftoverTemporaries(settings_.ConfigsDir);
+    removed += RealDisk().RemoveLeftoverTemporaries(ExtractFilePath(request_.StateFilePath));
+    if (removed > 0) observer_.Log("Removed " + std::to_string(removed) + " unfinished files of an earlier run");
+  }
+
   void ScanInputFiles() {
     for (const TDirEntry& e : ListFiles(settings_.InputDir)) scan_.Add(e.name, FileTimeText(e.mtimeSec, e.mtimeNsec));
+    summary_.Reports = static_cast<int>(scan_.Names.size());
   }
 
   void StartFilePassProgress() {
@@ -67,38 +103,98 @@ class TConversion {
     observer_.BeginProgress({"", progressMax_, clWhite, clBlue});
   }
 
-  // Opens one report and hands it to the page builder when its MAC address
-  // is acceptable. A report that cannot be opened or read is logged and
-  // skipped.
-  void ConvertFile(const std::string& name) {
-    const bool changed = CheckFileDate(state_, scan_, name);
-    std::unique_ptr<TkvIniFile> report;
-    std::string mac = "?";
-    try {
-      report = std::make_unique<TkvIniFile>(settings_.InputDir + "/" + name, true);
-      mac = report->ReadString("Info", "MAC_Addr", "?");
-    } catch (const EVarnoError&) {
-      observer_.Log("Error open\\read file !");
-      report.reset();
+  // A report whose file is gone (deleted or renamed) takes its page with it.
+  // An empty input folder while earlier runs converted reports is more
+  // likely a share that is not mounted: the site is kept as it is.
+  void RemoveGoneReports() {
+    const std::vector<std::string> gone = GoneReports(state_, scan_);
+    if (gone.empty()) return;
+    if (scan_.Empty()) {
+      summary_.KeptForEmptyInput = static_cast<int>(gone.size());
+      observer_.Log("The input folder holds no report files; the site of " + std::to_string(gone.size()) +
+                    " reports is kept");
+      return;
     }
-    if (!report || !AcceptMAC(mac)) return;
+    for (const std::string& name : gone) {
+      DeleteFileAt(ComputerPagePath(settings_, name));
+      if (!settings_.AllFiles) state_.Forget(name);
+      summary_.Removed.push_back(name);
+      observer_.Log("Removed the page of " + name + ": its report file is gone");
+    }
+    anyFileChanged_ = true;
+  }
+
+  // Why a report gets no page before it is opened, or "".
+  std::string ReasonBeforeOpening(const std::string& name) const {
+    if (!PageNameUsable(name)) return "name not usable: its page name would be too long";
+    const TFileStat stat = RealDisk().Stat(settings_.InputDir + "/" + name);
+    if (stat.size == 0) return "empty";
+    if (stat.size > static_cast<int64_t>(settings_.ReportSizeMB) * 1024 * 1024)
+      return "larger than the size limit of " + SizeText(settings_.ReportSizeMB);
+    return "";
+  }
+
+  // Opens one report and hands it to the page builder when it is a report
+  // with an acceptable MAC address; every other file is skipped with its
+  // reason.
+  void ConvertFile(const std::string& name) {
+    const bool changed = CheckFileDate(state_, scan_, name, settings_.AllFiles);
+    std::string reason = ReasonBeforeOpening(name);
+    std::unique_ptr<TkvIniFile> report;
+    if (reason.empty()) {
+      try {
+        report = std::make_unique<TkvIniFile>(settings_.InputDir + "/" + name, true);
+      } catch (const EVarnoError&) {
+        observer_.Log("Error open\\read file !");
+        reason = "unreadable";
+      }
+    }
+    if (report) reason = ReasonInside(*report);
+    if (!reason.empty()) {
+      Skip(name, reason, changed);
+      return;
+    }
     observer_.Log("Read data from file " + name);
     BuildPage(name, std::move(report), changed);
+    if (changed) ++summary_.Converted;
+    else ++summary_.Unchanged;
     observer_.Progress(name, ++progressPosition_);
+  }
+
+  static std::string ReasonInside(TkvIniFile& report) {
+    TStringList info;
+    report.ReadSectionKeys("Info", info);
+    if (info.Empty()) return "not a report";
+    if (!AcceptMAC(report.ReadString("Info", "MAC_Addr", "?"))) return "no valid MAC address";
+    return "";
+  }
+
+  void Skip(const std::string& name, const std::string& reason, bool changed) {
+    summary_.Skipped.push_back({name, reason, changed && !settings_.AllFiles});
+    observer_.Log("Skipped " + name + ": " + reason);
   }
 
   void BuildPage(const std::string& name, std::unique_ptr<TkvIniFile> report, bool changed) {
     const bool pageWanted = inputs_.ListsWanted && changed;
     if (pageWanted) anyFileChanged_ = true;
+    page_.MaxBytes = MaxPageBytes(name);
     if (!pageWanted || request_.PageWorkers <= 0) {
       ProcessFlie(inputs_, lists_, page_, name, *report, changed);
+      if (pageWanted) ++summary_.PagesWritten;
       return;
     }
     TPageJob job;
     ProcessFlie(inputs_, lists_, page_, name, *report, changed, &job.Page);
     job.Report = std::move(report);
+    job.MaxBytes = page_.MaxBytes;
     if (!pages_) pages_ = std::make_unique<TPagePipeline>(inputs_, request_.PageWorkers, settings_.TestMode > 0);
     if (const std::optional<TPageFailure> failure = pages_->Submit(std::move(job))) Throw(*failure);
+    ++summary_.PagesWritten;
+  }
+
+  size_t MaxPageBytes(const std::string& name) const {
+    const int64_t size = RealDisk().Stat(settings_.InputDir + "/" + name).size;
+    return static_cast<size_t>(size > 0 ? size : 0) * kPageGrowth + kPageAllowance;
   }
 
   // Every computer page is written before the list pages begin.
@@ -127,24 +223,30 @@ class TConversion {
     }
     UserSummaryPages(run);
     progressMax_ = run.ProgressMax;
+    summary_.PagesWritten += run.PagesWritten;
   }
 
+  // The pages must be on disk before the state file says they are done. A
+  // stop asked for until here still leaves the state file as it was.
   void SaveState() {
-    // The pages must be on disk before the state file says they are done.
+    procName_ = "StartProcess";
     if (anyFileChanged_) SyncFileSystemOf(settings_.ConfigsDir);
-    state_.Save();
+    ThrowIfStopped();
+    if (!settings_.AllFiles) state_.Save();
   }
 
   const TRunRequest& request_;
   const TSettings& settings_;
   IRunObserver& observer_;
   std::string procName_;
+  std::unique_ptr<ILock> lock_;
   TInputScan scan_;
   TRunInputs inputs_;
   TRunLists lists_;
   TStateFile state_;
   TPageContext page_;
   std::unique_ptr<TPagePipeline> pages_;
+  TRunSummary summary_;
   bool anyFileChanged_ = false;
   int progressPosition_ = 0;
   int progressMax_ = 0;
@@ -167,10 +269,10 @@ class TConversion {
 
 }  // namespace
 
-void StartProcess(const TRunRequest& request, IRunObserver& observer) {
+TRunSummary StartProcess(const TRunRequest& request, IRunObserver& observer) {
   TConversion run(request, observer);
   try {
-    run.Run();
+    return run.Run();
   } catch (...) {
     try {
       run.Abort();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "storage/Errors.h"
+
 namespace {
 
 // Jobs queued per worker: enough to keep the workers fed while the run thread
@@ -79,7 +81,9 @@ std::exception_ptr TPagePipeline::Build(TWorker& worker, TQueued& queued) {
     worker.ProcName = pending.StepText;
     page.Steps.SetCounter(pending.StepCounter);
     page.Steps.BeginFile(pending.File);
+    ThrowIfStopped();
     page.OutHTML = std::move(pending.Header);
+    page.MaxBytes = queued.Job.MaxBytes;
     BuildPageBody(in_, page, pending.File, *queued.Job.Report, pending.Drives);
     return nullptr;
   } catch (...) {

@@ -12,6 +12,7 @@
 // happened in, as a run without workers would report it; no page after it is
 // written.
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -28,6 +29,7 @@
 struct TPageJob {
   TPendingPage Page;
   std::unique_ptr<TkvIniFile> Report;
+  size_t MaxBytes = SIZE_MAX;  // the page's size bound (TPageContext::MaxBytes)
 };
 
 // A failed page: what failed and the step it failed in.

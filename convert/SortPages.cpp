@@ -183,6 +183,7 @@ void SortPage(TListPagesRun& run, long long& groupNumber, int n) {
     }
   }
   out.Commit();
+  ++run.PagesWritten;
 }
 
 // ---- Summary pages ---------------------------------------------------------
@@ -462,6 +463,7 @@ void SummaryPage(TListPagesRun& run, int n) {
     }
   }
   out.Commit();
+  ++run.PagesWritten;
 }
 
 // ---- User summary pages ----------------------------------------------------
@@ -518,6 +520,7 @@ void UserSummaryPage(TListPagesRun& run, int k) {
     }
   }
   out.Commit();
+  ++run.PagesWritten;
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ struct TListPagesRun {
   // file has gone since the start-up checks is made with them.
   const TListTemplates* Previous = nullptr;
   int ProgressMax = 0;
+  int PagesWritten = 0;
 };
 
 void SortPages(TListPagesRun& run);         // sort1.htm .. sort5.htm

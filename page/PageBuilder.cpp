@@ -86,7 +86,9 @@ std::string ReplaceAll(const std::string& text, const std::string& what, const s
   return r;
 }
 
-std::string PageValue(const std::string& v) { return v.empty() || v == " " ? "&nbsp;" : SpecSymbols(v); }
+std::string PageValue(const std::string& v) {
+  return v.empty() || v == " " ? "&nbsp;" : SpecSymbols(v.substr(0, kMaxShownValue));
+}
 
 void AppendEntry(std::string& tag, const std::string& entry) {
   if (tag.empty()) tag = entry;
@@ -101,7 +103,10 @@ class TPageBuilder {
 
   void Run(bool changed, TPendingPage* pending) {
     Start();
-    if (!in_.ListsWanted) return;
+    if (!in_.ListsWanted) {
+      CheckRating();
+      return;
+    }
     ReadIdentity();
     ReadRightsAndAddresses();
     ReadDevices();
@@ -157,6 +162,14 @@ class TPageBuilder {
     tags_[aHDDtotal] = Read("Computer", "Total_HDD_in_Mb", "0");
     tags_[aCPUfreq] = Read("Computer", "CPU_Freq_in_MHz", "0");
     Mark();
+  }
+
+  // A run that builds nothing still rates every computer, so thresholds that
+  // cannot rate it (a good threshold of 0) fail this run as they fail a full
+  // one.
+  void CheckRating() {
+    PerformanceMarks(in_.Settings, Read("Computer", "CPU_Freq_in_MHz", "0"), Read("Computer", "Memory_in_Mb", "0"),
+                     Read("Computer", "Total_HDD_in_Mb", "0"), Read("Computer", "CPU", ""));
   }
 
   void ReadRightsAndAddresses() {
@@ -266,7 +279,7 @@ class TPageBuilder {
     TLineValues v;
     // The file name enters the records only to link to the computer's page;
     // a browser decodes it as a URL path, not as text.
-    v.file = UrlPathSegment(file_);
+    v.file = UrlPathSegment(ComputerPageBase(file_));
     v.name = tags_[aCompName];
     // Only the first of several addresses keys the lists.
     v.ip = StrBefore(tags_[aIP], ' ');
@@ -421,8 +434,32 @@ void BuildPageBody(const TRunInputs& in, TPageContext& page, const std::string& 
     page.OutHTML.Add(TkvSign(Replace(CheckNumber(line, page.SNumber), "{<FileName>}", fileName), in.Credit));
 }
 
+namespace {
+
+// The names of the run's own pages in the configs folder, now and to come.
+constexpr const char* kOwnPages[] = {"sort1", "sort2", "sort3", "sort4", "sort5", "svod6", "svod7", "svod8",
+                                     "svod9", "svod10", "usvod1", "usvod2", "usvod3", "usvod4", "usvod5",
+                                     "index", "health", "soft", "changes", "search"};
+constexpr char kPageMark = '~';
+constexpr size_t kMaxFileName = 255;
+
+bool IsOwnPageName(const std::string& file) {
+  for (const char* own : kOwnPages)
+    if (LowerCaseAscii(file) == own) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string ComputerPageBase(const std::string& file) {
+  if (IsOwnPageName(file) || (!file.empty() && file.back() == kPageMark)) return file + kPageMark;
+  return file;
+}
+
+bool PageNameUsable(const std::string& file) { return ComputerPageBase(file).size() + 4 <= kMaxFileName; }
+
 std::string ComputerPagePath(const TSettings& settings, const std::string& file) {
-  return settings.ConfigsDir + "/" + file + ".htm";
+  return settings.ConfigsDir + "/" + ComputerPageBase(file) + ".htm";
 }
 
 // Pages are not synced one by one; the run syncs once before the state file

@@ -35,6 +35,13 @@ constexpr int kPageBodySteps = 3;
 // footer. It needs nothing of the run but its inputs.
 void BuildPageBody(const TRunInputs& in, TPageContext& page, const std::string& file, TkvIniFile& report,
                    TStringList& drives);
+// The page name of a report file, without ".htm": the file's own name,
+// unless that is the name of one of the run's own pages (letter case
+// ignored) or ends in "~"; then the name and a "~". Different report names
+// always get different page names, and no report takes a list page's name.
+std::string ComputerPageBase(const std::string& file);
+// False when the page name would be too long for a file name.
+bool PageNameUsable(const std::string& file);
 // The page file of a report file.
 std::string ComputerPagePath(const TSettings& settings, const std::string& file);
 // Writes the page's lines to its file (atomically; synced with the run's

@@ -66,6 +66,12 @@ class IAtomicFile {
   virtual bool Commit() = 0;
 };
 
+// A lock held; destroying it gives the lock up.
+class ILock {
+ public:
+  virtual ~ILock() = default;
+};
+
 class IDisk {
  public:
   virtual ~IDisk() = default;
@@ -83,10 +89,11 @@ class IDisk {
   virtual std::unique_ptr<IFile> Open(const std::string& path, unsigned access, unsigned share,
                                       TFileDisposition disposition, bool writeThrough) = 0;
 
-  // Starts a new file beside path (a symbolic link's target is the one
-  // replaced), with path's permissions. durable: Commit syncs it before the
-  // rename. nullptr when it cannot be created, or when a handle open on path
-  // lets others only read.
+  // Starts a new file beside path, with the permissions of the regular file
+  // at path. The rename replaces whatever is at path, a link too: nothing is
+  // written through a link, and no handle or lock on the old file stops the
+  // replacement. durable: Commit syncs it before the rename. nullptr when it
+  // cannot be created.
   virtual std::unique_ptr<IAtomicFile> BeginAtomicWrite(const std::string& path, bool durable) = 0;
 
   // Replaces the file at path by content atomically: a new file beside it is
@@ -114,6 +121,19 @@ class IDisk {
   virtual bool SyncFileSystemOf(const std::string& path) = 0;
   // The folder bare file names are relative to.
   virtual std::string CurrentFolder() = 0;
+  // True when folder is a folder whose entries can be listed.
+  virtual bool CanList(const std::string& folder) = 0;
+
+  // Takes the lock file at path for this process alone until the returned
+  // hold is destroyed. The file is created for the owner only and never
+  // opened through a link, so no other account can take or block it.
+  // nullptr with busy true when another holder has it; with busy false when
+  // the file cannot be opened or locked.
+  virtual std::unique_ptr<ILock> TryLock(const std::string& path, bool& busy) = 0;
+  // Removes from folder the temporary files this disk's atomic writes leave
+  // only when a process is killed in the middle of one; the number removed.
+  // Call it only while holding the lock of everything that writes there.
+  virtual int RemoveLeftoverTemporaries(const std::string& folder) = 0;
 };
 
 // The real disk. It keeps no state, so any thread may use it.

@@ -250,8 +250,11 @@ bool TMemoryDisk::WriteAt(TNode& node, size_t pos, std::string_view bytes, size_
   return written == bytes.size();
 }
 
+// Named as the real disk names them: fixed length, whatever the target's name.
 std::string TMemoryDisk::NewTempName(const std::string& key) {
-  return PathFolder(key) + "." + PathFileName(key) + "." + std::to_string(++tempCounter_) + ".tmp";
+  std::string number = std::to_string(++tempCounter_);
+  number.insert(0, 12 - std::min<size_t>(number.size(), 12), '0');
+  return PathFolder(key) + ".varno_w." + number + ".tmp";
 }
 
 std::unique_ptr<TMemoryDisk::TFile> TMemoryDisk::NewHandle(const TNodePtr& node, const std::string& path,
@@ -360,8 +363,7 @@ std::unique_ptr<IAtomicFile> TMemoryDisk::BeginAtomicWrite(const std::string& pa
   std::lock_guard lock(mutex_);
   const std::string key = Normalize(path);
   if (key.empty()) return nullptr;
-  const TNodePtr existing = FileAt(key);
-  if (existing && existing->shares[sbDeniesWrite] > 0) return nullptr;  // a holder lets others only read
+  // As on the real disk, no holder's sharing stops a replacement.
   if (Fails(TDiskOp::Create, path) || !ParentExists(key)) return nullptr;
   std::string tempKey = NewTempName(key);
   TNodePtr node = NewNode();
@@ -439,3 +441,62 @@ bool TMemoryDisk::SyncFileSystemOf(const std::string& path) {
 }
 
 std::string TMemoryDisk::CurrentFolder() { return "/"; }
+
+namespace {
+
+class TMemoryLock : public ILock {
+ public:
+  TMemoryLock(std::recursive_mutex& mutex, std::set<std::string>& locks, std::string key)
+      : mutex_(mutex), locks_(locks), key_(std::move(key)) {}
+  ~TMemoryLock() override {
+    std::lock_guard lock(mutex_);
+    locks_.erase(key_);
+  }
+
+ private:
+  std::recursive_mutex& mutex_;
+  std::set<std::string>& locks_;
+  std::string key_;
+};
+
+bool IsMemoryTempName(const std::string& name) {
+  return name.size() == 25 && name.compare(0, 9, ".varno_w.") == 0 && name.compare(21, 4, ".tmp") == 0;
+}
+
+}  // namespace
+
+std::unique_ptr<ILock> TMemoryDisk::TryLock(const std::string& path, bool& busy) {
+  std::lock_guard lock(mutex_);
+  busy = false;
+  const std::string key = Normalize(path);
+  if (key.empty() || HasFolder(key) || Fails(TDiskOp::Create, path) || !ParentExists(key)) return nullptr;
+  if (!FileAt(key)) files_[key] = NewNode();
+  if (!locks_.insert(key).second) {
+    busy = true;
+    return nullptr;
+  }
+  return std::make_unique<TMemoryLock>(mutex_, locks_, key);
+}
+
+int TMemoryDisk::RemoveLeftoverTemporaries(const std::string& folder) {
+  std::lock_guard lock(mutex_);
+  const std::string key = Normalize(folder.empty() ? CurrentFolder() : folder);
+  const std::string prefix = key == "/" ? "/" : key + "/";
+  int removed = 0;
+  for (auto it = files_.lower_bound(prefix); it != files_.end();) {
+    if (it->first.compare(0, prefix.size(), prefix) != 0) break;
+    const std::string name = it->first.substr(prefix.size());
+    if (name.find('/') == std::string::npos && IsMemoryTempName(name)) {
+      it = files_.erase(it);
+      ++removed;
+    } else {
+      ++it;
+    }
+  }
+  return removed;
+}
+
+bool TMemoryDisk::CanList(const std::string& folder) {
+  std::lock_guard lock(mutex_);
+  return HasFolder(Normalize(folder.empty() ? CurrentFolder() : folder));
+}

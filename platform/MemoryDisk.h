@@ -59,6 +59,9 @@ class TMemoryDisk final : public IDisk {
   std::vector<TDirEntry> List(const std::string& folder, const std::string& suffix) override;
   bool SyncFileSystemOf(const std::string& path) override;
   std::string CurrentFolder() override;
+  bool CanList(const std::string& folder) override;
+  std::unique_ptr<ILock> TryLock(const std::string& path, bool& busy) override;
+  int RemoveLeftoverTemporaries(const std::string& folder) override;
 
  private:
   struct TNode;
@@ -85,6 +88,7 @@ class TMemoryDisk final : public IDisk {
   mutable std::recursive_mutex mutex_;
   std::map<std::string, TNodePtr> files_;
   std::set<std::string> folders_;
+  std::set<std::string> locks_;  // paths of the locks held
   int64_t clock_ = 0;
   uint64_t tempCounter_ = 0;
   // Bytes held by all files, named or still open; shared with the nodes,

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 
 // ---- Low-level helpers -------------------------------------------------------
@@ -152,32 +154,39 @@ bool StillNamedBy(int fd, const std::string& path) {
   return byFd.st_dev == byName.st_dev && byFd.st_ino == byName.st_ino;
 }
 
-// Writes through a symbolic link instead of replacing the link by a file.
-std::string ResolveFinalLink(const std::string& path) {
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  char* real = realpath(path.c_str(), nullptr);
-  if (!real) return path;
-  std::string resolved = real;
-  free(real);
-  return resolved;
-}
-
 std::string FolderOf(const std::string& path) {
   const std::string dir = PathFolder(path);
   return dir.empty() ? std::string("./") : dir;
 }
 
+// Temporary files are named ".varno_w." + kTempRandom random characters +
+// ".tmp", whatever the name they replace: a name that is legal for a page
+// is then always legal for its temporary file too, and the files a killed
+// run left behind can be told from everything else in the folder.
+constexpr const char* kTempPrefix = ".varno_w.";
+constexpr const char* kTempSuffix = ".tmp";
+constexpr size_t kTempRandom = 12;
+constexpr char kTempDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+
+bool IsTempName(const std::string& name) {
+  const size_t prefix = std::strlen(kTempPrefix), suffix = std::strlen(kTempSuffix);
+  if (name.size() != prefix + kTempRandom + suffix) return false;
+  if (name.compare(0, prefix, kTempPrefix) != 0 || name.compare(prefix + kTempRandom, suffix, kTempSuffix) != 0)
+    return false;
+  for (size_t i = prefix; i < prefix + kTempRandom; ++i)
+    if (std::strchr(kTempDigits, name[i]) == nullptr || name[i] == '\0') return false;
+  return true;
+}
+
 // Creates a new file beside target under a hidden, unpredictable name (the
-// input scan skips names beginning with ".").
+// input scan skips names beginning with "."). O_EXCL never follows a link.
 int CreateTempBeside(const std::string& target, std::string& tempPath) {
-  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   std::random_device random;
-  const std::string prefix = FolderOf(target) + "." + PathFileName(target) + ".";
+  const std::string prefix = FolderOf(target) + kTempPrefix;
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string suffix;
-    for (int i = 0; i < 8; ++i) suffix += kDigits[random() % 36];
-    tempPath = prefix + suffix + ".tmp";
+    for (size_t i = 0; i < kTempRandom; ++i) suffix += kTempDigits[random() % 36];
+    tempPath = prefix + suffix + kTempSuffix;
     const int fd = open(tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd >= 0) return fd;
     if (errno != EEXIST) return -1;
@@ -186,10 +195,11 @@ int CreateTempBeside(const std::string& target, std::string& tempPath) {
 }
 
 // The new file keeps the permissions (and, where allowed, the owner) of the
-// file it replaces; a new name gets the default permissions.
+// regular file it replaces. A new name, or a link at the name (which the
+// rename replaces, never follows), gives the default permissions.
 void CopyModeOf(const std::string& target, int fd) {
   struct stat st {};
-  if (stat(target.c_str(), &st) != 0) return;
+  if (lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
   if (fchown(fd, st.st_uid, st.st_gid) != 0) {
     // Only the owner or root may give a file away; keep ours then.
   }
@@ -212,14 +222,6 @@ bool StartWriteback(int fd) {
   return true;
 }
 
-// True when a handle open on the existing file at path lets others only read.
-bool WritersRefused(const std::string& path) {
-  const int fd = OpenNonBlocking(path, O_RDONLY);
-  if (fd < 0) return false;
-  const bool refused = OtherHolds(fd, sbDeniesWrite);
-  close(fd);
-  return refused;
-}
 
 // ---- Open files --------------------------------------------------------------
 
@@ -350,7 +352,8 @@ bool TPosixDisk::ReadFile(const std::string& path, std::string& content) {
 
 std::unique_ptr<IFile> TPosixDisk::Open(const std::string& path, unsigned access, unsigned share,
                                         TFileDisposition disposition, bool writeThrough) {
-  int flags = (access & faWrite) ? O_RDWR : O_RDONLY;
+  // A handle that may write never opens through a link.
+  int flags = (access & faWrite) ? O_RDWR | O_NOFOLLOW : O_RDONLY;
   if (disposition != fdOpenExisting) {
     if (Fails(TDiskOp::Create, path)) return nullptr;
     flags |= O_CREAT;
@@ -379,9 +382,12 @@ std::unique_ptr<IFile> TPosixDisk::Open(const std::string& path, unsigned access
   return nullptr;
 }
 
+// The rename replaces whatever stands at path, a link included: nothing is
+// ever written through a link. Nor does a lock anyone may take on path stop
+// the write.
 std::unique_ptr<IAtomicFile> TPosixDisk::BeginAtomicWrite(const std::string& path, bool durable) {
-  std::string target = ResolveFinalLink(path);
-  if (WritersRefused(target) || Fails(TDiskOp::Create, path)) return nullptr;
+  std::string target = path;
+  if (Fails(TDiskOp::Create, path)) return nullptr;
   std::string tempPath;
   const int fd = CreateTempBeside(target, tempPath);
   if (fd < 0) return nullptr;
@@ -391,7 +397,7 @@ std::unique_ptr<IAtomicFile> TPosixDisk::BeginAtomicWrite(const std::string& pat
 
 std::unique_ptr<IFile> TPosixDisk::ReplaceContent(const std::string& path, const std::string& content,
                                                   unsigned access, unsigned share) {
-  const std::string target = ResolveFinalLink(path);
+  const std::string& target = path;
   if (Fails(TDiskOp::Create, path)) return nullptr;
   std::string tempPath;
   const int fd = CreateTempBeside(target, tempPath);
@@ -472,3 +478,58 @@ std::string TPosixDisk::CurrentFolder() {
   return ".";
 }
 
+
+namespace {
+
+class TPosixLock : public ILock {
+ public:
+  explicit TPosixLock(int fd) : fd_(fd) {}
+  ~TPosixLock() override { close(fd_); }  // closing gives up the flock
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<ILock> TPosixDisk::TryLock(const std::string& path, bool& busy) {
+  busy = false;
+  if (Fails(TDiskOp::Create, path)) return nullptr;
+  // flock, unlike the share-mode locks, needs write permission only to
+  // create the file, and a file of mode 600 opens for no other account.
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    busy = errno == EWOULDBLOCK;
+    close(fd);
+    return nullptr;
+  }
+  return std::make_unique<TPosixLock>(fd);
+}
+
+int TPosixDisk::RemoveLeftoverTemporaries(const std::string& folder) {
+  DIR* d = opendir(folder.empty() ? "." : folder.c_str());
+  if (!d) return 0;
+  const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  int removed = 0;
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (!IsTempName(name)) continue;
+    struct stat st {};
+    if (lstat((base + name).c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink((base + name).c_str()) == 0) ++removed;
+  }
+  closedir(d);
+  return removed;
+}
+
+bool TPosixDisk::CanList(const std::string& folder) {
+  DIR* d = opendir(folder.empty() ? "." : folder.c_str());
+  if (!d) return false;
+  closedir(d);
+  return true;
+}

@@ -24,6 +24,9 @@ class TPosixDisk final : public IDisk {
   std::vector<TDirEntry> List(const std::string& folder, const std::string& suffix) override;
   bool SyncFileSystemOf(const std::string& path) override;
   std::string CurrentFolder() override;
+  bool CanList(const std::string& folder) override;
+  std::unique_ptr<ILock> TryLock(const std::string& path, bool& busy) override;
+  int RemoveLeftoverTemporaries(const std::string& folder) override;
 
   // True when the fault hook fails op on path.
   bool Fails(TDiskOp op, const std::string& path) const { return fault_ && fault_(op, path); }

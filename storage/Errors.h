@@ -14,6 +14,7 @@ enum class TErrorKind {
   StringList,  // a list was used outside its bounds or rules
   ZeroDivide,  // a performance threshold of 0 was divided by
   Foreign,     // a failure that is not the program's own (out of memory ...)
+  Stopped,     // a stop signal asked the run to end
 };
 
 // The class name shown for a kind.
@@ -62,3 +63,7 @@ inline EVarnoError EFOpenError(const std::string& path) {
 }
 inline EVarnoError EStringListError(const std::string& message) { return {TErrorKind::StringList, message}; }
 inline EVarnoError EZeroDivide() { return {TErrorKind::ZeroDivide, "Floating point division by zero"}; }
+
+// Ends the operation with a Stopped failure when a stop signal came: called
+// at the points where a run may end without leaving anything half written.
+void ThrowIfStopped();

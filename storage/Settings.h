@@ -41,6 +41,8 @@ struct TSettings {
 
   TStringList NoInSoftSvod;
   int32_t TestMode = 0;
+  // [LIMITS]: a report larger than this many megabytes is skipped.
+  int32_t ReportSizeMB = 64;
 
   // Command-line words.
   bool NoSoft = false;

@@ -55,6 +55,7 @@ constexpr TSettingKey kSettingKeys[] = {
     Number("PERFOMANCE", "HDDgood", &TSettings::HDDgood),
     Number("PERFOMANCE", "HDDm", &TSettings::HDDm),
     Number("HIDDEN", "TestMode", &TSettings::TestMode, false),
+    Number("LIMITS", "ReportSizeMB", &TSettings::ReportSizeMB, false),
 };
 
 const char* const kFirstRunSections[] = {"Hardware", "Windows_Devices", "Windows_Soft", "Windows_StartUp",

@@ -56,7 +56,10 @@ void TAtomicFileWriter::Commit() {
   file_.reset();
 }
 
+// A large page is written block by block; a stop request ends it between
+// two blocks (the unfinished file goes with the writer).
 void TAtomicFileWriter::Flush() {
+  ThrowIfStopped();
   if (!buffer_.empty() && !file_->Append(buffer_)) Fail();
   buffer_.clear();
 }
@@ -195,3 +198,10 @@ void ForceDirs(const std::string& path, IDisk& disk) {
   if (!parent.empty() && parent != p && parent != "/") ForceDirs(parent, disk);
   disk.MakeFolder(p);  // a failure is ignored
 }
+
+std::string AbsolutePath(const std::string& path, IDisk& disk) {
+  if (!path.empty() && path[0] == '/') return path;
+  return AddBackslash(disk.CurrentFolder()) + path;
+}
+
+bool FolderReadable(const std::string& folder, IDisk& disk) { return disk.CanList(folder); }

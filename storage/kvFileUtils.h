@@ -106,4 +106,9 @@ void ForceDirs(const std::string& path, IDisk& disk = RealDisk());
 std::string AddBackslash(const std::string& path);  // appends the platform separator "/"
 std::string ExtractFilePath(const std::string& path);  // up to and including the last "/"
 std::string ExtractFileName(const std::string& path);
-std::string GetWinDir(IDisk& disk = RealDisk());  // stands in for the Windows folder: the current folder
+std::string GetWinDir(IDisk& disk = RealDisk());
+// path as the system resolves it from here: a relative path put after the
+// current folder (nothing else is changed).
+std::string AbsolutePath(const std::string& path, IDisk& disk = RealDisk());
+// True when folder is a folder whose entries can be listed.
+bool FolderReadable(const std::string& folder, IDisk& disk = RealDisk());  // stands in for the Windows folder: the current folder

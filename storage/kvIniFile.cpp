@@ -103,6 +103,7 @@ class TSectionList {
  public:
   int Count() const { return static_cast<int>(items_.size()); }
   TSection& At(int index) { return *items_[static_cast<size_t>(index)]; }
+  const TSection& At(int index) const { return *items_[static_cast<size_t>(index)]; }
 
   int Find(std::string_view name) { return index_.Find(name, NameAt()); }
 
@@ -212,7 +213,7 @@ struct TkvIniFile::Impl {
   void TakeLine(std::string_view raw, TSection*& current);
   void ParseText(std::string_view text);
   void LoadFile(const std::string& fileName, bool readOnly);
-  std::string CanonicalText();
+  std::string CanonicalText() const;
   bool WriteBack(const std::string& fileName);
 };
 
@@ -322,7 +323,7 @@ void TkvIniFile::Impl::LoadFile(const std::string& fileName, bool readOnly) {
 
 // The write-back layout: each section that has lines as "[name]", its lines
 // and an empty line, every line ended by CR LF.
-std::string TkvIniFile::Impl::CanonicalText() {
+std::string TkvIniFile::Impl::CanonicalText() const {
   size_t total = 0;
   for (int i = 0; i < sections.Count(); ++i) {
     const TSection& s = sections.At(i);
@@ -359,6 +360,15 @@ bool TkvIniFile::Impl::WriteBack(const std::string& fileName) {
 }
 
 // ---- TkvIniFile ------------------------------------------------------------------------
+
+std::unique_ptr<TkvIniFile> TkvIniFile::FromText(std::string_view text) {
+  auto doc = std::make_unique<TkvIniFile>("", true);
+  doc->impl_->ParseText(text);
+  doc->impl_->sections.RemoveDuplicates(doc->impl_->onDuplicateSection);
+  return doc;
+}
+
+std::string TkvIniFile::Text() const { return impl_->CanonicalText(); }
 
 TkvIniFile::TkvIniFile(const std::string& fileName, bool readOnly, IDisk& disk)
     : TkvIniFile(fileName, readOnly, true, true, true, true, nullptr, disk) {}

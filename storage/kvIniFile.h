@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "storage/StringList.h"
 #include "storage/kvFileUtils.h"
@@ -33,6 +34,10 @@ class TkvIniFile {
   TkvIniFile(const std::string& fileName, bool readOnly, IDisk& disk = RealDisk());
   TkvIniFile(const std::string& fileName, bool readOnly, bool skipComments, bool skipNoEqual, bool trimEqual,
              bool stripQuotes, TDuplicateSectionEvent onDuplicateSection = nullptr, IDisk& disk = RealDisk());
+  // A read-only document of text, loaded by the same rules as a file. It
+  // reads and writes no file and takes no share lock: for files the caller
+  // read itself (the state file, which no reader may lock).
+  static std::unique_ptr<TkvIniFile> FromText(std::string_view text);
   ~TkvIniFile();
   TkvIniFile(const TkvIniFile&) = delete;
   TkvIniFile& operator=(const TkvIniFile&) = delete;
@@ -58,6 +63,9 @@ class TkvIniFile {
   // changes live only in memory); false when the write-back failed, and the
   // changes stay unsaved.
   bool UpdateFile();
+  // The document in its write-back layout: each section that has lines as
+  // "[name]", its lines and an empty line, every line ended by CR LF.
+  std::string Text() const;
 
   const std::string& FileName() const { return fileName_; }
   bool Modified() const { return modified_; }

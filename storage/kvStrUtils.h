@@ -36,6 +36,10 @@ std::string PadLeft(const std::string& s, size_t width, char fill = '0');
 bool StartsWith(const std::string& s, const std::string& prefix);
 bool Contains(const std::string& s, const std::string& sub);
 
+// The text with every control character (below 0x20, and 0x7F) written as
+// "\x" and two hex digits, so that it prints as one line and shows what it holds.
+std::string VisibleText(std::string_view text);
+
 // Whole-number conversion: leading blanks skipped, then "$" and hex digits, or
 // an optional sign and decimal digits; the rest must be digits and the value
 // must fit in 32 bits. Anything else gives def.

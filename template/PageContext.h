@@ -2,6 +2,7 @@
 // What one page in the making owns: its lines, its running block number, the
 // trace of the step it is at and scratch lists. Whoever builds a page owns
 // its context; nothing in it is shared with another thread.
+#include <cstdint>
 #include <string>
 
 #include "storage/StringList.h"
@@ -44,6 +45,9 @@ struct TPageContext {
 
   TStringList OutHTML;  // the page's lines
   long long SNumber = 0;  // the running block number ("{<sNumber>}")
+  // Report sections are left out of the page once it holds this many bytes:
+  // a page stays within a fixed multiple of its report, whatever the report.
+  size_t MaxBytes = SIZE_MAX;
   TStepTrace Steps;
   TStringList WorkList, WorkList2;  // scratch
 };

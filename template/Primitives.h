@@ -22,6 +22,11 @@ void ReplaceIn(std::string& text, std::string_view tag, std::string_view value);
 std::string ReplaceNum(const std::string& text, const std::string& tag, const std::string& record, int n);
 // Every "{<sNumber>}" replaced by the decimal form of sNumber.
 std::string CheckNumber(const std::string& text, long long sNumber);
+// A report value shown on a page is cut to this many bytes before it is
+// escaped: escaping can make a value ten times longer, and no real value
+// comes near this, so a hostile report cannot blow a page up by one value.
+constexpr size_t kMaxShownValue = 64 * 1024;
+
 // Escapes a page value: "<", ">", "\"" as entities, then "|" as "<br>&nbsp;".
 std::string SpecSymbols(const std::string& text);
 // SpecSymbols(text) appended to out.

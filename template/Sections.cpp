@@ -282,7 +282,7 @@ void MakeSubList(const TSectionInputs& in, TPageContext& page, TStringList& sour
       }
     }
     escaped.clear();
-    AppendSpecSymbols(escaped, source[i]);
+    AppendSpecSymbols(escaped, std::string_view(source[i]).substr(0, kMaxShownValue));
     dest.Add(rows.Row(page.SNumber, i, disabled, escaped));
   }
   dest.Add(CheckNumber(tpl[kClose], page.SNumber));
@@ -329,8 +329,17 @@ void AppendSectionBlock(const TSectionInputs& in, TPageContext& page, TStringLis
   ++page.SNumber;
 }
 
+namespace {
+size_t Bytes(const TStringList& lines) {
+  size_t bytes = 0;
+  for (const std::string& line : lines) bytes += line.size() + 2;
+  return bytes;
+}
+}  // namespace
+
 void SectionCreate(const TSectionInputs& in, TPageContext& page, TkvIniFile& report) {
   for (const std::string& name : in.SectionNames) {
+    if (page.MaxBytes != SIZE_MAX && Bytes(page.OutHTML) > page.MaxBytes) return;
     if (name == "S.M.A.R.T.") {
       SectionSMART(in, page, report);
       continue;

@@ -86,9 +86,9 @@ class RunFixture : public ::testing::Test {
   // One conversion run as the main window starts it, with `workers` page
   // workers (0: the run's own thread builds every page).
   void Convert(int workers = 0) {
-    TRunRequest request{Settings, CreditProgram, SectionNames, StatePath(), workers};
+    TRunRequest request{Settings, CreditProgram, SectionNames, StatePath(), Dir + "/varno_w.lock", workers};
     TRunView view(Settings, Log, Progress, Platform);
-    StartProcess(request, view);
+    Summary = StartProcess(request, view);
   }
 
   // The same, for a run that must fail: the failure's class name, message
@@ -177,6 +177,7 @@ class RunFixture : public ::testing::Test {
   TRunLog Log;
   TNullPlatform Platform;
   TkvProgress Progress;
+  TRunSummary Summary;  // of the last run that ended
   std::string ProcName = "StartProcess";
   std::unique_ptr<TRunInputs> In;
   std::unique_ptr<TRunLists> Lists;

@@ -77,6 +77,7 @@ inline void MakeSupportFiles(const std::string& dir, std::initializer_list<std::
     if (!skipped(n)) WriteFile(dir + "/templates/" + n, "");
   for (const std::string& n : ReferenceNames())
     if (!skipped(n)) WriteFile(dir + "/varno_BASE/" + n, "");
+  if (!skipped("input")) std::filesystem::create_directories(dir + "/input");
 }
 
 // Text lines joined with CR LF, each line ended.

@@ -67,15 +67,16 @@ TEST_F(AtomicWriterTest, CommitReplacesTheFileWhichKeepsItsOldContentUntilThen) 
   }
 }
 
-TEST_F(AtomicWriterTest, NoLinesGiveAnEmptyFileAndALinkIsWrittenThrough) {
+TEST_F(AtomicWriterTest, NoLinesGiveAnEmptyFileAndALinkIsReplacedNeverFollowed) {
   const std::string target = Write("target.htm", "old");
   fs::create_symlink(target, Path("link.htm"));
   {
     TAtomicFileWriter out(Path("link.htm"), false);
     out.Commit();
   }
-  EXPECT_TRUE(fs::is_symlink(Path("link.htm")));
-  EXPECT_EQ(Read(target), "");
+  EXPECT_FALSE(fs::is_symlink(Path("link.htm")));
+  EXPECT_EQ(Read(Path("link.htm")), "");
+  EXPECT_EQ(Read(target), "old");
   EXPECT_EQ(Entries(), (Names{"link.htm", "target.htm"}));
 }
 
@@ -97,13 +98,18 @@ TEST_F(AtomicWriterTest, AFileThatCannotBeCreatedFailsWithTheCreateError) {
   const std::string inMissingFolder = Path("missing/page.htm");
   ExpectCreateError(inMissingFolder, [&] { TAtomicFileWriter out(inMissingFolder, false); });
 
-  // A handle on the page that lets others only read refuses the replacement.
+  // A handle on the page that lets others only read does not stop the
+  // replacement: a reader must not be able to block a run.
   const std::string held = Write("held.htm", "old");
   THandle h = OpenFileHandle(held, faRead, fsShareRead, fdOpenExisting);
   ASSERT_TRUE(h);
-  ExpectCreateError(held, [&] { TAtomicFileWriter out(held, false); });
+  {
+    TAtomicFileWriter out(held, false);
+    out.Append("new");
+    out.Commit();
+  }
   CloseFileHandle(h);
-  EXPECT_EQ(Read(held), "old");
+  EXPECT_EQ(Read(held), "new\r\n");
 
   // The folder is a name that a file cannot replace.
   fs::create_directory(Path("folder.htm"));

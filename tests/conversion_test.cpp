@@ -199,10 +199,13 @@ TEST_F(ConversionTest, StateFileHeldByAnotherRunStopsTheConversion) {
   RemovePages();
   ShiftMtime(InputPath("pc1"), 10);
 
-  TkvIniFile otherRun(StatePath(), false);
+  bool busy = false;
+  const auto otherRun = RealDisk().TryLock(Dir + "/varno_w.lock", busy);
+  ASSERT_TRUE(otherRun);
   const auto failure = ConvertFailing();
-  ASSERT_TRUE(failure) << "the state file is held by another run";
+  ASSERT_TRUE(failure) << "another run holds the site";
   EXPECT_EQ(failure->ClassName, "EInOutError");
+  EXPECT_EQ(failure->Message, "Cannot open file " + StatePath() + ": another run of varno_w holds it");
   EXPECT_EQ(failure->Step, "StartProcess");
   EXPECT_TRUE(ConfigFiles().empty());
   EXPECT_EQ(ReadBytes(StatePath()), state);

@@ -94,7 +94,7 @@ TEST_F(FileUtilsTest, ReadTextLineAgreesWithTheWholeTextSplitter) {
   }
 }
 
-TEST_F(FileUtilsTest, WriteFileAtomicKeepsPermissionsFollowsLinksAndLeavesNoTemporaryFile) {
+TEST_F(FileUtilsTest, WriteFileAtomicKeepsPermissionsReplacesLinksAndLeavesNoTemporaryFile) {
   const std::string path = Write("page.htm", "old");
   ASSERT_EQ(chmod(path.c_str(), 0640), 0);
   ASSERT_TRUE(WriteFileAtomic(path, "new content"));
@@ -102,10 +102,12 @@ TEST_F(FileUtilsTest, WriteFileAtomicKeepsPermissionsFollowsLinksAndLeavesNoTemp
   EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
+  // A link at the name is replaced by the new file; what it pointed to stays.
   fs::create_symlink(path, Path("link.htm"));
-  ASSERT_TRUE(WriteFileAtomic(Path("link.htm"), "through the link"));
-  EXPECT_TRUE(fs::is_symlink(Path("link.htm")));
-  EXPECT_EQ(Read(path), "through the link");
+  ASSERT_TRUE(WriteFileAtomic(Path("link.htm"), "instead of the link"));
+  EXPECT_FALSE(fs::is_symlink(Path("link.htm")));
+  EXPECT_EQ(Read(Path("link.htm")), "instead of the link");
+  EXPECT_EQ(Read(path), "new content");
 
   EXPECT_TRUE(WriteFileAtomic(Path("fresh.htm"), "x"));
   EXPECT_EQ(EntriesInDir(), 3u);  // page.htm, link.htm, fresh.htm: no temporary left

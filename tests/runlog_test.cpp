@@ -110,12 +110,22 @@ TEST_F(RunLogTest, EntriesAreAppendedAfterWhatOthersWroteMeanwhile) {
   FileSeekEnd(other);
   WriteRaw(other, "01.01.2000 00:00:00 theirs\r\n");
   CloseFileHandle(other);
-  log.Write2Log("PrgError:<EInOutError>  v.1.07.0, ProcName:Start, Message:\r\nCannot open file x");
+  log.Write2Log("PrgError:<EInOutError>  v.1.07.0, ProcName:Start, Message:", "Cannot open file x");
   log.Write2Log("");
   EXPECT_EQ(Messages(), (Lines{"--- LOG File is open", "mine 1", "theirs",
                                   "PrgError:<EInOutError>  v.1.07.0, ProcName:Start, Message:",
                                   "+Cannot open file x", "--- LOG File is closed"}))
-      << "a multi-line message is written unchanged";
+      << "the error entry stands on two lines";
+}
+
+TEST_F(RunLogTest, ControlCharactersOfATextAreShownSoALineIsOneEntry) {
+  TRunLog log(logPath_);
+  log.Write2Log("Read data from file a\n01.01.2026 00:00:00 PrgError:<EFake>\r\tb");
+  log.Write2Log("PrgError:<E> heading", "message\nforged");
+  log.Write2Log("");
+  EXPECT_EQ(Messages(), (Lines{"--- LOG File is open",
+                                  "Read data from file a\\x0A01.01.2026 00:00:00 PrgError:<EFake>\\x0D\\x09b",
+                                  "PrgError:<E> heading", "+message\\x0Aforged", "--- LOG File is closed"}));
 }
 
 TEST(RunLog, EachLineCarriesTheClocksDateAndTime) {
