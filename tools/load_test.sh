@@ -23,14 +23,19 @@ HOGS=$((HOGS_PER_CPU * $(nproc)))
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
+# Each round runs as a process group of its own, so that an interrupt of
+# this script ends the whole round (ctest, the tests, the programs) with it.
+set -m
+ROUND_PID=
 HOG_PIDS=()
-stop_hogs() {
+stop_all() {
   local pid
+  [ -n "$ROUND_PID" ] && kill -TERM -- "-$ROUND_PID" 2>/dev/null
   for pid in "${HOG_PIDS[@]}"; do kill -TERM "$pid" 2>/dev/null; done
   for pid in "${HOG_PIDS[@]}"; do wait "$pid" 2>/dev/null; done
   HOG_PIDS=()
 }
-trap stop_hogs EXIT
+trap stop_all EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
@@ -59,8 +64,11 @@ total_start=$SECONDS
 for ((round = 1; round <= ROUNDS; round++)); do
   echo "== round $round of $ROUNDS"
   start=$SECONDS
-  ./tools/test.sh
+  ./tools/test.sh &
+  ROUND_PID=$!
+  wait "$ROUND_PID"
   status=$?
+  ROUND_PID=
   echo "== round $round: $([ "$status" = 0 ] && echo passed || echo "FAILED (exit $status)") in $((SECONDS - start)) s"
   [ "$status" = 0 ] || exit "$status"
 done
