@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The real program killed (SIGKILL) at random moments of its run: no page,
+# The real program killed (SIGKILL) at random points of its run: no page,
 # state file or settings file is ever seen partial, and a run to the end
 # afterwards leaves the site an uninterrupted run leaves. Temporary files
 # that a killed write leaves behind are hidden; later runs ignore them and
@@ -21,21 +21,22 @@ trap cleanup EXIT
 
 REPORTS=200
 KILLS=6
+ATTEMPTS=$((KILLS * 3))
 SEED=${CRASH_SEED:-$$}
 RANDOM=$SEED
-echo "kill delays drawn with seed $SEED (set CRASH_SEED to repeat)"
+echo "kill points drawn with seed $SEED (set CRASH_SEED to repeat)"
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-
-# ---- the site of one uninterrupted run, and how long that run takes ----------
+# ---- the site of one uninterrupted run, and how much that run writes ---------
+# A point of a run is told by the bytes it has written so far (its pages and
+# state file, all threads together), not by the time since it started: on a
+# busy machine the same time is a different point of the run, or after it.
 make_site "$WORK/ref"
 make_reports "$WORK/ref" "$REPORTS"
-start=$(now_ms)
 run_site "$WORK/ref"
-RUN_MS=$(($(now_ms) - start))
 [ "$RC" = 0 ] || { echo "FAIL: reference run ended with $RC: $ERR"; exit 1; }
 REFERENCE=$(site_digest "$WORK/ref")
-echo "an uninterrupted run takes ${RUN_MS} ms"
+RUN_BYTES=$(cat "$WORK/ref"/www/configs/*.htm "$WORK/ref/varno_w.files" | wc -c)
+echo "an uninterrupted run writes ${RUN_BYTES} bytes"
 
 SITE=$(cd "$(mktemp -d "$WORK/site.XXXX")" && pwd -P)
 make_site "$SITE"
@@ -59,19 +60,42 @@ WATCHER=$!
 
 hidden_files() { find "$SITE" -name '.*.tmp' | wc -l; }
 
-# ---- runs killed at random moments ------------------------------------------------
-for round in $(seq 1 "$KILLS"); do
+# ---- runs killed at random points ---------------------------------------------------
+# Each run converts every report (a killed run leaves the state file as it
+# was) and is killed once it has written a share of an uninterrupted run's
+# bytes drawn at random. A run that ended before the kill took effect is
+# not counted: the reports are touched so that the next run has all to do
+# again, and another point is drawn.
+round=0
+attempt=0
+while [ "$round" -lt "$KILLS" ]; do
+  attempt=$((attempt + 1))
+  [ "$attempt" -le "$ATTEMPTS" ] || { fail "only $round of $KILLS kills landed during a run in $ATTEMPTS runs"; break; }
   # Half-way through, every report changes, so later runs also meet a state
   # file that says some pages are done.
-  [ "$round" = $((KILLS / 2 + 1)) ] && touch "$SITE"/input/*
-  delay_ms=$((RUN_MS * (5 + RANDOM % 90) / 100))
+  [ "$round" = $((KILLS / 2)) ] && [ -z "${TOUCHED:-}" ] && touch "$SITE"/input/* && TOUCHED=1
+  percent=$((5 + RANDOM % 90))
+  kill_at=$((RUN_BYTES * percent / 100))
   (cd "$SITE" && exec ./varno_w </dev/null >/dev/null 2>&1) &
   pid=$!
-  sleep "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))"
+  where="the kill after $kill_at bytes ($percent %)"
+  reached=1
+  wait_for 120 "the run to write $kill_at bytes" bytes_written_at_least "$pid" "$kill_at" >"$WORK/wait" || reached=0
   kill -KILL "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
-  [ "$(cut_pages "$SITE")" = 0 ] || fail "round $round: a page was cut short by the kill at ${delay_ms} ms"
-  state_complete "$SITE/varno_w.files" || fail "round $round: state file cut short after the kill at ${delay_ms} ms"
+  status=$?
+  if [ "$status" = 0 ]; then
+    echo "attempt $attempt: the run ended by itself before $where could land"
+    touch "$SITE"/input/*
+    continue
+  fi
+  if [ "$reached" = 0 ] || [ "$status" != $((128 + 9)) ]; then
+    fail "attempt $attempt: $(cat "$WORK/wait") (the run ended with $status)"
+    continue
+  fi
+  round=$((round + 1))
+  [ "$(cut_pages "$SITE")" = 0 ] || fail "round $round: a page was cut short by $where"
+  state_complete "$SITE/varno_w.files" || fail "round $round: state file cut short by $where"
 done
 
 kill "$WATCHER" 2>/dev/null

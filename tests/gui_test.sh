@@ -36,26 +36,30 @@ cleanup() {
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*"; FAILED=1; }
+. "$SRC/tests/wait_support.sh"
+WAIT_PAUSE=0.1 # each look for a window starts a program
 
-# A display of our own: Xvfb picks a free number and tells it on fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$TMP/display" >/dev/null 2>&1 &
+# A display of our own: Xvfb picks a free number and tells it on fd 3. It
+# must not reset when its last client leaves: a program starting during the
+# reset cannot open the display.
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$TMP/display" >/dev/null 2>&1 &
 XVFB_PID=$!
-for _ in $(seq 100); do [ -s "$TMP/display" ] && break; sleep 0.1; done
-[ -s "$TMP/display" ] || { echo "Xvfb did not start"; exit 77; }
+wait_for 60 "Xvfb to name its display" test -s "$TMP/display" || { echo "Xvfb did not start"; exit 77; }
 export DISPLAY=":$(head -n1 "$TMP/display")"
 unset WAYLAND_DISPLAY
 # Leaks inside the X and font libraries are not the program's.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
-# Id of the first window whose name matches the pattern, waiting up to 20 s.
+# True when a shown window's name matches the pattern; its id goes to WINDOW.
+window_shown() {
+  WINDOW=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
+  [ -n "$WINDOW" ]
+}
+
+# Id of the first window whose name matches the pattern, waiting up to 60 s.
 wait_window() {
-  local id
-  for _ in $(seq 200); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
+  wait_for 60 "a window named '$1'" window_shown "$1" >&2 || return 1
+  echo "$WINDOW"
 }
 
 # Presses a key in a window (no window manager gives it the focus).
@@ -93,13 +97,10 @@ x.XCloseDisplay(d)
 EOF
 }
 
-# Waits up to 30 s for the program to end; its exit status goes to STATUS.
+# Waits up to 60 s for the program to end; its exit status goes to STATUS.
+program_ended() { ! process_running "$PROG_PID"; }
 wait_exit() {
-  for _ in $(seq 300); do
-    kill -0 "$PROG_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$PROG_PID" 2>/dev/null; then
+  if ! wait_for 60 "$1: the program to end" program_ended; then
     fail "$1: the window did not close by itself"
     kill "$PROG_PID" 2>/dev/null
   fi

@@ -20,6 +20,9 @@ trap cleanup EXIT
 . "$(dirname "$0")/site_support.sh"
 
 REPORTS=200
+# The lock byte by which a handle refuses others the write access (see
+# storage/kvFileUtils.cpp): 2^62 + 3.
+STATE_DENIES_WRITE=$(((1 << 62) + 3))
 
 # The run that failed must say why, name the state file and have written
 # nothing (checked by the caller).
@@ -49,25 +52,20 @@ run_site "$WORK/ref"
 REFERENCE=$(site_digest "$WORK/ref")
 
 # ---- 1. the second run meets a run that holds the state file -------------------
-# The first run is stopped as soon as it holds the state file (it opens it
-# before its first page); the second run must fail without touching the site.
+# The first run is stopped once it holds the state file against writers (the
+# lock on the byte that refuses others the write access, which it takes
+# before its first page) and the stop has taken effect in every thread; only
+# then is the site recorded, so nothing the first run does afterwards can
+# count against the second run.
 SITE=$(cd "$(mktemp -d "$WORK/held.XXXX")" && pwd -P)
 make_site "$SITE"
 copy_reports "$WORK/ref" "$SITE"
 (cd "$SITE" && exec ./varno_w </dev/null >/dev/null 2>"$SITE/.err_first") &
 FIRST=$!
 PIDS+=("$FIRST")
-held=0
-for _ in $(seq 1 2000); do
-  if ls -l "/proc/$FIRST/fd" 2>/dev/null | grep -q "varno_w.files$"; then
-    kill -STOP "$FIRST"
-    held=1
-    break
-  fi
-  kill -0 "$FIRST" 2>/dev/null || break
-  sleep 0.005
-done
-if [ "$held" = 1 ]; then
+if wait_for 60 "the first run to hold the state file (its lock in /proc/locks)" \
+  ofd_lock_held "$SITE/varno_w.files" "$STATE_DENIES_WRITE" "$FIRST" &&
+  stop_process "$FIRST" "the first run"; then
   before=$(site_snapshot "$SITE")
   run_site "$SITE"
   check_loser "held state file" "$RC" "$ERR" "$SITE"
@@ -78,7 +76,7 @@ if [ "$held" = 1 ]; then
   [ "$rc_first" = 0 ] || fail "held state file: the first run ended with $rc_first: $(cat "$SITE/.err_first")"
   [ "$(site_digest "$SITE")" = "$REFERENCE" ] || fail "held state file: the first run's site is not complete"
 else
-  fail "the first run never held the state file"
+  fail "held state file: the first run was not held still while holding the state file"
 fi
 
 # ---- 2. two runs started together -----------------------------------------------
@@ -88,10 +86,16 @@ fi
 race() {
   local what=$1 site=$2
   shift 2
-  (cd "$site" && exec ./varno_w "$@" </dev/null >/dev/null 2>"$site/.err_a") &
+  # Each run stops itself before the program starts; once both have stopped,
+  # one signal lets them go together, however late either was started.
+  (cd "$site" && kill -STOP "$BASHPID" && exec ./varno_w "$@" </dev/null >/dev/null 2>"$site/.err_a") &
   local a=$!
-  (cd "$site" && exec ./varno_w "$@" </dev/null >/dev/null 2>"$site/.err_b") &
+  (cd "$site" && kill -STOP "$BASHPID" && exec ./varno_w "$@" </dev/null >/dev/null 2>"$site/.err_b") &
   local b=$!
+  PIDS+=("$a" "$b")
+  wait_for 60 "$what: the first run at the start line" process_stopped "$a" || fail "$what: the first run did not wait to start"
+  wait_for 60 "$what: the second run at the start line" process_stopped "$b" || fail "$what: the second run did not wait to start"
+  kill -CONT "$a" "$b"
   wait "$a"
   local rc_a=$?
   wait "$b"

@@ -2,6 +2,8 @@
 # Sourced, not run: the caller sets BIN (the program) and SRC (the source
 # folder) and has a scratch folder WORK.
 
+. "$(dirname "${BASH_SOURCE[0]}")/wait_support.sh"
+
 unset DISPLAY WAYLAND_DISPLAY
 export LC_ALL=C
 

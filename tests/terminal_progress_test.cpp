@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/DisplayText.h"
@@ -44,18 +45,31 @@ class PseudoTerminal {
     ws.ws_col = static_cast<unsigned short>(columns);
     ioctl(slave_, TIOCSWINSZ, &ws);
   }
-  // What was written: waits up to 2 s while fewer than `want` bytes came
-  // (the terminal passes bytes on asynchronously), then takes what follows
-  // within 50 ms.
-  std::string Drain(size_t want = 0) {
+  // Everything written to the terminal since the last call, and nothing
+  // else. The terminal passes bytes on asynchronously, so a marker byte is
+  // written after them: a terminal keeps the order of writes, and reading up
+  // to the marker waits exactly as long as the terminal takes, however busy
+  // the machine. Fails after 30 s without the marker.
+  std::string Written() {
+    const char marker = '\0';  // never part of a progress line
+    if (write(slave_, &marker, 1) != 1) {
+      ADD_FAILURE() << "cannot write the marker to the terminal";
+      return {};
+    }
     std::string out;
-    pollfd p {master_, POLLIN, 0};
-    while (poll(&p, 1, out.size() < want ? 2000 : 50) > 0 && (p.revents & POLLIN)) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      const size_t end = out.find(marker);
+      if (end != std::string::npos) return out.substr(0, end);
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd p {master_, POLLIN, 0};
+      if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0 || !(p.revents & POLLIN)) break;
       char buf[4096];
       const ssize_t n = read(master_, buf, sizeof buf);
       if (n <= 0) break;
       out.append(buf, static_cast<size_t>(n));
     }
+    ADD_FAILURE() << "the terminal passed on no marker within 30 s; it passed on: " << out;
     return out;
   }
 
@@ -64,12 +78,8 @@ class PseudoTerminal {
   int slave_ = -1;
 };
 
-// The terminal received exactly these bytes (waiting for as many).
-#define EXPECT_WRITTEN(bytes)                  \
-  do {                                         \
-    const std::string expected = (bytes);      \
-    EXPECT_EQ(pty.Drain(expected.size()), expected); \
-  } while (0)
+// The terminal received exactly these bytes since the last look.
+#define EXPECT_WRITTEN(bytes) EXPECT_EQ(pty.Written(), (bytes))
 
 }  // namespace
 
@@ -111,7 +121,7 @@ TEST(TerminalProgress, RewritesOneLineOnATerminalOnlyWhenItChanges) {
   view.Update(bar);
   EXPECT_WRITTEN("\r" + ProgressLine("PC-01", 25, 60));
   view.Update(bar);
-  EXPECT_EQ(pty.Drain(), "") << "nothing changed";
+  EXPECT_WRITTEN("") << "nothing changed";
 
   bar.SetText("PC-02");
   view.Update(bar);
@@ -126,7 +136,7 @@ TEST(TerminalProgress, RewritesOneLineOnATerminalOnlyWhenItChanges) {
   view.Update(bar);
   EXPECT_WRITTEN("\r" + std::string(29, ' ') + "\r");  // a hidden bar is wiped
   view.Finish();
-  EXPECT_EQ(pty.Drain(), "") << "no line left to end";
+  EXPECT_WRITTEN("") << "no line left to end";
 
   bar.SetVisible(true);
   bar.SetPosition(4);
@@ -135,7 +145,7 @@ TEST(TerminalProgress, RewritesOneLineOnATerminalOnlyWhenItChanges) {
   view.Finish();
   EXPECT_WRITTEN("\n");
   view.Finish();
-  EXPECT_EQ(pty.Drain(), "");
+  EXPECT_WRITTEN("");
 }
 
 TEST(TerminalProgress, WritesNothingWhenNotATerminal) {
