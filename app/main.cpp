@@ -19,7 +19,13 @@ namespace {
 
 std::unique_ptr<IPlatform> CreatePlatform(TForm1& form) {
 #ifdef VARNO_HAVE_FLTK
-  if (DisplayAvailable()) return CreateFltkPlatform(form.Progress(), form.Caption());
+  if (DisplayAvailable()) {
+    const std::string problem = WindowDisplayProblem();
+    if (problem.empty()) return CreateFltkPlatform(form.Progress(), form.Caption());
+    // A display was asked for, so say why there is no window; the run is
+    // then the same as without a display.
+    std::cerr << "varno_w: " << problem << "; running without a window\n";
+  }
 #else
   (void)form;
 #endif

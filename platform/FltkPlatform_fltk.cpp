@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -58,6 +59,18 @@ void RunModal(Fl_Window& w) {
   w.set_modal();
   w.show();
   while (w.shown()) Fl::wait();
+}
+
+// ---- the X display -------------------------------------------------------------
+
+// The connection that showed the display can be opened, held until the
+// toolkit has its own: an X server resets when its last client leaves and
+// refuses connections for a moment while it does.
+Display* gCheckedDisplay = nullptr;
+
+bool EnvironmentSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
 }
 
 // ---- the logo: a computer, an arrow and a globe ------------------------------
@@ -339,7 +352,8 @@ class TFltkPlatform : public IPlatform {
  public:
   TFltkPlatform(IProgressView& progress, const std::string& caption)
       : progress_(progress), caption_(ToUtf8(caption)), logoPixels_(MakeLogo()) {
-    Fl::visual(FL_RGB);
+    Fl::visual(FL_RGB);  // opens the display
+    if (gCheckedDisplay) XCloseDisplay(std::exchange(gCheckedDisplay, nullptr));
     window_ = std::make_unique<Fl_Double_Window>(kMainWidth, kMainHeight, caption_.c_str());
     window_->callback(MainWindowCallback);
     auto* panel = new Fl_Group(0, 0, kMainWidth, kMainHeight);
@@ -429,6 +443,13 @@ class TFltkPlatform : public IPlatform {
 };
 
 }  // namespace
+
+std::string WindowDisplayProblem() {
+  if (!EnvironmentSet("DISPLAY")) return EnvironmentSet("WAYLAND_DISPLAY") ? "Wayland without X11" : "no display";
+  if (!gCheckedDisplay) gCheckedDisplay = XOpenDisplay(nullptr);
+  if (!gCheckedDisplay) return std::string("cannot open the display ") + XDisplayName(nullptr);
+  return "";
+}
 
 std::unique_ptr<IPlatform> CreateFltkPlatform(IProgressView& progress, const std::string& caption) {
   return std::make_unique<TFltkPlatform>(progress, caption);

@@ -2,7 +2,8 @@
 # The program's window under a virtual X server: the main window's caption,
 # size and place, the first-run dialog (OK writes the settings file, the close
 # box writes nothing), the message box dismissed with Return, and the window
-# closing by itself.
+# closing by itself. A display that cannot be opened, or Wayland without
+# X11, gives the run without a display plus one line saying why.
 #
 # Arguments: the program, the source folder. Skipped (77) without Xvfb and
 # xdotool or when the program was built without its window.
@@ -23,9 +24,9 @@ fi
 
 CAPTION="Varno WWW (Kestrin to HTML converter)  v.1.07 .0 "
 TMP=$(mktemp -d)
+WORK=$TMP
 XVFB_PID=""
 PROG_PID=""
-FAILED=0
 
 cleanup() {
   [ -n "$PROG_PID" ] && kill "$PROG_PID" 2>/dev/null
@@ -35,14 +36,22 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $*"; FAILED=1; }
+# Sites laid out as a first run leaves them, page digests, fail and FAILED.
+. "$(dirname "$0")/site_support.sh"
 
-# A display of our own: Xvfb picks a free number and tells it on fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$TMP/display" >/dev/null 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 100); do [ -s "$TMP/display" ] && break; sleep 0.1; done
-[ -s "$TMP/display" ] || { echo "Xvfb did not start"; exit 77; }
-export DISPLAY=":$(head -n1 "$TMP/display")"
+# A display of our own: Xvfb picks a free number and tells it on fd 3 (kept
+# in file $1). Sets STARTED_PID and STARTED_DISPLAY.
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$1" >/dev/null 2>&1 &
+  STARTED_PID=$!
+  for _ in $(seq 100); do [ -s "$1" ] && break; sleep 0.1; done
+  [ -s "$1" ] || return 1
+  STARTED_DISPLAY=":$(head -n1 "$1")"
+}
+
+start_xvfb "$TMP/display" || { echo "Xvfb did not start"; exit 77; }
+XVFB_PID=$STARTED_PID
+export DISPLAY=$STARTED_DISPLAY
 unset WAYLAND_DISPLAY
 # Leaks inside the X and font libraries are not the program's.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
@@ -180,8 +189,42 @@ if [ -d "$SRC_DATA/templates" ] && [ -d "$SRC_DATA/varno_BASE" ] && [ -d "$SRC_D
   [ "$STATUS" = 0 ] || fail "configured site ended with $STATUS"
 fi
 
+# --- no display to be had: the run without a display, and one line why --------
+# A display number no X server holds (no socket, no lock file).
+free_display() {
+  local n
+  for n in $(seq 90 999); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { echo "$n"; return; }
+  done
+}
+NO_SERVER=$(free_display)
+# Each case: name | environment beside no DISPLAY and no WAYLAND_DISPLAY |
+# the line expected first on standard error. The first case, without any
+# display, is what the others must equal otherwise.
+while IFS='|' read -r name environment line; do
+  make_site "$TMP/$name"
+  cp -p "$SRC"/data/demo/input/* "$TMP/$name/input/"
+  # shellcheck disable=SC2086  # the environment is words on purpose
+  (cd "$TMP/$name" && env -u DISPLAY -u WAYLAND_DISPLAY $environment ./varno_w </dev/null >/dev/null 2>"$TMP/$name/err")
+  status=$?
+  [ "$status" = 0 ] || fail "$name: ended with $status"
+  if [ -z "$line" ]; then
+    HEADLESS_ERR=$(cat "$TMP/$name/err")
+    HEADLESS_PAGES=$(site_digest "$TMP/$name")
+    [ -n "$HEADLESS_PAGES" ] || fail "$name: no pages"
+    continue
+  fi
+  [ "$(head -n1 "$TMP/$name/err")" = "$line" ] || fail "$name: standard error begins '$(head -n1 "$TMP/$name/err")'"
+  [ "$(tail -n +2 "$TMP/$name/err")" = "$HEADLESS_ERR" ] || fail "$name: standard error differs from the run without a display"
+  [ "$(site_digest "$TMP/$name")" = "$HEADLESS_PAGES" ] || fail "$name: pages differ from the run without a display"
+done <<EOF
+nodisplay||
+noserver|DISPLAY=:$NO_SERVER|varno_w: cannot open the display :$NO_SERVER; running without a window
+wayland|WAYLAND_DISPLAY=wayland-0|varno_w: Wayland without X11; running without a window
+EOF
+
 if [ "$FAILED" != 0 ]; then
-  for f in "$TMP"/*/out; do echo "== $f"; cat "$f"; done
+  for f in "$TMP"/*/out "$TMP"/*/err; do [ -f "$f" ] && { echo "== $f"; cat "$f"; }; done
   exit 1
 fi
 echo "ok"
