@@ -3,7 +3,9 @@
 # size and place, the first-run dialog (OK writes the settings file, the close
 # box writes nothing), the message box dismissed with Return, and the window
 # closing by itself. A display that cannot be opened, or Wayland without
-# X11, gives the run without a display plus one line saying why.
+# X11, gives the run without a display plus one line saying why; an X server
+# that goes away mid-run ends the run through the program's own error
+# handler (log entry, message, exit status 1, state file untouched).
 #
 # Arguments: the program, the source folder. Skipped (77) without Xvfb and
 # xdotool or when the program was built without its window.
@@ -26,11 +28,13 @@ CAPTION="Varno WWW (Kestrin to HTML converter)  v.1.07 .0 "
 TMP=$(mktemp -d)
 WORK=$TMP
 XVFB_PID=""
+GONE_XVFB_PID=""
 PROG_PID=""
 
 cleanup() {
   [ -n "$PROG_PID" ] && kill "$PROG_PID" 2>/dev/null
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  [ -n "$GONE_XVFB_PID" ] && kill "$GONE_XVFB_PID" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$TMP"
 }
@@ -222,6 +226,51 @@ nodisplay||
 noserver|DISPLAY=:$NO_SERVER|varno_w: cannot open the display :$NO_SERVER; running without a window
 wayland|WAYLAND_DISPLAY=wayland-0|varno_w: Wayland without X11; running without a window
 EOF
+
+# --- the X server gone in the middle of a run -----------------------------------
+# Waits up to 60 s until site $1 has more pages than $2: the conversion runs.
+wait_new_page() {
+  for _ in $(seq 600); do
+    [ "$(find "$1/www/configs" -name '*.htm' | wc -l)" -gt "$2" ] && return 0
+    kill -0 "$PROG_PID" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# The demo site converted once without a display, then many new reports, so
+# the run on the doomed server is still converting when the server goes.
+GONE="$TMP/gone"
+make_site "$GONE"
+cp -p "$SRC"/data/demo/input/* "$GONE/input/"
+(cd "$GONE" && env -u DISPLAY ./varno_w </dev/null >/dev/null 2>&1) || fail "display lost: the first run ended with $?"
+cp "$GONE/varno_w.files" "$TMP/gone.files"
+make_reports "$GONE" 3000
+printf '[HIDDEN]\r\nTestMode=1\r\n\r\n' >>"$GONE/varno_w.ini"
+PAGES_BEFORE=$(find "$GONE/www/configs" -name '*.htm' | wc -l)
+if start_xvfb "$TMP/gone.display"; then
+  GONE_XVFB_PID=$STARTED_PID
+  (cd "$GONE" && DISPLAY=$STARTED_DISPLAY exec ./varno_w </dev/null >"$GONE/out" 2>&1) &
+  PROG_PID=$!
+  if DISPLAY=$STARTED_DISPLAY wait_window "^Varno WWW" >/dev/null && wait_new_page "$GONE" "$PAGES_BEFORE"; then
+    kill "$GONE_XVFB_PID"
+    wait "$GONE_XVFB_PID" 2>/dev/null
+    GONE_XVFB_PID=""
+    wait_exit "display lost"
+    [ "$STATUS" = 1 ] || fail "display lost: ended with $STATUS"
+    grep -q "PrgError:<" "$GONE/varno_w.log" 2>/dev/null || fail "display lost: no PrgError entry in the log"
+    grep -q "The display was lost" "$GONE/varno_w.log" 2>/dev/null || fail "display lost: the log does not say so"
+    grep -q "The display was lost" "$GONE/out" || fail "display lost: no message on standard error"
+    grep -q "X I/O error" "$GONE/out" && fail "display lost: the toolkit ended the run"
+    cmp -s "$GONE/varno_w.files" "$TMP/gone.files" || fail "display lost: the state file changed"
+    [ "$(cut_pages "$GONE")" = 0 ] || fail "display lost: a page was cut short"
+  else
+    fail "display lost: the run never got to its pages"
+  fi
+else
+  fail "the second Xvfb did not start"
+fi
+
 
 if [ "$FAILED" != 0 ]; then
   for f in "$TMP"/*/out "$TMP"/*/err; do [ -f "$f" ] && { echo "== $f"; cat "$f"; }; done
