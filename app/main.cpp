@@ -17,9 +17,32 @@
 
 namespace {
 
+#ifdef VARNO_HAVE_FLTK
+// The X server went away while the window was up: the run ends through the
+// last-resort handler (log entry when logging, the message on standard error
+// now that no window can show it) and the platform then ends the process at
+// once. Skipping the destructors loses nothing: documents write only when
+// told, never when destroyed; the log is on disk line by line; the state
+// file is saved only by a conversion that got to its end; a page being
+// written leaves at most its hidden temporary file, as a killed run does.
+int EndRunOnDisplayLost(TForm1& form) {
+  form.ErrorToLog(EVarnoError(TErrorKind::Foreign, "The display was lost"));
+  return kExitErrorHandled;
+}
+#endif
+
 std::unique_ptr<IPlatform> CreatePlatform(TForm1& form) {
 #ifdef VARNO_HAVE_FLTK
-  if (DisplayAvailable()) return CreateFltkPlatform(form.Progress(), form.Caption());
+  if (DisplayAvailable()) {
+    const std::string problem = WindowDisplayProblem();
+    if (problem.empty()) {
+      SetDisplayLostHandler([&form] { return EndRunOnDisplayLost(form); });
+      return CreateFltkPlatform(form.Progress(), form.Caption());
+    }
+    // A display was asked for, so say why there is no window; the run is
+    // then the same as without a display.
+    std::cerr << "varno_w: " << problem << "; running without a window\n";
+  }
 #else
   (void)form;
 #endif

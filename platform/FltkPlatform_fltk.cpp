@@ -12,11 +12,15 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <iostream>
 #include <utility>
 #include <vector>
 
@@ -58,6 +62,50 @@ void RunModal(Fl_Window& w) {
   w.set_modal();
   w.show();
   while (w.shown()) Fl::wait();
+}
+
+// ---- the X display -------------------------------------------------------------
+
+// Set once the X server went away: from then on nothing may talk to it, and
+// what the window would show goes to standard error.
+bool gDisplayLost = false;
+
+// The connection that showed the display can be opened, held until the
+// toolkit has its own: an X server resets when its last client leaves and
+// refuses connections for a moment while it does.
+Display* gCheckedDisplay = nullptr;
+
+std::function<int()>& DisplayLostHandler() {
+  static std::function<int()> handler;
+  return handler;
+}
+
+bool EnvironmentSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+void PrintToStderr(const std::string& text) {
+  std::cerr << text << '\n';
+  std::cerr.flush();
+}
+
+// Xlib's I/O error handler: the connection to the X server is gone. Xlib ends
+// the process when this returns, so the program ends here, on its own terms.
+int OnDisplayLost(Display*) {
+  gDisplayLost = true;
+  // Taken out before the call, so a loss met again inside it ends at once.
+  const std::function<int()> handler = std::exchange(DisplayLostHandler(), nullptr);
+  int status = 1;
+  if (handler) {
+    status = handler();
+  } else {
+    PrintToStderr("varno_w: the display was lost");
+  }
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  _exit(status);
 }
 
 // ---- the logo: a computer, an arrow and a globe ------------------------------
@@ -339,7 +387,11 @@ class TFltkPlatform : public IPlatform {
  public:
   TFltkPlatform(IProgressView& progress, const std::string& caption)
       : progress_(progress), caption_(ToUtf8(caption)), logoPixels_(MakeLogo()) {
-    Fl::visual(FL_RGB);
+    Fl::visual(FL_RGB);  // opens the display
+    if (gCheckedDisplay) XCloseDisplay(std::exchange(gCheckedDisplay, nullptr));
+    // Only now: opening the display installs the toolkit's own handler, which
+    // ends the process with "X I/O error" and nothing in the run's log.
+    XSetIOErrorHandler(OnDisplayLost);
     window_ = std::make_unique<Fl_Double_Window>(kMainWidth, kMainHeight, caption_.c_str());
     window_->callback(MainWindowCallback);
     auto* panel = new Fl_Group(0, 0, kMainWidth, kMainHeight);
@@ -360,8 +412,10 @@ class TFltkPlatform : public IPlatform {
   }
 
   ~TFltkPlatform() override {
+    // The handler reports on the run, which is over once its window goes.
+    DisplayLostHandler() = nullptr;
     Fl::remove_timeout(StartTimerFired, this);
-    if (window_) window_->hide();
+    if (window_ && !gDisplayLost) window_->hide();
   }
 
   bool HasWindow() const override { return true; }
@@ -377,7 +431,9 @@ class TFltkPlatform : public IPlatform {
     if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
   }
 
-  void CloseMainWindow() override { window_->hide(); }
+  void CloseMainWindow() override {
+    if (!gDisplayLost) window_->hide();
+  }
 
   // A run calls this after every report; handling events and redrawing more
   // often than the eye can follow only slows the run down.
@@ -397,15 +453,24 @@ class TFltkPlatform : public IPlatform {
     }
   }
 
-  void MessageBox(const std::string& text) override { ShowBox(text); }
+  void MessageBox(const std::string& text) override { Show(text); }
 
   bool ShowSetupDialog(TSetupFolders& folders) override { return RunSetupDialog(folders); }
 
-  void ShowException(const std::string& message) override { ShowBox(message); }
+  void ShowException(const std::string& message) override { Show(message); }
 
   void ProgressChanged(const IProgressView&) override { view_->redraw(); }
 
  private:
+  // A message box while there is a display, else the text on standard error.
+  static void Show(const std::string& text) {
+    if (gDisplayLost) {
+      PrintToStderr(text);
+    } else {
+      ShowBox(text);
+    }
+  }
+
   static void StartTimerFired(void* self) {
     auto* p = static_cast<TFltkPlatform*>(self);
     try {
@@ -429,6 +494,15 @@ class TFltkPlatform : public IPlatform {
 };
 
 }  // namespace
+
+std::string WindowDisplayProblem() {
+  if (!EnvironmentSet("DISPLAY")) return EnvironmentSet("WAYLAND_DISPLAY") ? "Wayland without X11" : "no display";
+  if (!gCheckedDisplay) gCheckedDisplay = XOpenDisplay(nullptr);
+  if (!gCheckedDisplay) return std::string("cannot open the display ") + XDisplayName(nullptr);
+  return "";
+}
+
+void SetDisplayLostHandler(std::function<int()> handler) { DisplayLostHandler() = std::move(handler); }
 
 std::unique_ptr<IPlatform> CreateFltkPlatform(IProgressView& progress, const std::string& caption) {
   return std::make_unique<TFltkPlatform>(progress, caption);
