@@ -12,6 +12,11 @@ namespace {
 
 const char* const kFileDateSection = "FILE_DATE_TIME";
 
+// A small letter that a capital folds to. Keys are compared with letter case
+// folded, so one of each pair must be written as an escape; computer names
+// are mostly capitals, which thus stay readable.
+bool IsSmallLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || c >= 0xE0 || c == 0xB8; }
+
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -32,8 +37,8 @@ std::string StateFileKey(const std::string& name) {
   for (size_t i = 0; i < name.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(name[i]);
     const bool atEdge = i == 0 || i + 1 == name.size();
-    const bool encode = c == '%' || c == '=' || c < 0x20 || (c == ' ' && atEdge) || (c == ';' && i == 0) ||
-                        FoldCase(c) != c;
+    const bool encode =
+        c == '%' || c == '=' || c < 0x20 || (c == ' ' && atEdge) || (c == ';' && i == 0) || IsSmallLetter(c);
     if (!encode) {
       key += static_cast<char>(c);
       continue;

@@ -53,7 +53,10 @@ rewritten() { comm -13 "$WORK/$1" "$WORK/$2" | cut -d'|' -f1 | sort; }
 # and summary pages.
 expect_rewritten() { printf '%s\n' "$@" $SORT_PAGES | sort; }
 
-state_value() { tr -d '\r' <"$STATE" | sed -n "s/^$1=//p"; }
+# The state file's key of a report name: small letters, "%" and "=" written
+# as "%" and two hex digits (keys ignore letter case, names do not).
+state_key() { printf '%s' "$1" | LC_ALL=C perl -pe 's/([a-z\xB8\xE0-\xFF%=])/sprintf("%%%02X", ord $1)/ge'; }
+state_value() { tr -d '\r' <"$STATE" | sed -n "s/^$(state_key "$1")=//p"; }
 last_log() { site_last_log_run "$SITE/varno_w.log" | tr -d '\r'; }
 
 # ---- first run: everything is converted --------------------------------------
@@ -62,7 +65,7 @@ reports=0
 for report in "$SITE"/input/*; do
   name=${report##*/}
   reports=$((reports + 1))
-  grep -q "^$name=" <(tr -d '\r' <"$STATE") || fail "first run: no state key for $name"
+  grep -qF "$(state_key "$name")=" <(tr -d '\r' <"$STATE") || fail "first run: no state key for $name"
   case $name in
     TEST-NOMAC | readme.txt) [ -e "$CONFIGS/$name.htm" ] && fail "first run: page for skipped file $name" ;;
     *) [ -f "$CONFIGS/$name.htm" ] || fail "first run: no page for $name" ;;

@@ -125,7 +125,7 @@ $missing
 [ "$ERR" = "$expected_msg" ] || fail "missing-files message: $(printf '%q' "$ERR")"
 
 # ---- third run: everything in place ------------------------------------------
-mkdir -p "$HOME_A/templates" "$HOME_A/varno_BASE"
+mkdir -p "$HOME_A/templates" "$HOME_A/varno_BASE" "$HOME_A/input"
 for n in sh_start.txt sh_list.txt sh_sublist.txt sh_end.txt sh_sort.txt sh_sort_l.txt \
          sh_svod6.txt sh_svod7.txt sh_svod8.txt sh_svod9.txt sh_svod10.txt sh_Usvod1.txt sh_Usvod2.txt; do
   if [ -f "$SRC/data/templates/$n" ]; then cp "$SRC/data/templates/$n" "$HOME_A/templates/"; else : >"$HOME_A/templates/$n"; fi

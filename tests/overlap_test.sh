@@ -20,9 +20,6 @@ trap cleanup EXIT
 . "$(dirname "$0")/site_support.sh"
 
 REPORTS=200
-# The lock byte by which a handle refuses others the write access (see
-# storage/kvFileUtils.cpp): 2^62 + 3.
-STATE_DENIES_WRITE=$(((1 << 62) + 3))
 
 # The run that failed must say why, name the state file and have written
 # nothing (checked by the caller).
@@ -30,7 +27,7 @@ check_loser() {
   local what=$1 rc=$2 err=$3 site=$4
   [ "$rc" = 1 ] || fail "$what: the second run ended with $rc, expected 1"
   case "$err" in
-    *"Cannot open file $site/varno_w.files"*) ;;
+    *"Cannot open file $site/varno_w.files: another run of varno_w holds it"*) ;;
     *) fail "$what: the second run said: $err" ;;
   esac
 }
@@ -52,19 +49,18 @@ run_site "$WORK/ref"
 REFERENCE=$(site_digest "$WORK/ref")
 
 # ---- 1. the second run meets a run that holds the state file -------------------
-# The first run is stopped once it holds the state file against writers (the
-# lock on the byte that refuses others the write access, which it takes
-# before its first page) and the stop has taken effect in every thread; only
-# then is the site recorded, so nothing the first run does afterwards can
-# count against the second run.
+# The first run is stopped once it holds the run (the flock on varno_w.lock,
+# which it takes before it reads or writes anything) and the stop has taken
+# effect in every thread; only then is the site recorded, so nothing the
+# first run does afterwards can count against the second run.
 SITE=$(cd "$(mktemp -d "$WORK/held.XXXX")" && pwd -P)
 make_site "$SITE"
 copy_reports "$WORK/ref" "$SITE"
 (cd "$SITE" && exec ./varno_w </dev/null >/dev/null 2>"$SITE/.err_first") &
 FIRST=$!
 PIDS+=("$FIRST")
-if wait_for 60 "the first run to hold the state file (its lock in /proc/locks)" \
-  ofd_lock_held "$SITE/varno_w.files" "$STATE_DENIES_WRITE" "$FIRST" &&
+if wait_for 60 "the first run to hold the run (its lock in /proc/locks)" \
+  flock_held "$SITE/varno_w.lock" "$FIRST" &&
   stop_process "$FIRST" "the first run"; then
   before=$(site_snapshot "$SITE")
   run_site "$SITE"

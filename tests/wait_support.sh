@@ -72,21 +72,15 @@ stop_process() {
   wait_for 60 "$2 to stop (state T in /proc/$1/task/*/stat)" process_stopped "$1"
 }
 
-# ofd_lock_held FILE BYTE [PID]: some open file description holds a lock
-# covering byte BYTE of FILE (the file the name points to now), as
-# /proc/locks lists them. With PID, status 2 once that process has ended.
-ofd_lock_held() {
-  local file=$1 byte=$2 pid=${3:-} inode n kind advisory mode owner id start end
+# flock_held FILE [PID]: a process holds a flock on FILE, as /proc/locks
+# lists it. With PID, status 2 once that process has ended.
+flock_held() {
+  local file=$1 pid=${2:-} inode n kind rest id
   if [ -n "$pid" ]; then process_running "$pid" || return 2; fi
   inode=$(stat -c %i -- "$file" 2>/dev/null) || return 1
-  # "N: OFDLCK ADVISORY READ -1 MAJ:MIN:INODE START END"; lines of waiting
-  # lockers ("N: -> ...") hold nothing.
-  while read -r n kind advisory mode owner id start end; do
-    [ "$kind" = OFDLCK ] || continue
-    [ "${id##*:}" = "$inode" ] || continue
-    [ "$start" -le "$byte" ] || continue
-    [ "$end" = EOF ] || [ "$end" -ge "$byte" ] || continue
-    return 0
+  # "N: FLOCK ADVISORY WRITE PID MAJ:MIN:INODE 0 EOF"
+  while read -r n kind _ _ _ id rest; do
+    [ "$kind" = FLOCK ] && [ "${id##*:}" = "$inode" ] && return 0
   done </proc/locks
   return 1
 }
