@@ -169,7 +169,10 @@ class TConversion {
     return "";
   }
 
+  // A report that changed into one that is skipped leaves the lists, so they
+  // are made anew.
   void Skip(const std::string& name, const std::string& reason, bool changed) {
+    if (changed && inputs_.ListsWanted) anyFileChanged_ = true;
     summary_.Skipped.push_back({name, reason, changed && !settings_.AllFiles});
     observer_.Log("Skipped " + name + ": " + reason);
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/ChangeDetection.h"
 #include "convert/Conversion.h"
 #include "storage/Errors.h"
 #include "storage/kvIniFile.h"
@@ -25,9 +26,9 @@ class ConversionTest : public RunFixture {
     SetUserSort(2, "Info", {"Windows XP"});
   }
 
-  std::string StoredDate(const std::string& key) const {
+  std::string StoredDate(const std::string& name) const {
     TkvIniFile state(StatePath(), true);
-    return state.ReadString("FILE_DATE_TIME", key, "");
+    return state.ReadString("FILE_DATE_TIME", StateFileKey(name), "");
   }
 
   void RemovePages() const {

@@ -176,6 +176,9 @@ PY
 
 SITE=$(cd "$(mktemp -d "$WORK/site.XXXX")" && pwd -P)
 make_site "$SITE"
+# The huge reports here go past the default size limit on purpose: their
+# pages are what is checked.
+printf '[LIMITS]\r\nReportSizeMB=256\r\n\r\n' >>"$SITE/varno_w.ini"
 
 # Converts the reports that KIND N writes, everything anew; sets MS_TAKEN
 # (processor milliseconds of the run) and checks the run and its pages.
