@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/MemoryDisk.h"
 #include "storage/TextEncoding.h"
+#include "storage/kvIniFile.h"
 
 namespace {
 
@@ -119,6 +121,64 @@ TEST(TextEncoding, NoLocaleChangesTheConversion) {
   std::setlocale(LC_ALL, saved.c_str());
   EXPECT_EQ(read.encoding, "UTF-8");
   EXPECT_EQ(read.text, "k=?" + kPrivet1251);
+}
+
+// ---- Documents ----------------------------------------------------------------
+
+std::string LoadedValue(TMemoryDisk& disk, TTextSource source, std::string* encoding = nullptr) {
+  TkvIniFile ini("/in/r.ini", true, source, disk);
+  if (encoding) *encoding = ini.SourceEncoding();
+  return ini.ReadString("Info", "User", "<none>");
+}
+
+TEST(TextEncoding, DocumentsTakeTheirSourcesEncodings) {
+  struct Case {
+    const char* name;
+    std::string file;
+    TTextSource source;
+    std::string encoding;
+    std::string user;
+  };
+  const std::string utf8Report = "[Info]\r\nUser=" + kPrivetUtf8 + "\r\n";
+  const std::string utf16Report =
+      kUtf16LEMark + Utf16LE("[Info]\r\nUser=") + kPrivetUtf16LE + Utf16LE("\r\n");
+  const std::string ansiReport = "[Info]\r\nUser=" + kPrivet1251 + "\r\n";
+  const Case cases[] = {
+      // Today's reading: a mark hides the first section head.
+      {"UTF-8 with mark as bytes", kUtf8Mark + utf8Report, TTextSource::Bytes, "", "<none>"},
+      {"UTF-8 as bytes", utf8Report, TTextSource::Bytes, "", kPrivetUtf8},
+      {"UTF-8 with mark as settings", kUtf8Mark + utf8Report, TTextSource::Settings, "UTF-8", kPrivet1251},
+      {"UTF-8 without mark as settings", utf8Report, TTextSource::Settings, "", kPrivetUtf8},
+      {"windows-1251 as settings", ansiReport, TTextSource::Settings, "", kPrivet1251},
+      {"UTF-8 with mark as a report", kUtf8Mark + utf8Report, TTextSource::Report, "UTF-8", kPrivet1251},
+      {"UTF-8 as a report", utf8Report, TTextSource::Report, "UTF-8", kPrivet1251},
+      {"UTF-16LE as a report", utf16Report, TTextSource::Report, "UTF-16LE", kPrivet1251},
+      {"windows-1251 as a report", ansiReport, TTextSource::Report, "", kPrivet1251},
+  };
+  for (const auto& c : cases) {
+    TMemoryDisk disk;
+    disk.AddFile("/in/r.ini", c.file);
+    std::string encoding;
+    EXPECT_EQ(LoadedValue(disk, c.source, &encoding), c.user) << c.name;
+    EXPECT_EQ(encoding, c.encoding) << c.name;
+  }
+}
+
+TEST(TextEncoding, ConvertedSettingsAreWrittenBackAsWindows1251) {
+  TMemoryDisk disk;
+  disk.AddFile("/p/varno_w.ini", kUtf8Mark + "[MAIN]\r\nName=" + kPrivetUtf8 + "\r\n");
+  {
+    TkvIniFile ini("/p/varno_w.ini", false, TTextSource::Settings, disk);
+    EXPECT_EQ(ini.SourceEncoding(), "UTF-8");
+    EXPECT_TRUE(ini.UpdateFile());  // nothing changed: the file stays as it was
+    EXPECT_EQ(disk.FileContent("/p/varno_w.ini").substr(0, 3), kUtf8Mark);
+    ini.WriteString("MAIN", "Other", "1");
+    EXPECT_TRUE(ini.UpdateFile());
+  }
+  EXPECT_EQ(disk.FileContent("/p/varno_w.ini"), "[MAIN]\r\nName=" + kPrivet1251 + "\r\nOther=1\r\n\r\n");
+  TkvIniFile again("/p/varno_w.ini", true, TTextSource::Settings, disk);
+  EXPECT_EQ(again.SourceEncoding(), "");
+  EXPECT_EQ(again.ReadString("MAIN", "Name", ""), kPrivet1251);
 }
 
 }  // namespace
