@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string_view>
 
@@ -76,15 +77,36 @@ std::string ScoreImage(double truncatedAverage) {
   return "7";
 }
 
-// The average / 10 as general floating-point text with up to 15 significant
-// digits; printf takes the decimal separator from the C library's numeric
-// locale. Only the first four characters are shown.
-std::string ScoreText(double average) {
-  char buf[64];
-  const int n = std::snprintf(buf, sizeof buf, "%.15g", average / 10.0);
-  if (n < 0) return {};
-  return std::string(buf).substr(0, 4);
+// printf of one number with the given precision; the decimal separator comes
+// from the C library's numeric locale.
+std::string PrintNumber(const char* format, int precision, double value) {
+  const int size = std::snprintf(nullptr, 0, format, precision, value);
+  if (size < 0) return {};
+  std::string text(static_cast<size_t>(size) + 1, '\0');
+  std::snprintf(text.data(), text.size(), format, precision, value);
+  text.resize(static_cast<size_t>(size));
+  return text;
 }
+
+// General floating-point text with up to 15 significant digits. printf's %g
+// writes numbers below 0.0001 with an exponent ("5e-05", whose first four
+// characters "5e-0" would read as a score of five); these are written in
+// full instead, with the same digits and no trailing zeros. Numbers of 10^15
+// and more keep the exponent, as the general format has it.
+std::string GeneralNumberText(double value) {
+  constexpr int kDigits = 15;
+  const std::string general = PrintNumber("%.*g", kDigits, value);
+  const size_t e = general.find('e');
+  if (e == std::string::npos || std::fabs(value) >= 1) return general;
+  const int exponent = std::atoi(general.c_str() + e + 1);
+  std::string fixed = PrintNumber("%.*f", kDigits - 1 - exponent, value);
+  while (!fixed.empty() && fixed.back() == '0') fixed.pop_back();  // a digit other than 0 stays
+  return fixed;
+}
+
+// The average / 10 as general floating-point text; only the first four
+// characters are shown.
+std::string ScoreText(double average) { return GeneralNumberText(average / 10.0).substr(0, 4); }
 
 // Upper bounds of the memory classes: 128, 256, then steps of 256 below
 // 1000, of 512 below 3000 and of 1024 after, while below 97000.

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -212,7 +213,8 @@ struct TkvIniFile::Impl {
 
   void TakeLine(std::string_view raw, TSection*& current);
   void ParseText(std::string_view text);
-  void LoadFile(const std::string& fileName, bool readOnly);
+  // Returns the encoding the text was converted from ("" when none).
+  std::string LoadFile(const std::string& fileName, bool readOnly, TTextSource source);
   std::string CanonicalText() const;
   bool WriteBack(const std::string& fileName);
 };
@@ -222,6 +224,20 @@ namespace {
 bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 
 bool IsQuote(char c) { return c == '"' || c == '\''; }
+
+// A text in another encoding than windows-1251 (as the source allows it to
+// be recognised) is replaced by its windows-1251 form. Returns the encoding's
+// name, "" when the text stays as it is.
+std::string ConvertToWindows1251(std::string& content, TTextSource source, const std::string& fileName) {
+  const TDetectedEncoding detected = DetectTextEncoding(content, source);
+  if (detected.encoding == TTextEncoding::Windows1251) return {};
+  const std::string name = TextEncodingName(detected.encoding);
+  std::optional<std::string> converted =
+      ToWindows1251(std::string_view(content).substr(detected.markSize), detected.encoding);
+  if (!converted) throw EInOutError(FormatMessage("Cannot convert file %s", fileName) + " from " + name);
+  content = std::move(*converted);
+  return name;
+}
 
 }  // namespace
 
@@ -303,9 +319,9 @@ void TkvIniFile::Impl::ParseText(std::string_view text) {
   }
 }
 
-void TkvIniFile::Impl::LoadFile(const std::string& fileName, bool readOnly) {
+std::string TkvIniFile::Impl::LoadFile(const std::string& fileName, bool readOnly, TTextSource source) {
   CloseFileHandle(fileHandle);
-  if (!FileExists(fileName, disk)) return;
+  if (!FileExists(fileName, disk)) return {};
   // Read-only: others may read and write meanwhile. Writable: others may only
   // read, and the handle is kept to guard the file until destruction.
   fileHandle = readOnly ? OpenFileHandle(fileName, faRead, fsShareReadWrite, fdOpenExisting, false, disk)
@@ -316,9 +332,11 @@ void TkvIniFile::Impl::LoadFile(const std::string& fileName, bool readOnly) {
   }
   std::string content;
   ReadToEnd(fileHandle, content);  // a read error ends the text like the end of the file
+  const std::string encoding = ConvertToWindows1251(content, source, fileName);
   ParseText(content);
   sections.RemoveDuplicates(onDuplicateSection);
   if (readOnly) CloseFileHandle(fileHandle);
+  return encoding;
 }
 
 // The write-back layout: each section that has lines as "[name]", its lines
@@ -371,10 +389,19 @@ std::unique_ptr<TkvIniFile> TkvIniFile::FromText(std::string_view text) {
 std::string TkvIniFile::Text() const { return impl_->CanonicalText(); }
 
 TkvIniFile::TkvIniFile(const std::string& fileName, bool readOnly, IDisk& disk)
-    : TkvIniFile(fileName, readOnly, true, true, true, true, nullptr, disk) {}
+    : TkvIniFile(fileName, readOnly, TTextSource::Bytes, true, true, true, true, nullptr, disk) {}
+
+TkvIniFile::TkvIniFile(const std::string& fileName, bool readOnly, TTextSource source, IDisk& disk)
+    : TkvIniFile(fileName, readOnly, source, true, true, true, true, nullptr, disk) {}
 
 TkvIniFile::TkvIniFile(const std::string& fileName, bool readOnly, bool skipComments, bool skipNoEqual,
                        bool trimEqual, bool stripQuotes, TDuplicateSectionEvent onDuplicateSection, IDisk& disk)
+    : TkvIniFile(fileName, readOnly, TTextSource::Bytes, skipComments, skipNoEqual, trimEqual, stripQuotes,
+                 std::move(onDuplicateSection), disk) {}
+
+TkvIniFile::TkvIniFile(const std::string& fileName, bool readOnly, TTextSource source, bool skipComments,
+                       bool skipNoEqual, bool trimEqual, bool stripQuotes, TDuplicateSectionEvent onDuplicateSection,
+                       IDisk& disk)
     : readOnly_(readOnly), impl_(std::make_unique<Impl>(disk)) {
   impl_->skipComments = skipComments;
   impl_->skipNoEqual = skipNoEqual;
@@ -385,7 +412,7 @@ TkvIniFile::TkvIniFile(const std::string& fileName, bool readOnly, bool skipComm
   // stays empty: such a document never loads or writes a file.
   fileName_ = fileName;
   if (!fileName.empty() && ExtractFilePath(fileName).empty()) fileName_ = AddBackslash(GetWinDir(disk)) + fileName;
-  if (!fileName_.empty()) impl_->LoadFile(fileName_, readOnly_);
+  if (!fileName_.empty()) sourceEncoding_ = impl_->LoadFile(fileName_, readOnly_, source);
   modified_ = false;  // also when the load dropped duplicate sections
 }
 

@@ -12,12 +12,19 @@
 // new file beside it, synced, renamed over it), and the new file takes over
 // the sharing before the rename, so the file under that name is guarded
 // without a gap.
+//
+// The text is windows-1251 bytes. A document opened for a report or for the
+// settings file may take a file saved as UTF-8 or UTF-16 (TTextSource, see
+// storage/TextEncoding.h): its text is converted to windows-1251 before it is
+// read, SourceEncoding names what it was, and a write-back writes
+// windows-1251 without a byte-order mark.
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "storage/StringList.h"
+#include "storage/TextEncoding.h"
 #include "storage/kvFileUtils.h"
 
 class TSectionList;  // the section index (defined in kvIniFile.cpp)
@@ -32,6 +39,10 @@ class TkvIniFile {
   // Throws EInOutError "Cannot open file %s" when an existing file cannot be opened.
   // The file lives on disk, the real one unless a test hands in another.
   TkvIniFile(const std::string& fileName, bool readOnly, IDisk& disk = RealDisk());
+  // The same for a text that may come in another encoding; TTextSource::Bytes
+  // is the form above. Also throws EInOutError when the text is to be
+  // converted and the C library has no converter for its encoding.
+  TkvIniFile(const std::string& fileName, bool readOnly, TTextSource source, IDisk& disk = RealDisk());
   TkvIniFile(const std::string& fileName, bool readOnly, bool skipComments, bool skipNoEqual, bool trimEqual,
              bool stripQuotes, TDuplicateSectionEvent onDuplicateSection = nullptr, IDisk& disk = RealDisk());
   // A read-only document of text, loaded by the same rules as a file. It
@@ -70,11 +81,19 @@ class TkvIniFile {
   const std::string& FileName() const { return fileName_; }
   bool Modified() const { return modified_; }
   bool ReadOnly() const { return readOnly_; }
+  // The encoding the file's text was converted from ("UTF-8", "UTF-16LE",
+  // "UTF-16BE"); "" when it was read as windows-1251 bytes.
+  const std::string& SourceEncoding() const { return sourceEncoding_; }
 
  private:
+  // Behind every public form.
+  TkvIniFile(const std::string& fileName, bool readOnly, TTextSource source, bool skipComments, bool skipNoEqual,
+             bool trimEqual, bool stripQuotes, TDuplicateSectionEvent onDuplicateSection, IDisk& disk);
+
   struct Impl;
   std::string fileName_;
   bool readOnly_ = false;
   bool modified_ = false;
+  std::string sourceEncoding_;
   std::unique_ptr<Impl> impl_;
 };

@@ -121,9 +121,11 @@ bool TryStrToInt(const std::string& s, int32_t& value) {
       else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
       else return false;
       v = v * 16 + d;
-      if (v > 0xFFFFFFFFLL) return false;
+      // Hexadecimal has no sign: $80000000 and above do not fit and are not
+      // read as negative numbers.
+      if (v > 2147483647LL) return false;
     }
-    value = static_cast<int32_t>(static_cast<uint32_t>(v));
+    value = static_cast<int32_t>(v);
     return true;
   }
   bool neg = false;

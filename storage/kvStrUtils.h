@@ -42,7 +42,8 @@ std::string VisibleText(std::string_view text);
 
 // Whole-number conversion: leading blanks skipped, then "$" and hex digits, or
 // an optional sign and decimal digits; the rest must be digits and the value
-// must fit in 32 bits. Anything else gives def.
+// must fit a signed 32-bit integer (so "$FFFFFFFF" is not -1). Anything else
+// gives def.
 int32_t StrToIntDef(const std::string& s, int32_t def);
 bool TryStrToInt(const std::string& s, int32_t& value);
 std::string IntToStr(int64_t v);

@@ -211,6 +211,7 @@ TEST_F(IniTest, ReadIntegerFormsAndReadBool) {
       {"+12", 12},       {"-12", -12},    {"2147483647", INT32_MAX},              {"-2147483648", INT32_MIN},
       {"\"12 \"", -1},   {"70 000", -1},  {"1e3", -1},        {"2147483648", -1}, {"0x", -1},
       {"", -1},          {"abc", -1},     {"\" 0x1F\"", -1},  {"0x-1", -1},       {"\"5\"", 5},
+      {"0x7FFFFFFF", INT32_MAX},          {"0x80000000", -1}, {"0XFFFFFFFE", -1}, {"$80000001", -1},
   };
   std::string file = "[N]\n";
   for (size_t i = 0; i < std::size(cases); ++i) file += "k" + std::to_string(i) + "=" + cases[i].text + "\n";

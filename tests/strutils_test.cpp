@@ -55,8 +55,9 @@ TEST(StrUtils, StrToIntDefAcceptsOnlyWholeThirtyTwoBitNumbers) {
   } cases[] = {
       {"12", 12},         {"  12", 12},       {"+7", 7},           {"-7", -7},
       {"$1f", 31},        {"$1F", 31},        {"0012", 12},        {"2147483647", INT32_MAX},
-      {"-2147483648", INT32_MIN},             {"$7FFFFFFF", INT32_MAX},
-      {"$FFFFFFFF", -1},  // hexadecimal covers the 32 bits
+      {"-2147483648", INT32_MIN},             {"$7FFFFFFF", INT32_MAX},   {"$0000007FFFFFFF", INT32_MAX},
+      // Hexadecimal has no sign: past $7FFFFFFF it does not fit.
+      {"$80000000", -99}, {"$FFFFFFFF", -99}, {"$ffffffff", -99},
       {"12 ", -99},       {"1e3", -99},       {"", -99},           {" ", -99},
       {"+", -99},         {"$", -99},         {"-$1", -99},        {"2147483648", -99},
       {"-2147483649", -99}, {"$100000000", -99}, {"\t12", -99},     {"1 2", -99},

@@ -107,6 +107,37 @@ TEST(PerformanceMarks, ScoreImageBands) {
   EXPECT_EQ(PerformanceMarks(s, "0", "40", "0", "").ScoreTxt, "4");
 }
 
+TEST(PerformanceMarks, ScoreTextIsTheAverageOverTenInItsFirstFourCharacters) {
+  // Memory marks its own value; a disk of 1 MB marks 0 but adds its weight,
+  // which pulls the average down to small numbers.
+  struct Case {
+    const char* memory;
+    int memoryWeight;
+    int diskWeight;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"33", 1, 2, "1.1"},        // 11
+      {"1", 1, 1, "0.05"},        // 0.5
+      {"1", 1, 2, "0.03"},        // 0.333...
+      {"1", 1, 199, "0.00"},      // 0.005
+      {"1", 1, 1999, "0.00"},     // 0.0005: no exponent ("5e-05")
+      {"7", 1, 99999, "0.00"},    // 0.00007
+      {"1", 1, 199999, "0.00"},   // 0.000005
+      {"1", -1, 2, "-0.1"},       // -1
+      {"1", -1, 2001, "-0.0"},    // -0.0005
+  };
+  for (const auto& c : cases) {
+    TSettings s;
+    s.RAMbad = 25;
+    s.RAMgood = 40;
+    s.RAMm = c.memoryWeight;
+    s.HDDm = c.diskWeight;
+    EXPECT_EQ(PerformanceMarks(s, "0", c.memory, "1", "").ScoreTxt, c.text)
+        << c.memory << " x " << c.memoryWeight << ", 0 x " << c.diskWeight;
+  }
+}
+
 TEST(PerformanceMarks, ZeroGoodThresholdEndsTheRun) {
   TSettings s;
   s.HDDgood = 0;
@@ -120,8 +151,13 @@ TEST(PerformanceMarks, DecimalSeparatorOfTheNumericLocale) {
     GTEST_SKIP() << "no locale with a decimal comma";
   }
   const std::string txt = PerformanceMarks(TSettings(), "1700", "256", "40000", "").ScoreTxt;
+  TSettings tiny;  // memory mark 1 against 1999 weights of a 0 mark: 0.0005
+  tiny.HDDm = 1999;
+  tiny.RAMm = 1;
+  const std::string tinyTxt = PerformanceMarks(tiny, "0", "12", "1", "").ScoreTxt;
   std::setlocale(LC_NUMERIC, saved.c_str());
   EXPECT_EQ(txt, "2,40");
+  EXPECT_EQ(tinyTxt, "0,00");
 }
 
 TEST(MemoryClass, ClassNumberAndBound) {

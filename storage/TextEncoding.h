@@ -1,0 +1,40 @@
+#pragma once
+// Reports and the settings file are windows-1251 text, and the program reads
+// them byte for byte. An editor may still save one as UTF-8 (with or without
+// a byte-order mark) or as UTF-16 (with one); such a text is recognised here
+// and converted to windows-1251 through the C library's iconv before it is
+// read. No locale takes part: iconv is asked for these encodings by name,
+// without transliteration.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+enum class TTextEncoding { Windows1251, Utf8, Utf16LE, Utf16BE };
+
+// Where a text comes from, which decides what may mark it as converted.
+enum class TTextSource {
+  Bytes,     // read as it is, whatever it holds
+  Settings,  // only a UTF-8 byte-order mark makes it UTF-8
+  Report,    // a UTF-8 or UTF-16 byte-order mark, or valid UTF-8 with a byte of 0x80 or more
+};
+
+struct TDetectedEncoding {
+  TTextEncoding encoding = TTextEncoding::Windows1251;
+  size_t markSize = 0;  // bytes of the byte-order mark that begins the text
+};
+
+// The encoding of a text from source. Byte-order marks: EF BB BF (UTF-8),
+// FF FE (UTF-16LE), FE FF (UTF-16BE). Everything else is windows-1251 (bytes as
+// they are). One pass over the text, which for windows-1251 Cyrillic ends at
+// the first letter that breaks UTF-8.
+TDetectedEncoding DetectTextEncoding(std::string_view text, TTextSource source);
+
+// "UTF-8", "UTF-16LE" or "UTF-16BE"; "" for windows-1251.
+const char* TextEncodingName(TTextEncoding encoding);
+
+// The text (without its byte-order mark) converted to windows-1251. A
+// character with no windows-1251 form, and an invalid or incomplete sequence,
+// each become one "?". Windows1251 gives the text unchanged. No text when
+// the C library has no converter between the two encodings.
+std::optional<std::string> ToWindows1251(std::string_view text, TTextEncoding from);
