@@ -43,7 +43,7 @@ bool TSetupForm::ReadIni() {
   if (DirExists(settingsPath_)) throw EInOutError(FormatMessage("Cannot open file %s", settingsPath_));
   BadConfigList.clear();
   {
-    TkvIniFile ini(settingsPath_, /*readOnly=*/true);
+    TkvIniFile ini(settingsPath_, /*readOnly=*/true, TTextSource::Settings);
     ReadSettings(ini, settings_, BadConfigList);
   }
   if (BadConfigList.empty()) return true;
@@ -60,7 +60,7 @@ void TSetupForm::WriteIni() {
   written.WwwDir = Folders.Www;
   // The existing file is loaded, so everything not written here (noInSoftSvod,
   // HIDDEN, SECTION, unknown sections) is kept.
-  TkvIniFile ini(Folders.IniPath, /*readOnly=*/false);
+  TkvIniFile ini(Folders.IniPath, /*readOnly=*/false, TTextSource::Settings);
   // Without subnets no ReadIni ran in this process: this is the first run,
   // which starts with the demo subnets.
   WriteSettings(ini, written, Trim(ProgramVersion), ContactText, /*firstRun=*/!settings_.IpSubnets);
@@ -69,6 +69,6 @@ void TSetupForm::WriteIni() {
 }
 
 void TSetupForm::ReadSection(TStringList& list) {
-  TkvIniFile ini(settingsPath_, /*readOnly=*/true);
+  TkvIniFile ini(settingsPath_, /*readOnly=*/true, TTextSource::Settings);
   ReadSectionNames(ini, list);
 }

@@ -143,7 +143,7 @@ class TConversion {
     std::unique_ptr<TkvIniFile> report;
     if (reason.empty()) {
       try {
-        report = std::make_unique<TkvIniFile>(settings_.InputDir + "/" + name, true);
+        report = std::make_unique<TkvIniFile>(settings_.InputDir + "/" + name, true, TTextSource::Report);
       } catch (const EVarnoError&) {
         observer_.Log("Error open\\read file !");
         reason = "unreadable";
@@ -155,6 +155,8 @@ class TConversion {
       return;
     }
     observer_.Log("Read data from file " + name);
+    if (!report->SourceEncoding().empty())
+      observer_.Log("Converted " + name + " from " + report->SourceEncoding() + " to windows-1251");
     BuildPage(name, std::move(report), changed);
     if (changed) ++summary_.Converted;
     else ++summary_.Unchanged;

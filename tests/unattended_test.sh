@@ -170,6 +170,28 @@ if command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
   grep -q "Cannot create file $RO/varno_w.ini" "$WORK/ro.err" || fail "read-only folder said: $(cat "$WORK/ro.err")"
 fi
 
+# ---- settings with a byte-order mark, reports in UTF-8 and UTF-16 ---------------
+SITE="$WORK/encodings"
+site_with_demo "$SITE"
+enable_log "$SITE"
+{ printf '\xEF\xBB\xBF'; cat "$SITE/varno_w.ini"; } >"$SITE/ini.bom" && mv "$SITE/ini.bom" "$SITE/varno_w.ini"
+page=$(sed -E 's/Created [^<]* by <a //' "$SITE/www/configs/BUH-01.htm")
+for form in utf8 utf8bom utf16; do
+  case $form in
+    utf8) iconv -f WINDOWS-1251 -t UTF-8 "$SRC/data/demo/input/BUH-01" >"$SITE/input/BUH-01" ;;
+    utf8bom) { printf '\xEF\xBB\xBF'; iconv -f WINDOWS-1251 -t UTF-8 "$SRC/data/demo/input/BUH-01"; } >"$SITE/input/BUH-01" ;;
+    utf16) iconv -f WINDOWS-1251 -t UTF-16 "$SRC/data/demo/input/BUH-01" >"$SITE/input/BUH-01" ;;
+  esac
+  run_site "$SITE"
+  [ "$RC" = 0 ] || fail "$form: exit $RC: $ERR"
+  [ "$(sed -E 's/Created [^<]* by <a //' "$SITE/www/configs/BUH-01.htm")" = "$page" ] ||
+    fail "$form: the page differs from that of the windows-1251 report"
+done
+grep -q "New programm version" "$SITE/varno_w.log" && fail "a settings file with a byte-order mark read as a new version"
+for from in UTF-8 UTF-16LE; do
+  grep -q "Converted BUH-01 from $from to windows-1251" "$SITE/varno_w.log" || fail "no log note of the $from report"
+done
+
 # ---- a run where nothing changed still rates every computer ------------------
 SITE="$WORK/rating"
 site_with_demo "$SITE"
