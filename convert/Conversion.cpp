@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "convert/ChangeDetection.h"
@@ -94,7 +95,10 @@ class TConversion {
   }
 
   void ScanInputFiles() {
-    for (const TDirEntry& e : ListFiles(settings_.InputDir)) scan_.Add(e.name, FileTimeText(e.mtimeSec, e.mtimeNsec));
+    for (const TDirEntry& e : ListFiles(settings_.InputDir)) {
+      scan_.Add(e.name, FileTimeText(e.mtimeSec, e.mtimeNsec));
+      if (!e.nameExact) inexactNames_.insert(e.name);
+    }
     summary_.Reports = static_cast<int>(scan_.Names.size());
   }
 
@@ -127,6 +131,7 @@ class TConversion {
   // Why a report gets no page before it is opened, or "".
   std::string ReasonBeforeOpening(const std::string& name) const {
     if (!PageNameUsable(name)) return "name not usable: its page name would be too long";
+    if (inexactNames_.count(name) != 0) return "name not usable: no windows-1251 form";
     const TFileStat stat = RealDisk().Stat(settings_.InputDir + "/" + name);
     if (stat.size == 0) return "empty";
     if (stat.size > static_cast<int64_t>(settings_.ReportSizeMB) * 1024 * 1024)
@@ -246,6 +251,7 @@ class TConversion {
   std::string procName_;
   std::unique_ptr<ILock> lock_;
   TInputScan scan_;
+  std::set<std::string> inexactNames_;  // listed under a stand-in name
   TRunInputs inputs_;
   TRunLists lists_;
   TStateFile state_;

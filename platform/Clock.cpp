@@ -1,29 +1,8 @@
 #include "platform/Clock.h"
 
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 
 namespace {
-
-std::tm LocalTm(std::time_t t) {
-  std::tm tm {};
-  localtime_r(&t, &tm);
-  return tm;
-}
-
-class TSystemClock final : public IClock {
- public:
-  TLocalTime Now() const override {
-    const std::tm tm = LocalTm(std::time(nullptr));
-    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
-  }
-
-  uint64_t MonotonicMs() const override {
-    using namespace std::chrono;
-    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-  }
-};
 
 std::string DateText(const TLocalTime& t) {
   char buf[32];
@@ -39,11 +18,6 @@ std::string TimeText(const TLocalTime& t) {
 
 }  // namespace
 
-const IClock& RealClock() {
-  static const TSystemClock clock;
-  return clock;
-}
-
 std::string ShortDateText(const IClock& clock) { return DateText(clock.Now()); }
 
 std::string LongTimeText(const IClock& clock) { return TimeText(clock.Now()); }
@@ -58,10 +32,10 @@ std::string DateTimeText(const IClock& clock) {
 std::string LogTimestamp(const IClock& clock) { return DateTimeText(clock) + " "; }
 
 std::string FileTimeText(int64_t sec, int64_t nsec) {
-  const std::tm tm = LocalTm(static_cast<std::time_t>(sec));
+  const TLocalTime t = LocalTimeOf(sec);
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %02d:%02d:%02d.%09lld", tm.tm_mday, tm.tm_mon + 1,
-                tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<long long>(nsec));
+  std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %02d:%02d:%02d.%09lld", t.day, t.month, t.year, t.hour, t.minute,
+                t.second, static_cast<long long>(nsec));
   return buf;
 }
 

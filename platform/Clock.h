@@ -24,6 +24,8 @@ class IClock {
 
 // The system's clocks. It keeps no state, so any thread may use it.
 const IClock& RealClock();
+// The local date and time of a moment given in seconds since the epoch.
+TLocalTime LocalTimeOf(int64_t sec);
 
 // A clock that shows what it is told, for tests.
 class TFixedClock final : public IClock {

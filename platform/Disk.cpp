@@ -1,5 +1,8 @@
 #include "platform/Disk.h"
 
+#include <cstring>
+#include <random>
+
 std::string PathFolder(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -20,5 +23,33 @@ bool EndsWithNoCase(std::string_view name, std::string_view suffix) {
   for (size_t i = 0; i < end.size(); ++i) {
     if (LowerAscii(end[i]) != LowerAscii(suffix[i])) return false;
   }
+  return true;
+}
+
+// Temporary files are named ".varno_w." + kTempRandom random characters +
+// ".tmp", whatever the name they replace: a name that is legal for a page
+// is then always legal for its temporary file too, and the files a killed
+// run left behind can be told from everything else in the folder.
+namespace {
+constexpr const char* kTempPrefix = ".varno_w.";
+constexpr const char* kTempSuffix = ".tmp";
+constexpr size_t kTempRandom = 12;
+constexpr char kTempDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+}  // namespace
+
+std::string NewTemporaryName() {
+  thread_local std::random_device random;
+  std::string name = kTempPrefix;
+  for (size_t i = 0; i < kTempRandom; ++i) name += kTempDigits[random() % 36];
+  return name + kTempSuffix;
+}
+
+bool IsTemporaryName(const std::string& name) {
+  const size_t prefix = std::strlen(kTempPrefix), suffix = std::strlen(kTempSuffix);
+  if (name.size() != prefix + kTempRandom + suffix) return false;
+  if (name.compare(0, prefix, kTempPrefix) != 0 || name.compare(prefix + kTempRandom, suffix, kTempSuffix) != 0)
+    return false;
+  for (size_t i = prefix; i < prefix + kTempRandom; ++i)
+    if (std::strchr(kTempDigits, name[i]) == nullptr || name[i] == '\0') return false;
   return true;
 }

@@ -29,6 +29,9 @@ struct TDirEntry {
   std::string name;        // without folder
   int64_t mtimeSec = 0;    // last write, seconds since the epoch
   int64_t mtimeNsec = 0;   // and nanoseconds
+  // False when the system's name has no windows-1251 form (a system that
+  // names files in UTF-16): name is then only a stand-in that opens nothing.
+  bool nameExact = true;
 };
 
 enum class TSeekFrom { Begin, Current, End };
@@ -150,9 +153,17 @@ enum class TDiskOp {
 // the caller gave: for an atomic write, the file being replaced.
 using TDiskFault = std::function<bool(TDiskOp op, const std::string& path)>;
 
+// A real disk of this system whose operations consult fault first (tests).
+std::unique_ptr<IDisk> MakeSystemDisk(TDiskFault fault);
+
 // Path text shared by the disks: the folder part of path up to and including
 // its last "/" ("" without one) and the name after it.
 std::string PathFolder(const std::string& path);
 std::string PathFileName(const std::string& path);
+// A fresh name for the temporary file of an atomic write, ".varno_w." with
+// twelve random letters and digits and ".tmp" (hidden from the input scan,
+// legal wherever a page name is), and the test that a name is one.
+std::string NewTemporaryName();
+bool IsTemporaryName(const std::string& name);
 // True when name ends with suffix, ASCII letter case ignored.
 bool EndsWithNoCase(std::string_view name, std::string_view suffix);

@@ -11,7 +11,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 
 // ---- Low-level helpers -------------------------------------------------------
 
@@ -159,34 +158,12 @@ std::string FolderOf(const std::string& path) {
   return dir.empty() ? std::string("./") : dir;
 }
 
-// Temporary files are named ".varno_w." + kTempRandom random characters +
-// ".tmp", whatever the name they replace: a name that is legal for a page
-// is then always legal for its temporary file too, and the files a killed
-// run left behind can be told from everything else in the folder.
-constexpr const char* kTempPrefix = ".varno_w.";
-constexpr const char* kTempSuffix = ".tmp";
-constexpr size_t kTempRandom = 12;
-constexpr char kTempDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-
-bool IsTempName(const std::string& name) {
-  const size_t prefix = std::strlen(kTempPrefix), suffix = std::strlen(kTempSuffix);
-  if (name.size() != prefix + kTempRandom + suffix) return false;
-  if (name.compare(0, prefix, kTempPrefix) != 0 || name.compare(prefix + kTempRandom, suffix, kTempSuffix) != 0)
-    return false;
-  for (size_t i = prefix; i < prefix + kTempRandom; ++i)
-    if (std::strchr(kTempDigits, name[i]) == nullptr || name[i] == '\0') return false;
-  return true;
-}
-
 // Creates a new file beside target under a hidden, unpredictable name (the
 // input scan skips names beginning with "."). O_EXCL never follows a link.
 int CreateTempBeside(const std::string& target, std::string& tempPath) {
-  std::random_device random;
-  const std::string prefix = FolderOf(target) + kTempPrefix;
+  const std::string folder = FolderOf(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string suffix;
-    for (size_t i = 0; i < kTempRandom; ++i) suffix += kTempDigits[random() % 36];
-    tempPath = prefix + suffix + kTempSuffix;
+    tempPath = folder + NewTemporaryName();
     const int fd = open(tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd >= 0) return fd;
     if (errno != EEXIST) return -1;
@@ -328,6 +305,8 @@ IDisk& RealDisk() {
   static TPosixDisk disk;
   return disk;
 }
+
+std::unique_ptr<IDisk> MakeSystemDisk(TDiskFault fault) { return std::make_unique<TPosixDisk>(std::move(fault)); }
 
 TFileStat TPosixDisk::Stat(const std::string& path) {
   struct stat st {};
@@ -519,7 +498,7 @@ int TPosixDisk::RemoveLeftoverTemporaries(const std::string& folder) {
   int removed = 0;
   while (dirent* e = readdir(d)) {
     const std::string name = e->d_name;
-    if (!IsTempName(name)) continue;
+    if (!IsTemporaryName(name)) continue;
     struct stat st {};
     if (lstat((base + name).c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink((base + name).c_str()) == 0) ++removed;
   }

@@ -1,10 +1,6 @@
 #include "platform/TerminalProgress.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 
 #include "platform/DisplayText.h"
@@ -48,12 +44,6 @@ std::string ProgressLine(const std::string& text, int percent, int columns) {
          std::string(static_cast<size_t>(barWidth - filled), '-') + "] " + number;
 }
 
-int TerminalColumns(int fd) {
-  winsize ws {};
-  if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
-  return 80;
-}
-
 TTerminalProgress::TTerminalProgress(int fd) : fd_(fd), enabled_(IsTerminal(fd)) {}
 
 void TTerminalProgress::Update(const IProgressView& progress) {
@@ -81,12 +71,4 @@ void TTerminalProgress::Finish() {
 }
 
 // The display is a courtesy: a write that fails is dropped.
-void TTerminalProgress::Write(const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
-}
+void TTerminalProgress::Write(const std::string& bytes) { WriteToTerminal(fd_, bytes); }

@@ -30,3 +30,5 @@ class TTerminalProgress {
 std::string ProgressLine(const std::string& text, int percent, int columns);
 // Width of the terminal on fd, 80 when it cannot be told.
 int TerminalColumns(int fd);
+// Writes UTF-8 text to the terminal on fd, as far as it goes.
+void WriteToTerminal(int fd, const std::string& utf8);

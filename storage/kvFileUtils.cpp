@@ -1,6 +1,5 @@
 #include "storage/kvFileUtils.h"
 
-#include "platform/PosixDisk.h"
 #include "storage/Errors.h"
 #include "storage/kvStrUtils.h"
 

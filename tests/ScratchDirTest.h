@@ -1,8 +1,6 @@
 #pragma once
 // A fixture with a fresh scratch folder for every test, and the small file
 // helpers the storage tests share.
-#include <stdlib.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,12 +9,13 @@
 #include <sstream>
 #include <string>
 
+#include "tests/SystemSupport.h"
+
 class ScratchDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (std::filesystem::path(::testing::TempDir()) / "varno_scratch_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = MakeScratchFolder("varno_scratch_");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override {
     // Tests may take rights away from the folder; give them back to remove it.

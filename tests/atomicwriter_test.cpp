@@ -1,9 +1,5 @@
 // TAtomicFileWriter: a file written line by line replaces its path only when
 // committed, and leaves nothing behind when it is not.
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,8 +41,9 @@ class AtomicWriterTest : public ScratchDirTest {
 using Names = std::vector<std::string>;
 
 TEST_F(AtomicWriterTest, CommitReplacesTheFileWhichKeepsItsOldContentUntilThen) {
+  SKIP_UNLESS_POSIX("the new file keeps the old one's permission bits");
   const std::string path = Write("page.htm", "old");
-  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   for (const bool durable : {false, true}) {
     SCOPED_TRACE(durable);
     TAtomicFileWriter out(path, durable);
@@ -68,6 +65,7 @@ TEST_F(AtomicWriterTest, CommitReplacesTheFileWhichKeepsItsOldContentUntilThen) 
 }
 
 TEST_F(AtomicWriterTest, NoLinesGiveAnEmptyFileAndALinkIsReplacedNeverFollowed) {
+  SKIP_UNLESS_POSIX("a symbolic link made by an ordinary account");
   const std::string target = Write("target.htm", "old");
   fs::create_symlink(target, Path("link.htm"));
   {
@@ -122,31 +120,11 @@ TEST_F(AtomicWriterTest, AFileThatCannotBeCreatedFailsWithTheCreateError) {
 }
 
 // A file size limit stands in for a full disk: the write that crosses it fails.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old_);
-    struct rlimit lower = old_;
-    lower.rlim_cur = bytes;
-    ok_ = setrlimit(RLIMIT_FSIZE, &lower) == 0;
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    signal(SIGXFSZ, oldHandler_);
-  }
-  bool Ok() const { return ok_; }
-
- private:
-  struct rlimit old_ {};
-  sighandler_t oldHandler_;
-  bool ok_ = false;
-};
-
 TEST_F(AtomicWriterTest, AFailedWriteThrowsAndRemovesTheUnfinishedFile) {
+  SKIP_UNLESS_POSIX("a process's file size limit stands for the full disk");
   const std::string path = Write("page.htm", "old");
   ExpectCreateError(path, [&] {
-    FileSizeLimit limit(64 * 1024);
+    TFileSizeLimit limit(64 * 1024);
     ASSERT_TRUE(limit.Ok());
     TAtomicFileWriter out(path, false);
     for (int i = 0; i < 1000; ++i) out.Append(std::string(1000, 'x'));

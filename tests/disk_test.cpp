@@ -3,8 +3,6 @@
 // run on the in-memory disk tells the truth about the real one. Faults are
 // injected through the same hook on both, so the real disk's own clean-up
 // after a failed create, write, sync or rename is walked too.
-#include <stdlib.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,11 +15,11 @@
 #include <vector>
 
 #include "platform/MemoryDisk.h"
-#include "platform/PosixDisk.h"
 #include "storage/Errors.h"
 #include "storage/StringList.h"
 #include "storage/kvFileUtils.h"
 #include "storage/kvIniFile.h"
+#include "tests/SystemSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -49,16 +47,15 @@ class TTestDisk {
 
 class TRealTestDisk final : public TTestDisk {
  public:
-  TRealTestDisk() : disk_([this](TDiskOp op, const std::string& path) { return Fails(op, path); }) {
-    std::string tmpl = (fs::path(::testing::TempDir()) / "varno_disk_XXXXXX").string();
-    EXPECT_NE(mkdtemp(tmpl.data()), nullptr);
-    folder_ = tmpl;
+  TRealTestDisk() : disk_(MakeSystemDisk([this](TDiskOp op, const std::string& path) { return Fails(op, path); })) {
+    folder_ = MakeScratchFolder("varno_disk_");
+    EXPECT_FALSE(folder_.empty());
   }
   ~TRealTestDisk() override {
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
   }
-  IDisk& Disk() override { return disk_; }
+  IDisk& Disk() override { return *disk_; }
   std::string Folder() const override { return folder_; }
   void Put(const std::string& path, const std::string& content) override {
     std::ofstream(path, std::ios::binary) << content;
@@ -77,7 +74,7 @@ class TRealTestDisk final : public TTestDisk {
   }
 
  private:
-  TPosixDisk disk_;
+  std::unique_ptr<IDisk> disk_;
   std::string folder_;
 };
 

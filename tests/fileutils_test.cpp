@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -95,8 +93,9 @@ TEST_F(FileUtilsTest, ReadTextLineAgreesWithTheWholeTextSplitter) {
 }
 
 TEST_F(FileUtilsTest, WriteFileAtomicKeepsPermissionsReplacesLinksAndLeavesNoTemporaryFile) {
+  SKIP_UNLESS_POSIX("permission bits and symbolic links");
   const std::string path = Write("page.htm", "old");
-  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   ASSERT_TRUE(WriteFileAtomic(path, "new content"));
   EXPECT_EQ(Read(path), "new content");
   EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
@@ -118,13 +117,17 @@ TEST_F(FileUtilsTest, ReadWholeFileReadsOnlyRegularFilesAndNeverWaitsOnAPipe) {
   std::string content;
   ASSERT_TRUE(ReadWholeFile(Write("a", std::string("x\0y", 3)), content));
   EXPECT_EQ(content, std::string("x\0y", 3));
-  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
-  EXPECT_FALSE(ReadWholeFile(Path("pipe"), content));
+  if (kPosixSystem) {
+    // A named pipe (Windows has none in a folder).
+    ASSERT_TRUE(MakeFifo(Path("pipe")));
+    EXPECT_FALSE(ReadWholeFile(Path("pipe"), content));
+  }
   EXPECT_FALSE(ReadWholeFile(dir_, content));
   EXPECT_FALSE(ReadWholeFile(Path("missing"), content));
 }
 
 TEST_F(FileUtilsTest, ListFilesCountsLinksToRegularFilesOnly) {
+  SKIP_UNLESS_POSIX("symbolic links made by an ordinary account");
   Write("report", "x");
   fs::create_directory(Path("folder"));
   fs::create_symlink(Path("report"), Path("link to report"));

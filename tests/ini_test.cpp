@@ -1,8 +1,3 @@
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -45,7 +40,6 @@ class IniTest : public ScratchDirTest {
     return list.Lines();
   }
 
-  static bool RunningAsRoot() { return geteuid() == 0; }
 
 
 };
@@ -406,20 +400,18 @@ TEST(IniWriteBack, AFailedWriteOrRenameKeepsTheOldFileAndItsGuard) {
 TEST_F(IniTest, WriteBackOnAFullDiskLeavesTheOldFileWhole) {
   // A file size limit makes the temporary file's writes fail as a full disk
   // would, also for root.
+  SKIP_UNLESS_POSIX("a process's file size limit stands for the full disk");
   const std::string original = "[S]\r\nk=old\r\n\r\n";
   const std::string path = Write("full.ini", original);
   {
     TkvIniFile ini(path, false);
     ini.WriteString("S", "k", std::string(100000, 'x'));
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    struct rlimit small = old;
-    small.rlim_cur = 4096;
-    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved = ini.UpdateFile();
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
+    bool saved = true;
+    {
+      TFileSizeLimit limit(4096);
+      ASSERT_TRUE(limit.Ok());
+      saved = ini.UpdateFile();
+    }
     EXPECT_FALSE(saved);
   }
   EXPECT_EQ(Read(path), original);
@@ -459,6 +451,7 @@ TEST_F(IniTest, BadInputLoadsOrFailsCleanly) {
 }
 
 TEST_F(IniTest, UnreadableFileRaisesCannotOpen) {
+  SKIP_UNLESS_POSIX("a file's read permission bits");
   if (RunningAsRoot()) GTEST_SKIP() << "root reads every file";
   const std::string path = Write("locked.ini", "[S]\nk=v\n");
   fs::permissions(path, fs::perms::none);

@@ -1,6 +1,3 @@
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +7,7 @@
 #include "app/RunLog.h"
 #include "platform/MemoryDisk.h"
 #include "storage/kvFileUtils.h"
+#include "tests/SystemSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -29,9 +27,8 @@ bool HasTimestamp(const std::string& line) {
 class RunLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::path(::testing::TempDir()) / "runlog_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = MakeScratchFolder("runlog_");
+    ASSERT_FALSE(dir_.empty());
     logPath_ = (fs::path(dir_) / "varno_w.log").string();
   }
   void TearDown() override {
@@ -154,7 +151,8 @@ TEST_F(RunLogTest, LogThatCannotBeOpenedStaysSilentForTheRun) {
 }
 
 TEST_F(RunLogTest, LogPathThatIsNoRegularFileIsNeverWrittenTo) {
-  ASSERT_EQ(mkfifo(logPath_.c_str(), 0600), 0);
+  SKIP_UNLESS_POSIX("a named pipe in a folder");
+  ASSERT_TRUE(MakeFifo(logPath_));
   TRunLog log(logPath_);
   for (int i = 0; i < 2000; ++i) log.Write2Log(std::string(100, 'x'));  // would fill a pipe and block
   log.Write2Log("");
@@ -162,7 +160,8 @@ TEST_F(RunLogTest, LogPathThatIsNoRegularFileIsNeverWrittenTo) {
 }
 
 TEST_F(RunLogTest, UnwritableFolderIsLikeLoggingOff) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+  SKIP_UNLESS_POSIX("a folder's write permission bit");
+  if (RunningAsRoot()) GTEST_SKIP() << "root writes into any folder";
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
   TRunLog log(logPath_);
   log.Write2Log("Start Process..");

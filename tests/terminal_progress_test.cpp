@@ -1,22 +1,30 @@
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 
 #include "platform/DisplayText.h"
+#include "platform/Platform.h"
 #include "platform/TerminalProgress.h"
 #include "widgets/kvProgress.h"
+#include "tests/SystemSupport.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+#else
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace {
 
 size_t Columns(const std::string& utf8) { return DisplayChars(utf8).size(); }
 
+#ifndef _WIN32
 // A pseudo-terminal: the progress writes to the slave side, the test reads
 // what a terminal would receive from the master side.
 class PseudoTerminal {
@@ -29,6 +37,7 @@ class PseudoTerminal {
     slave_ = open(name, O_RDWR | O_NOCTTY);
     if (slave_ < 0) return;
     termios raw {};
+#endif
     tcgetattr(slave_, &raw);
     cfmakeraw(&raw);  // bytes arrive as written, no "\n" -> "\r\n"
     tcsetattr(slave_, TCSANOW, &raw);
@@ -109,6 +118,8 @@ TEST(TerminalProgress, LineFillsTheWidthWithTextBarAndPercent) {
 }
 
 TEST(TerminalProgress, RewritesOneLineOnATerminalOnlyWhenItChanges) {
+  SKIP_UNLESS_POSIX("a pseudo-terminal stands for the terminal");
+#ifndef _WIN32
   PseudoTerminal pty;
   if (!pty.Ok()) GTEST_SKIP() << "no pseudo-terminal";
   pty.SetColumns(60);
@@ -146,11 +157,19 @@ TEST(TerminalProgress, RewritesOneLineOnATerminalOnlyWhenItChanges) {
   EXPECT_WRITTEN("\n");
   view.Finish();
   EXPECT_WRITTEN("");
+#endif
 }
 
 TEST(TerminalProgress, WritesNothingWhenNotATerminal) {
+  // The null device is a character device like a terminal (Windows's
+  // _isatty says yes to NUL), yet no terminal.
+  const int null = open(kPosixSystem ? "/dev/null" : "NUL", O_WRONLY);
+  ASSERT_GE(null, 0);
+  EXPECT_FALSE(IsTerminal(null));
+  close(null);
+
   int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(MakePipe(fds), 0);
   {
     TkvProgress bar;
     TTerminalProgress view(fds[1]);

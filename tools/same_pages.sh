@@ -2,7 +2,9 @@
 # Converts the same sites with two builds of the program and compares every
 # page byte for byte (the credit line's date and time masked): the bundled
 # demo, and N generated reports (default 2000). Used to show that a change of
-# the code left the pages as they were.
+# the code left the pages as they were. A program whose name ends in .exe is
+# the Windows build and runs under Wine ($WINE, default: wine64 or wine), so
+# the Windows program's pages can be compared with the Linux program's.
 #
 #   tools/same_pages.sh OLD_PROGRAM NEW_PROGRAM [count]
 #
@@ -18,16 +20,40 @@ trap 'rm -rf "$WORK"' EXIT
 export LC_ALL=C
 unset DISPLAY WAYLAND_DISPLAY
 
+if [ -z "${WINE:-}" ]; then
+  WINE=$(command -v wine64 || echo /usr/lib/wine/wine64)
+  [ -x "$WINE" ] || WINE=wine
+fi
+export WINEDEBUG=${WINEDEBUG:--all}
+
+# run_program DIR: the program laid out in DIR, started there.
+run_program() {
+  if [ -f "$1/varno_w.exe" ]; then
+    (cd "$1" && "$WINE" ./varno_w.exe </dev/null)
+  else
+    (cd "$1" && ./varno_w </dev/null)
+  fi
+}
+
 # lay_out DIR PROGRAM REPORTS: a site beside a copy of PROGRAM.
 lay_out() {
   local dir=$1 program=$2 reports=$3
   mkdir -p "$dir/www/configs"
-  cp "$program" "$dir/varno_w"
   cp -r "$ROOT/data/templates" "$dir/templates"
   cp -r "$ROOT/data/varno_BASE" "$dir/varno_BASE"
   cp -r "$ROOT/data/www/." "$dir/www/"
   cp -rp "$reports" "$dir/input"
-  "$ROOT/tools/demo.sh" --write-ini "$dir"
+  case $program in
+    *.exe)
+      # The first run writes the settings, as demo.sh --write-ini does.
+      cp "$program" "$dir/varno_w.exe"
+      local status=0
+      run_program "$dir" >/dev/null 2>&1 || status=$?
+      [ "$status" = 2 ] && [ -f "$dir/varno_w.ini" ] || { echo "no settings written in $dir ($status)" >&2; return 1; } ;;
+    *)
+      cp "$program" "$dir/varno_w"
+      "$ROOT/tools/demo.sh" --write-ini "$dir" ;;
+  esac
 }
 
 # digest DIR: one line per page, its name and the checksum of its bytes
@@ -48,7 +74,7 @@ compare() {
     local program=$OLD
     [ "$side" = new ] && program=$NEW
     lay_out "$WORK/$label-$side" "$program" "$reports"
-    (cd "$WORK/$label-$side" && ./varno_w </dev/null >/dev/null 2>"$WORK/$label-$side.err") || status=$?
+    run_program "$WORK/$label-$side" >/dev/null 2>"$WORK/$label-$side.err" || status=$?
     [ "$status" = 0 ] || { echo "$label: the $side program ended with $status: $(cat "$WORK/$label-$side.err")"; return 1; }
   done
   digest "$WORK/$label-old" >"$WORK/$label-old.sum"

@@ -1,0 +1,633 @@
+#include "platform/Win32Disk.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+
+// ---- Text and paths ----------------------------------------------------------
+
+namespace {
+
+// The program's texts are windows-1251 whatever the machine's ANSI code page.
+constexpr UINT kCp1251 = 1251;
+
+}  // namespace
+
+std::wstring WideFromCp1251(const std::string& bytes) {
+  if (bytes.empty()) return {};
+  const int size = static_cast<int>(bytes.size());
+  const int n = MultiByteToWideChar(kCp1251, 0, bytes.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<size_t>(std::max(n, 0)), L'\0');
+  if (n > 0) MultiByteToWideChar(kCp1251, 0, bytes.data(), size, wide.data(), n);
+  return wide;
+}
+
+std::string Cp1251FromWide(const std::wstring& wide, bool* exact) {
+  if (exact) *exact = true;
+  if (wide.empty()) return {};
+  const int size = static_cast<int>(wide.size());
+  BOOL usedDefault = FALSE;
+  // No best fit: a character without a windows-1251 form must not turn into
+  // a look-alike that names another file.
+  const int n = WideCharToMultiByte(kCp1251, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0, "?", &usedDefault);
+  std::string bytes(static_cast<size_t>(std::max(n, 0)), '\0');
+  if (n > 0) WideCharToMultiByte(kCp1251, WC_NO_BEST_FIT_CHARS, wide.data(), size, bytes.data(), n, "?", &usedDefault);
+  if (exact) *exact = !usedDefault;
+  return bytes;
+}
+
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// The folder part of path, with its separator ("" when there is none); a
+// drive ("C:name") counts as a folder.
+std::string FolderPart(const std::string& path) {
+  for (size_t i = path.size(); i > 0; --i) {
+    if (IsSeparator(path[i - 1]) || (i == 2 && path[1] == ':')) return path.substr(0, i);
+  }
+  return {};
+}
+
+// The path as the system takes it: UTF-16 with backslashes. A path too long
+// for the classic limit becomes an extended-length one (\\?\C:\... or
+// \\?\UNC\server\...), which takes no "." or ".." and so is made full first.
+std::wstring SystemPath(const std::string& path) {
+  std::wstring wide = WideFromCp1251(path);
+  std::replace(wide.begin(), wide.end(), L'/', L'\\');
+  if (wide.size() < MAX_PATH - 12 || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+  const DWORD need = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (need == 0) return wide;
+  std::wstring full(need, L'\0');
+  const DWORD got = GetFullPathNameW(wide.c_str(), need, full.data(), nullptr);
+  if (got == 0 || got >= need) return wide;
+  full.resize(got);
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+// The pattern that lists every entry of folder.
+std::wstring ListPattern(const std::string& folder) {
+  std::string f = folder.empty() ? std::string(".") : folder;
+  if (!IsSeparator(f.back())) f += '\\';
+  return SystemPath(f + "*");
+}
+
+// ---- Times and kinds ---------------------------------------------------------
+
+// 100-nanosecond ticks from 1601-01-01 to 1970-01-01.
+constexpr int64_t kEpochTicks = 116444736000000000LL;
+
+void SetTime(const FILETIME& ft, int64_t& sec, int64_t& nsec) {
+  const int64_t ticks = (static_cast<int64_t>(ft.dwHighDateTime) << 32 | ft.dwLowDateTime) - kEpochTicks;
+  sec = ticks / 10000000;
+  nsec = ticks % 10000000 * 100;
+  if (nsec < 0) {
+    --sec;
+    nsec += 1000000000;
+  }
+}
+
+TFileStat StatOfHandle(HANDLE h) {
+  BY_HANDLE_FILE_INFORMATION info {};
+  if (!GetFileInformationByHandle(h, &info)) {
+    // Pipes and devices have no file information.
+    return {GetFileType(h) == FILE_TYPE_UNKNOWN ? TFileKind::Missing : TFileKind::Other, 0, 0, 0};
+  }
+  TFileStat st;
+  st.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? TFileKind::Folder
+            : GetFileType(h) == FILE_TYPE_DISK                ? TFileKind::Regular
+                                                               : TFileKind::Other;
+  st.size = static_cast<int64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+  SetTime(info.ftLastWriteTime, st.mtimeSec, st.mtimeNsec);
+  return st;
+}
+
+// What path names with links followed: the link's target is opened (for no
+// access at all, which no sharing refuses) and asked.
+TFileStat StatFollowingLinks(const std::wstring& path) {
+  const HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return {};
+  const TFileStat st = StatOfHandle(h);
+  CloseHandle(h);
+  return st;
+}
+
+bool SameFile(HANDLE a, HANDLE b) {
+  BY_HANDLE_FILE_INFORMATION ia {}, ib {};
+  return GetFileInformationByHandle(a, &ia) && GetFileInformationByHandle(b, &ib) &&
+         ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
+         ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+// True when handle is still the file that path names. Files are replaced by
+// renaming a new file over them, so an opener that raced with a replacement
+// may hold the old, nameless file and must open again.
+bool StillNamedBy(HANDLE h, const std::wstring& path) {
+  const HANDLE byName = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (byName == INVALID_HANDLE_VALUE) return false;
+  const bool same = SameFile(h, byName);
+  CloseHandle(byName);
+  return same;
+}
+
+bool IsLink(HANDLE h) {
+  FILE_ATTRIBUTE_TAG_INFO tag {};
+  return GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag) &&
+         (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// ---- Reading and writing -----------------------------------------------------
+
+// Windows reads and writes at most 4 GiB - 1 per call; a block stays well below.
+constexpr DWORD kMaxIo = 1 << 30;
+
+bool WriteAll(HANDLE h, const char* data, size_t size) {
+  while (size > 0) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, kMaxIo));
+    if (!WriteFile(h, data, chunk, &written, nullptr) || written == 0) return false;
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
+int64_t ReadSome(HANDLE h, char* buffer, size_t size) {
+  DWORD got = 0;
+  const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, kMaxIo));
+  if (!::ReadFile(h, buffer, chunk, &got, nullptr)) return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+  return got;
+}
+
+bool ReadRestOf(HANDLE h, std::string& content) {
+  // The first block is the rest of the file plus one byte, so a file that does
+  // not grow meanwhile is read in one call and its end seen by the next.
+  constexpr size_t kBlock = 1 << 16;
+  size_t block = kBlock;
+  LARGE_INTEGER size {}, pos {}, zero {};
+  if (GetFileType(h) == FILE_TYPE_DISK && GetFileSizeEx(h, &size) && SetFilePointerEx(h, zero, &pos, FILE_CURRENT) &&
+      size.QuadPart > pos.QuadPart) {
+    block = static_cast<size_t>(std::min<LONGLONG>(size.QuadPart - pos.QuadPart, kMaxIo - 1)) + 1;
+  }
+  for (;;) {
+    const size_t had = content.size();
+    content.resize(had + block);
+    const int64_t n = ReadSome(h, content.data() + had, block);
+    content.resize(had + static_cast<size_t>(std::max<int64_t>(n, 0)));
+    if (n == 0) return true;
+    if (n < 0) return false;
+    block = kBlock;
+  }
+}
+
+DWORD ShareMode(unsigned share) {
+  // Delete is always shared: the program replaces files by renaming a new
+  // one over them, which a handle without it would stop.
+  DWORD mode = FILE_SHARE_DELETE;
+  if (share & fsShareRead) mode |= FILE_SHARE_READ;
+  if (share & fsShareWrite) mode |= FILE_SHARE_WRITE;
+  return mode;
+}
+
+DWORD DesiredAccess(unsigned access) {
+  // A handle that may write may read too.
+  return (access & faWrite) ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+}
+
+// ---- Atomic replacement ------------------------------------------------------
+
+// A virus scanner or an indexer that opened the new file (or the old one) a
+// moment ago makes the rename fail for as long as it looks; a few short
+// waits get past it.
+constexpr int kRenameTries = 10;
+
+bool Transient(DWORD error) {
+  return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+void WaitBeforeTry(int attempt) { Sleep(static_cast<DWORD>(std::min(5 << attempt, 200))); }
+
+// FileRenameInfoEx (Windows 10 1607), which the headers only declare for a
+// target version they cannot express.
+constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+
+// Renames the open file h over target. POSIX semantics (Windows 10 and
+// later on NTFS) replace a target that others hold open; the classic rename
+// is the fallback.
+bool RenameByHandle(HANDLE h, const std::wstring& target) {
+  const size_t nameBytes = target.size() * sizeof(wchar_t);
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::memcpy(info->FileName, target.c_str(), nameBytes);
+  for (int attempt = 0; attempt < kRenameTries; ++attempt) {
+    info->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+    if (SetFileInformationByHandle(h, kFileRenameInfoEx, info, static_cast<DWORD>(buffer.size()))) return true;
+    DWORD error = GetLastError();
+    if (!Transient(error)) {
+      info->Flags = 0;
+      info->ReplaceIfExists = TRUE;
+      if (SetFileInformationByHandle(h, FileRenameInfo, info, static_cast<DWORD>(buffer.size()))) return true;
+      error = GetLastError();
+    }
+    if (!Transient(error)) return false;
+    WaitBeforeTry(attempt);
+  }
+  return false;
+}
+
+// The rename by name, for a system that cannot rename an open file:
+// ReplaceFileW keeps the old file's attributes and security, MoveFileExW
+// puts a new name in place.
+bool RenameByName(const std::wstring& from, const std::wstring& target) {
+  for (int attempt = 0; attempt < kRenameTries; ++attempt) {
+    if (ReplaceFileW(target.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+      return true;
+    if (MoveFileExW(from.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    if (!Transient(GetLastError())) return false;
+    WaitBeforeTry(attempt);
+  }
+  return false;
+}
+
+// Creates a new file beside target under a fresh temporary name, open for
+// the given access (and delete, for the rename) and sharing.
+HANDLE CreateTempBeside(const std::string& target, DWORD access, DWORD share, std::string& tempPath) {
+  const std::string folder = FolderPart(target);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tempPath = folder + NewTemporaryName();
+    const HANDLE h = CreateFileW(SystemPath(tempPath).c_str(), access | DELETE, share, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) return h;
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  tempPath.clear();
+  return INVALID_HANDLE_VALUE;
+}
+
+// Puts the new file, open as h, at target. On success h is still open on it
+// or, when the system could only rename it by name, closed
+// (INVALID_HANDLE_VALUE). On failure h is closed and the new file removed.
+bool PutInPlace(HANDLE& h, const std::string& tempPath, const std::string& target) {
+  const std::wstring wideTarget = SystemPath(target);
+  if (RenameByHandle(h, wideTarget)) return true;
+  CloseHandle(h);
+  h = INVALID_HANDLE_VALUE;
+  const std::wstring wideTemp = SystemPath(tempPath);
+  if (RenameByName(wideTemp, wideTarget)) return true;
+  DeleteFileW(wideTemp.c_str());
+  return false;
+}
+
+// folder's entry name as the system takes it.
+std::wstring EntryPath(const std::string& folder, const std::wstring& name) {
+  std::wstring wide = SystemPath(folder.empty() ? std::string(".") : folder);
+  while (!wide.empty() && (wide.back() == L'\\' || wide.back() == L'/')) wide.pop_back();
+  return wide + L"\\" + name;
+}
+
+// ---- Open files --------------------------------------------------------------
+
+class TWin32File final : public IFile {
+ public:
+  // path: the name the file was opened by, for the fault hook.
+  TWin32File(const TWin32Disk& disk, HANDLE h, std::string path) : disk_(disk), h_(h), path_(std::move(path)) {}
+  ~TWin32File() override { CloseHandle(h_); }
+  TWin32File(const TWin32File&) = delete;
+  TWin32File& operator=(const TWin32File&) = delete;
+
+  TFileStat Stat() override { return StatOfHandle(h_); }
+
+  int64_t Seek(int64_t offset, TSeekFrom from) override {
+    const DWORD method = from == TSeekFrom::Begin ? FILE_BEGIN : from == TSeekFrom::Current ? FILE_CURRENT : FILE_END;
+    LARGE_INTEGER distance {}, pos {};
+    distance.QuadPart = offset;
+    if (!SetFilePointerEx(h_, distance, &pos, method)) return -1;
+    return pos.QuadPart;
+  }
+
+  int64_t Read(char* buffer, size_t size) override { return ReadSome(h_, buffer, size); }
+
+  bool ReadRest(std::string& content) override { return ReadRestOf(h_, content); }
+
+  bool Write(std::string_view bytes) override {
+    return !disk_.Fails(TDiskOp::Write, path_) && WriteAll(h_, bytes.data(), bytes.size());
+  }
+
+  bool Truncate() override { return SetEndOfFile(h_) != 0; }
+
+  bool Sync() override { return !disk_.Fails(TDiskOp::Sync, path_) && FlushFileBuffers(h_); }
+
+ private:
+  const TWin32Disk& disk_;
+  const HANDLE h_;
+  const std::string path_;
+};
+
+class TWin32AtomicFile final : public IAtomicFile {
+ public:
+  TWin32AtomicFile(TWin32Disk& disk, std::string path, std::string tempPath, HANDLE h, bool durable)
+      : disk_(disk), path_(std::move(path)), tempPath_(std::move(tempPath)), h_(h), durable_(durable) {}
+  ~TWin32AtomicFile() override { Discard(); }
+  TWin32AtomicFile(const TWin32AtomicFile&) = delete;
+  TWin32AtomicFile& operator=(const TWin32AtomicFile&) = delete;
+
+  bool Append(std::string_view bytes) override {
+    if (h_ == INVALID_HANDLE_VALUE) return false;
+    if (disk_.Fails(TDiskOp::Write, path_) || !WriteAll(h_, bytes.data(), bytes.size())) return Discard();
+    return true;
+  }
+
+  bool Commit() override {
+    if (h_ == INVALID_HANDLE_VALUE) return false;
+    if (durable_ && (disk_.Fails(TDiskOp::Sync, path_) || !FlushFileBuffers(h_))) return Discard();
+    if (disk_.Fails(TDiskOp::Rename, path_)) return Discard();
+    const bool placed = PutInPlace(h_, tempPath_, path_);
+    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+    h_ = INVALID_HANDLE_VALUE;
+    tempPath_.clear();
+    if (!placed) return false;
+    if (!durable_) disk_.FlushLater(path_);
+    return true;
+  }
+
+ private:
+  // Closes and removes the unfinished file; the target is left as it was.
+  // Always false, for the failure paths.
+  bool Discard() {
+    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+    h_ = INVALID_HANDLE_VALUE;
+    if (!tempPath_.empty()) DeleteFileW(SystemPath(tempPath_).c_str());
+    tempPath_.clear();
+    return false;
+  }
+
+  TWin32Disk& disk_;
+  const std::string path_;
+  std::string tempPath_;
+  HANDLE h_;
+  const bool durable_;
+};
+
+class TWin32Lock final : public ILock {
+ public:
+  explicit TWin32Lock(HANDLE h) : h_(h) {}
+  ~TWin32Lock() override { CloseHandle(h_); }  // closing gives up the lock
+  TWin32Lock(const TWin32Lock&) = delete;
+  TWin32Lock& operator=(const TWin32Lock&) = delete;
+
+ private:
+  const HANDLE h_;
+};
+
+// Calls visit(name, find data) for every entry of folder but "." and "..".
+template <typename Visit>
+bool ForEachEntry(const std::string& folder, Visit visit) {
+  WIN32_FIND_DATAW data {};
+  const HANDLE find = FindFirstFileExW(ListPattern(folder).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                       nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (find == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  do {
+    const std::wstring name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    visit(name, data);
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  return true;
+}
+
+}  // namespace
+
+// ---- TWin32Disk --------------------------------------------------------------
+
+IDisk& RealDisk() {
+  static TWin32Disk disk;
+  return disk;
+}
+
+std::unique_ptr<IDisk> MakeSystemDisk(TDiskFault fault) { return std::make_unique<TWin32Disk>(std::move(fault)); }
+
+void TWin32Disk::FlushLater(const std::string& path) {
+  const std::lock_guard<std::mutex> hold(unflushedMutex_);
+  unflushed_.insert(path);
+}
+
+TFileStat TWin32Disk::Stat(const std::string& path) {
+  if (path.empty()) return {};
+  const std::wstring wide = SystemPath(path);
+  WIN32_FILE_ATTRIBUTE_DATA data {};
+  if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) return {};
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return StatFollowingLinks(wide);
+  TFileStat st;
+  st.kind = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? TFileKind::Folder
+            : (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE)  ? TFileKind::Other
+                                                                : TFileKind::Regular;
+  st.size = static_cast<int64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+  SetTime(data.ftLastWriteTime, st.mtimeSec, st.mtimeNsec);
+  return st;
+}
+
+bool TWin32Disk::ReadFile(const std::string& path, std::string& content) {
+  content.clear();
+  const HANDLE h = CreateFileW(SystemPath(path).c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const TFileStat st = StatOfHandle(h);
+  bool ok = false;
+  if (st.kind == TFileKind::Regular) {
+    content.reserve(static_cast<size_t>(st.size));
+    ok = ReadRestOf(h, content);
+  }
+  CloseHandle(h);
+  return ok;
+}
+
+std::unique_ptr<IFile> TWin32Disk::Open(const std::string& path, unsigned access, unsigned share,
+                                        TFileDisposition disposition, bool writeThrough) {
+  const bool writes = (access & faWrite) != 0;
+  if (disposition != fdOpenExisting && Fails(TDiskOp::Create, path)) return nullptr;
+  const std::wstring wide = SystemPath(path);
+  // A handle that may write opens the link itself, and is then refused:
+  // nothing is written through a link.
+  DWORD flags = FILE_ATTRIBUTE_NORMAL;
+  if (writes) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+  if (writeThrough) flags |= FILE_FLAG_WRITE_THROUGH;
+  const DWORD creation = disposition == fdOpenExisting ? OPEN_EXISTING : OPEN_ALWAYS;
+  // A few rounds cover an opener that lost a race with a replacement.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const HANDLE h = CreateFileW(wide.c_str(), DesiredAccess(access), ShareMode(share), nullptr, creation, flags,
+                                 nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    if (StatOfHandle(h).kind == TFileKind::Folder || (writes && IsLink(h))) {
+      CloseHandle(h);
+      return nullptr;
+    }
+    if (!StillNamedBy(h, wide)) {
+      CloseHandle(h);
+      continue;
+    }
+    // Emptied only once the sharing allowed the open, so a refused open
+    // never destroys the holder's file.
+    if (disposition == fdCreateAlways && !SetEndOfFile(h)) {
+      CloseHandle(h);
+      return nullptr;
+    }
+    return std::make_unique<TWin32File>(*this, h, path);
+  }
+  return nullptr;
+}
+
+// The rename replaces whatever stands at path, a link included: nothing is
+// ever written through a link. A handle anyone holds on path shares delete
+// (every handle of the program does), so it does not stop the replacement.
+// The new file gets the security of its folder, as any new file there.
+std::unique_ptr<IAtomicFile> TWin32Disk::BeginAtomicWrite(const std::string& path, bool durable) {
+  if (Fails(TDiskOp::Create, path)) return nullptr;
+  std::string tempPath;
+  const HANDLE h = CreateTempBeside(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, tempPath);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  return std::make_unique<TWin32AtomicFile>(*this, path, std::move(tempPath), h, durable);
+}
+
+std::unique_ptr<IFile> TWin32Disk::ReplaceContent(const std::string& path, const std::string& content,
+                                                  unsigned access, unsigned share) {
+  if (Fails(TDiskOp::Create, path)) return nullptr;
+  std::string tempPath;
+  // The new file is created with the sharing it keeps, so the sharing covers
+  // it from the moment it carries the name.
+  HANDLE h = CreateTempBeside(path, DesiredAccess(access), ShareMode(share), tempPath);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  const bool written = !Fails(TDiskOp::Write, path) && WriteAll(h, content.data(), content.size()) &&
+                       !Fails(TDiskOp::Sync, path) && FlushFileBuffers(h);
+  if (!written || Fails(TDiskOp::Rename, path)) {
+    CloseHandle(h);
+    DeleteFileW(SystemPath(tempPath).c_str());
+    return nullptr;
+  }
+  if (!PutInPlace(h, tempPath, path)) return nullptr;
+  if (h == INVALID_HANDLE_VALUE) {
+    // Renamed by name: the sharing is taken again at once.
+    h = CreateFileW(SystemPath(path).c_str(), DesiredAccess(access), ShareMode(share), nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+  }
+  return std::make_unique<TWin32File>(*this, h, path);
+}
+
+bool TWin32Disk::Delete(const std::string& path) { return DeleteFileW(SystemPath(path).c_str()) != 0; }
+
+bool TWin32Disk::CreateIfMissing(const std::string& path) {
+  if (Fails(TDiskOp::Create, path)) return false;
+  const HANDLE h = CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(h);
+  return true;
+}
+
+bool TWin32Disk::MakeFolder(const std::string& path) {
+  return !Fails(TDiskOp::Create, path) && CreateDirectoryW(SystemPath(path).c_str(), nullptr) != 0;
+}
+
+// A name with no windows-1251 form is listed under a stand-in ('?' for the
+// characters it lacks) and marked, so the run can say why it skips it.
+std::vector<TDirEntry> TWin32Disk::List(const std::string& folder, const std::string& suffix) {
+  std::vector<TDirEntry> out;
+  ForEachEntry(folder, [&](const std::wstring& wideName, const WIN32_FIND_DATAW& data) {
+    if (wideName[0] == L'.' || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+    bool exact = true;
+    TDirEntry e;
+    e.name = Cp1251FromWide(wideName, &exact);
+    e.nameExact = exact;
+    if (!suffix.empty() && !EndsWithNoCase(e.name, suffix)) return;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      // A link counts when it leads to a regular file, with that file's time.
+      const TFileStat st = StatFollowingLinks(EntryPath(folder, wideName));
+      if (st.kind != TFileKind::Regular) return;
+      e.mtimeSec = st.mtimeSec;
+      e.mtimeNsec = st.mtimeNsec;
+    } else {
+      SetTime(data.ftLastWriteTime, e.mtimeSec, e.mtimeNsec);
+    }
+    out.push_back(std::move(e));
+  });
+  std::sort(out.begin(), out.end(), [](const TDirEntry& a, const TDirEntry& b) { return a.name < b.name; });
+  return out;
+}
+
+// What Linux does with one sync of the file system: every file committed
+// since the last sync is flushed. Only a failed flush of a file that is
+// still there counts as lost data.
+bool TWin32Disk::SyncFileSystemOf(const std::string& path) {
+  if (Fails(TDiskOp::Sync, path)) return false;
+  std::set<std::string> files;
+  {
+    const std::lock_guard<std::mutex> hold(unflushedMutex_);
+    files.swap(unflushed_);
+  }
+  bool ok = true;
+  for (const std::string& file : files) {
+    const HANDLE h = CreateFileW(SystemPath(file).c_str(), GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) continue;
+    if (!FlushFileBuffers(h)) ok = false;
+    CloseHandle(h);
+  }
+  return ok;
+}
+
+std::string TWin32Disk::CurrentFolder() {
+  const DWORD need = GetCurrentDirectoryW(0, nullptr);
+  if (need == 0) return ".";
+  std::wstring wide(need, L'\0');
+  const DWORD got = GetCurrentDirectoryW(need, wide.data());
+  if (got == 0 || got >= need) return ".";
+  wide.resize(got);
+  std::replace(wide.begin(), wide.end(), L'\\', L'/');
+  return Cp1251FromWide(wide);
+}
+
+bool TWin32Disk::CanList(const std::string& folder) {
+  return ForEachEntry(folder, [](const std::wstring&, const WIN32_FIND_DATAW&) {});
+}
+
+// The lock file is opened itself, never through a link, and locked with a
+// byte-range lock: readers may open it, but only one holder can lock it.
+std::unique_ptr<ILock> TWin32Disk::TryLock(const std::string& path, bool& busy) {
+  busy = false;
+  if (Fails(TDiskOp::Create, path)) return nullptr;
+  const HANDLE h = CreateFileW(SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  if (StatOfHandle(h).kind != TFileKind::Regular || IsLink(h)) {
+    CloseHandle(h);
+    return nullptr;
+  }
+  OVERLAPPED at {};
+  if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+    busy = GetLastError() == ERROR_LOCK_VIOLATION;
+    CloseHandle(h);
+    return nullptr;
+  }
+  return std::make_unique<TWin32Lock>(h);
+}
+
+int TWin32Disk::RemoveLeftoverTemporaries(const std::string& folder) {
+  int removed = 0;
+  ForEachEntry(folder, [&](const std::wstring& wideName, const WIN32_FIND_DATAW& data) {
+    if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) return;
+    bool exact = true;
+    if (!IsTemporaryName(Cp1251FromWide(wideName, &exact)) || !exact) return;
+    if (DeleteFileW(EntryPath(folder, wideName).c_str())) ++removed;
+  });
+  return removed;
+}
