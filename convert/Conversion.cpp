@@ -6,6 +6,8 @@
 #include <string>
 
 #include "convert/ChangeDetection.h"
+#include "convert/Exports.h"
+#include "convert/HealthPage.h"
 #include "convert/PagePipeline.h"
 #include "convert/SortPages.h"
 #include "page/PageBuilder.h"
@@ -227,6 +229,10 @@ class TConversion {
       SummaryPages(run);
     }
     UserSummaryPages(run);
+    // What needs a look, and the inventory for other programs.
+    const THealthFindings health = FindHealth(settings_, lists_.Computers, summary_.Skipped, RealClock().Now());
+    WriteHealthPage(run, health, lists_.Computers);
+    run.PagesWritten += WriteExports(settings_.ConfigsDir, lists_, health);
     progressMax_ = run.ProgressMax;
     summary_.PagesWritten += run.PagesWritten;
   }

@@ -26,8 +26,9 @@ struct TSettingKey {
   bool Written;
 };
 
-constexpr TSettingKey Text(const char* section, const char* key, std::string TSettings::*field) {
-  return {section, key, field, nullptr, true};
+constexpr TSettingKey Text(const char* section, const char* key, std::string TSettings::*field,
+                           bool written = true) {
+  return {section, key, field, nullptr, written};
 }
 constexpr TSettingKey Number(const char* section, const char* key, int32_t TSettings::*field, bool written = true) {
   return {section, key, nullptr, field, written};
@@ -56,6 +57,10 @@ constexpr TSettingKey kSettingKeys[] = {
     Number("PERFOMANCE", "HDDm", &TSettings::HDDm),
     Number("HIDDEN", "TestMode", &TSettings::TestMode, false),
     Number("LIMITS", "ReportSizeMB", &TSettings::ReportSizeMB, false),
+    Number("HEALTH", "StaleDays", &TSettings::StaleDays, false),
+    Text("HEALTH", "SmartWatched", &TSettings::SmartWatched, false),
+    Number("HEALTH", "LowFreePercent", &TSettings::LowFreePercent, false),
+    Number("HEALTH", "LowFreeMB", &TSettings::LowFreeMB, false),
 };
 
 const char* const kFirstRunSections[] = {"Hardware", "Windows_Devices", "Windows_Soft", "Windows_StartUp",
@@ -165,6 +170,8 @@ void DerivePaths(TSettings& s, std::string& missing) {
   DeriveFiles(s, kTemplateFiles, s.TemplatesDir, missing);
   for (int n = 6; n <= 10; ++n) s.TplSvod[n] = CheckFile(s.TemplatesDir + "/sh_svod" + IntToStr(n) + ".txt", missing);
   DeriveFiles(s, kReferenceFiles, s.BaseDir, missing);
+  // Not checked: a site without the health page's templates goes without it.
+  s.TplHealth = s.TemplatesDir + "/sh_health.txt";
   s.InputDir = s.FilesDir;
   s.ConfigsDir = s.WwwDir + "/configs";
   s.ImagesDir = s.WwwDir + "/images";

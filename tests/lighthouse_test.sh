@@ -25,6 +25,7 @@ PAGES=(
   configs/svod8.htm  # a summary page (processors)
   configs/usvod1.htm # a user summary page (printers)
   configs/BUH-01.htm # a computer page with every kind of report section
+  configs/health.htm # the health page
 )
 
 if [ "${1:-}" = --install ]; then

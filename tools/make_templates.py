@@ -123,8 +123,10 @@ PAGES = [
     ("svod8.htm", "Processors", "n8"), ("svod9.htm", "Memory", "n9"),
     ("svod10.htm", "Subnets", "n10"),
     ("usvod1.htm", "Printers", "n11"), ("usvod2.htm", "Systems", "n12"),
+    ("health.htm", "Health", "n13"),
 ]
-GROUPS = [("Sorted by", PAGES[0:5]), ("Summaries", PAGES[5:10]), ("User summaries", PAGES[10:12])]
+GROUPS = [("Sorted by", PAGES[0:5]), ("Summaries", PAGES[5:10]), ("User summaries", PAGES[10:12]),
+          ("Needs a look", PAGES[12:13])]
 
 
 def nav(root: str, current: str = "") -> list:
@@ -360,6 +362,44 @@ def summary_pages() -> None:
                 "Distinct items", columns, row)
 
 
+# ------------------------------------------------------------------ health page
+
+# key of the block (its count and rows tags), heading, column titles; the
+# row line of each block is the line of sh_health_l.txt at its place.
+HEALTH_BLOCKS = [
+    ("skipped", "Reports skipped in this run", ["Report", "Reason"]),
+    ("stale", "Computers that stopped reporting", ["Computer", "User", "IP address", "Record date", "Days"]),
+    ("smart", "Disks with S.M.A.R.T. warnings", ["Computer", "Disk", "Attribute", "Raw value"]),
+    ("drives", "Drives nearly full", ["Computer", "Drive"]),
+    ("macs", "MAC addresses in reports of different computers", ["MAC address", "Computers"]),
+    ("names", "Computer names in several reports", ["Name", "Reports"]),
+]
+
+
+def health_page() -> None:
+    lines = [*head("Health", "../"), *nav("../", "health.htm"), '<main id="main">',
+             '<h1><img src="../images/smart_.gif" width="16" height="16" alt="">What needs a look</h1>',
+             '<p class="intro">Made with the lists; a record date counts as old after {<StaleDays>} days.</p>',
+             '<table class="list"><tr><th scope="col">Finding</th><th scope="col">Count</th></tr>']
+    for key, heading, _ in HEALTH_BLOCKS:
+        lines.append(f'<tr><td><a href="#{key}">{heading}</a></td><td>{{<Count_{key}>}}</td></tr>')
+    lines += ['</table>',
+              '<p>The inventory for other programs: <a href="computers.csv">computers.csv</a>,'
+              ' <a href="software.csv">software.csv</a>, <a href="computers.json">computers.json</a>.</p>']
+    for key, heading, columns in HEALTH_BLOCKS:
+        header = "".join(f'<th scope="col">{c}</th>' for c in columns)
+        lines += [f'<h2 id="{key}">{heading} ({{<Count_{key}>}})</h2>',
+                  '<div class="scroll"><table class="list">', f'<tr>{header}</tr>',
+                  f'{{<Rows_{key}>}}', '</table></div>']
+    lines += ['</main>', '<footer class="foot">{<Sign>}</footer>', '</body>', '</html>']
+    write("sh_health.txt", lines)
+    rows = []
+    for _, _, columns in HEALTH_BLOCKS:
+        rows.append("<tr>" + "".join(f"<td>{{<F{n}>}}</td>" for n in range(1, len(columns) + 1)) + "</tr>")
+    rows.append('<tr><td colspan="5" class="hint">Nothing found.</td></tr>')
+    write("sh_health_l.txt", rows)
+
+
 # ------------------------------------------------------------------- index page
 
 INDEX_ENTRIES = [
@@ -380,6 +420,12 @@ INDEX_ENTRIES = [
     ("User summaries", [
         ("usvod1.htm", "printer", "Printers", "network and local printers of every computer"),
         ("usvod2.htm", "windows_soft", "Operating systems", "computers by Windows version"),
+    ]),
+    ("Health and exports", [
+        ("health.htm", "smart_", "Health", "reports skipped, computers gone quiet, failing disks, full drives"),
+        ("computers.csv", "default", "computers.csv", "every computer, one row each, for a spreadsheet"),
+        ("software.csv", "windows_soft", "software.csv", "every program title of every computer"),
+        ("computers.json", "default", "computers.json", "every computer with its software and findings"),
     ]),
 ]
 
@@ -408,6 +454,7 @@ def main() -> int:
     computer_page()
     sort_pages()
     summary_pages()
+    health_page()
     index_page()
     print(f"templates written to {OUT}, index page to {INDEX}")
     return 0
