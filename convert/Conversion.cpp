@@ -8,6 +8,7 @@
 #include "convert/ChangeDetection.h"
 #include "convert/Exports.h"
 #include "convert/HealthPage.h"
+#include "convert/SoftwareCatalog.h"
 #include "convert/PagePipeline.h"
 #include "convert/SortPages.h"
 #include "page/PageBuilder.h"
@@ -229,6 +230,8 @@ class TConversion {
       SummaryPages(run);
     }
     UserSummaryPages(run);
+    const TCatalogCount catalog = WriteSoftwareCatalog(run);
+    WriteSearchPage(run, catalog.TitlePages > 0);
     // What needs a look, and the inventory for other programs.
     const THealthFindings health = FindHealth(settings_, lists_.Computers, summary_.Skipped, RealClock().Now());
     WriteHealthPage(run, health, lists_.Computers);

@@ -49,6 +49,9 @@ struct TSettings {
   int32_t LowFreePercent = 10;        // a drive with less free space than this share
   int32_t LowFreeMB = 1024;           // or than this many megabytes
   std::string TplHealth;              // sh_health.txt (its line template beside it)
+  // [SOFTWARE]: 0 leaves out the software summary (svod7.htm), whose size
+  // grows with computers times titles; the software catalog takes its place.
+  int32_t SoftwareSummary = 1;
 
   // Command-line words.
   bool NoSoft = false;

@@ -61,6 +61,7 @@ constexpr TSettingKey kSettingKeys[] = {
     Text("HEALTH", "SmartWatched", &TSettings::SmartWatched, false),
     Number("HEALTH", "LowFreePercent", &TSettings::LowFreePercent, false),
     Number("HEALTH", "LowFreeMB", &TSettings::LowFreeMB, false),
+    Number("SOFTWARE", "SummaryPage", &TSettings::SoftwareSummary, false),
 };
 
 const char* const kFirstRunSections[] = {"Hardware", "Windows_Devices", "Windows_Soft", "Windows_StartUp",
