@@ -172,7 +172,7 @@ TEST_F(SetupFormTest, SettingsPathThatIsAFolderCannotBeOpened) {
     FAIL() << "no error";
   } catch (const EVarnoError& e) {
     EXPECT_EQ(e.ClassName(), "EInOutError");
-    EXPECT_EQ(e.Message(), "Cannot open file " + Ini());
+    EXPECT_EQ(e.Message(), "Cannot open file " + Ini() + ": it is a folder, not a file");
   }
 }
 
