@@ -219,7 +219,7 @@ TEST_F(SetupFormTest, FirstRunFileLayout) {
       "6=S.M.A.R.T.",
       "",
       "[IP_SUBNETS]",
-      "192.168.0.1-192.168.1.255=Department Name demo-1",
+      "192.168.0.1-192.168.0.255=Department Name demo-1",
       "192.168.1.1-192.168.18.255=Department Name demo-2",
       "192.168.19.1-192.168.255.255=Department Name demo-3",
       "",
