@@ -106,8 +106,11 @@ class TSetupCheck {
     if (readable) {
       Fact("reports", input);
     } else {
-      Problem("the report folder " + input + " (" + AbsolutePath(input) + ") cannot be read: " +
-              RealDisk().FailureReason() + "; mount or create it, or correct Kestrin_files in [FOLDERS]");
+      // A relative folder is also named as resolved from where the program was started.
+      const std::string resolved = AbsolutePath(input);
+      Problem("the report folder " + input + (resolved == input ? "" : " (" + resolved + ")") +
+              " cannot be read: " + RealDisk().FailureReason() +
+              "; mount or create it, or correct Kestrin_files in [FOLDERS]");
     }
     const std::string& pages = settings_.ConfigsDir;
     if (FolderWritable(pages)) {
