@@ -19,6 +19,10 @@ struct TInputScan {
   bool Has(const std::string& name) const { return Dates.count(name) != 0; }
 };
 
+// The report files of folder (regular files whose names do not begin with
+// "."), with their last-write times as the state file records them.
+TInputScan ScanInputFolder(const std::string& folder);
+
 // The dates the state file records, by exact report name. The file is read
 // and replaced whole, without share locks (no reader can block a run with
 // one): the run's own lock keeps two runs apart.

@@ -66,8 +66,10 @@ constexpr TSettingKey kSettingKeys[] = {
 
 const char* const kFirstRunSections[] = {"Hardware", "Windows_Devices", "Windows_Soft", "Windows_StartUp",
                                          "Internet", "Config_changes",  "S.M.A.R.T."};
+// The ranges do not overlap, so each address belongs to one of them (where
+// ranges overlap, the first line that holds an address names it).
 const char* const kDemoSubnets[] = {
-    "192.168.0.1-192.168.1.255=Department Name demo-1",
+    "192.168.0.1-192.168.0.255=Department Name demo-1",
     "192.168.1.1-192.168.18.255=Department Name demo-2",
     "192.168.19.1-192.168.255.255=Department Name demo-3",
 };

@@ -340,7 +340,7 @@ TEST_F(IniTest, SecondWritableDocumentFailsWhileReadOnlyOnesStillLoad) {
       FAIL() << "a second writable document loaded";
     } catch (const EVarnoError& e) {
       EXPECT_EQ(e.ClassName(), "EInOutError");
-      EXPECT_EQ(e.Message(), "Cannot open file " + path);
+      EXPECT_EQ(e.Message(), "Cannot open file " + path + ": in use, and its holder does not share it");
     }
     TkvIniFile reader(path, true);
     EXPECT_EQ(reader.ReadString("S", "k", ""), "v");
@@ -467,7 +467,7 @@ TEST_F(IniTest, UnreadableFileRaisesCannotOpen) {
     FAIL() << "an unreadable file loaded";
   } catch (const EVarnoError& e) {
     EXPECT_EQ(e.ClassName(), "EInOutError");
-    EXPECT_EQ(e.Message(), "Cannot open file " + path);
+    EXPECT_EQ(e.Message(), "Cannot open file " + path + ": Permission denied");
   }
 }
 
