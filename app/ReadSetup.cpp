@@ -1,5 +1,6 @@
 // The start-up checks of TForm1: command-line words, the first run, a change
 // of the program version and the preparation of the IP subnet table.
+#include "app/CommandLine.h"
 #include "app/Form.h"
 #include "app/SetupForm.h"
 #include "app/Version.h"
@@ -24,13 +25,8 @@ std::string VersionForFileName(const std::string& version) {
 
 }  // namespace
 
-void TForm1::ReadCommandLine() {
-  for (const std::string& arg : args_) {
-    const std::string word = UpperCaseAscii(arg);
-    if (Contains(word, "NOSOFT")) settings_.NoSoft = true;
-    if (Contains(word, "ALLFILES")) settings_.AllFiles = true;
-  }
-}
+// Options (arguments beginning with "--") are main's; the rest are words.
+void TForm1::ReadCommandLine() { ApplyCommandWords(ParseCommandLine(args_).Words, settings_); }
 
 bool TForm1::FirstRun() {
   if (!setupForm_->ShowModal()) return false;
@@ -63,12 +59,17 @@ bool TForm1::NewProgramVersion() {
 // A missing or unreadable input folder (a share that is not mounted) would
 // look like a folder without reports; it ends the run before anything is
 // converted. The folder is named as configured and as the system resolves it,
-// since a relative one depends on where the program was started.
+// since a relative one depends on where the program was started, followed by
+// the system's reason and the setting to correct.
 bool TForm1::InputFolderReadable() {
   const std::string& folder = settings_.InputDir;
   if (FolderReadable(folder)) return true;
-  platform_->MessageBox(std::string("ERROR! Bad config - the folder of the report files cannot be read : ") + kCrLf +
-                        kCrLf + folder + kCrLf + "(" + AbsolutePath(folder) + ")");
+  const std::string reason = RealDisk().FailureReason();
+  std::string message = std::string("ERROR! Bad config - the folder of the report files cannot be read : ") + kCrLf +
+                        kCrLf + folder + kCrLf + "(" + AbsolutePath(folder) + ")";
+  if (!reason.empty()) message += kCrLf + reason;
+  message += std::string(kCrLf) + "Mount or create the folder, or correct Kestrin_files in [FOLDERS] of " + settingsPath_;
+  platform_->MessageBox(message);
   return false;
 }
 

@@ -40,7 +40,8 @@ bool TSetupForm::ShowModal() {
 bool TSetupForm::ReadIni() {
   // A folder at the settings path cannot be opened as a file; without this
   // it would read as a missing file and give every default.
-  if (DirExists(settingsPath_)) throw EInOutError(FormatMessage("Cannot open file %s", settingsPath_));
+  if (DirExists(settingsPath_))
+    throw EInOutError(FormatMessage("Cannot open file %s", settingsPath_), "it is a folder, not a file");
   BadConfigList.clear();
   {
     TkvIniFile ini(settingsPath_, /*readOnly=*/true, TTextSource::Settings);
@@ -65,7 +66,7 @@ void TSetupForm::WriteIni() {
   // which starts with the demo subnets.
   WriteSettings(ini, written, Trim(ProgramVersion), ContactText, /*firstRun=*/!settings_.IpSubnets);
   settings_.IpSubnets = written.IpSubnets;
-  if (!ini.UpdateFile()) throw EFCreateError(Folders.IniPath);
+  if (!ini.UpdateFile()) throw EFCreateError(Folders.IniPath, FailureCause(Folders.IniPath));
 }
 
 void TSetupForm::ReadSection(TStringList& list) {

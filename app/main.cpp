@@ -8,14 +8,45 @@
 #include <string>
 #include <vector>
 
+#include "app/Check.h"
+#include "app/CommandLine.h"
 #include "app/Form.h"
 #include "platform/Headless.h"
 #include "platform/Platform.h"
+#include "storage/kvFileUtils.h"
 #ifdef VARNO_HAVE_FLTK
 #include "platform/Gui.h"
 #endif
 
 namespace {
+
+#ifdef VARNO_HAVE_FLTK
+constexpr bool kBuiltWithWindow = true;
+#else
+constexpr bool kBuiltWithWindow = false;
+#endif
+
+// The options that answer without a run: --help, --version, --check, and a
+// wrong option. They never open a window. Returns the exit status, or -1
+// when the program is to run.
+int AnswerOptions(const TCommandLine& line, const std::string& exePath) {
+  std::string folder = ExtractFilePath(exePath);
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (!line.UnknownOptions.empty()) {
+    std::cerr << "varno_w: unknown option '" << line.UnknownOptions.front() << "'\n\n" << UsageText(folder);
+    return kExitSetupEnded;
+  }
+  if (line.Help) {
+    std::cout << UsageText(folder);
+    return kExitConverted;
+  }
+  if (line.Version) {
+    std::cout << VersionText(kBuiltWithWindow);
+    return kExitConverted;
+  }
+  if (line.Check) return CheckSetup(exePath, line.Words, std::cout, std::cerr);
+  return -1;
+}
 
 #ifdef VARNO_HAVE_FLTK
 // The X server went away while the window was up: the run ends through the
@@ -57,6 +88,9 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "");
 
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  auto form = std::make_unique<TForm1>(ExePath(), std::move(args));
+  const std::string exePath = ExePath();
+  const int answered = AnswerOptions(ParseCommandLine(args), exePath);
+  if (answered >= 0) return answered;
+  auto form = std::make_unique<TForm1>(exePath, std::move(args));
   return form->Run(CreatePlatform(*form));
 }

@@ -1,6 +1,7 @@
 # The Windows side of the build (included by CMakeLists.txt when the target
 # system is Windows): the system libraries, the definitions the Win32
-# sources are written for, the manifest, and the zip to unpack on a server.
+# sources are written for, and the manifest. The zip (CPack) comes from the install rules
+# of CMakeLists.txt.
 
 # Windows 10 and later; UTF-16 calls throughout (the "W" functions); no
 # min/max macros from windows.h.
@@ -16,19 +17,6 @@ target_sources(varno_w PRIVATE ${CMAKE_SOURCE_DIR}/app/windows/varno_w.rc)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/app/windows/varno_w.rc PROPERTIES
   OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/app/windows/varno_w.manifest)
 target_compile_definitions(varno_w PRIVATE VARNO_HAVE_WIN32_WINDOW=1)
-
-# The zip: varno_w.exe with the templates, the reference lists and the
-# site's start page, laid out as the first run expects them beside it.
-install(TARGETS varno_w RUNTIME DESTINATION .)
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/templates ${CMAKE_SOURCE_DIR}/data/varno_BASE DESTINATION .)
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/www/ DESTINATION www)
-install(DIRECTORY DESTINATION www/configs)
-install(DIRECTORY DESTINATION input)
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_NAME varno_w)
-set(CPACK_SYSTEM_NAME windows-x64)
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-include(CPack)
 
 # The C library of Windows has no iconv: platform/win32/iconv.h stands in
 # for the directions the reports are converted in.

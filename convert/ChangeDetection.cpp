@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/Clock.h"
 #include "storage/CaseFold.h"
 #include "storage/Errors.h"
 #include "storage/kvFileUtils.h"
@@ -29,6 +30,20 @@ int HexValue(char c) {
 void TInputScan::Add(const std::string& name, std::string date) {
   Names.push_back(name);
   Dates.emplace(name, std::move(date));
+}
+
+std::string TInputScan::NameProblem(const std::string& name) const {
+  const auto found = NameProblems.find(name);
+  return found == NameProblems.end() ? std::string() : found->second;
+}
+
+TInputScan ScanInputFolder(const std::string& folder) {
+  TInputScan scan;
+  for (const TDirEntry& e : ListFiles(folder)) {
+    scan.Add(e.name, FileTimeText(e.mtimeSec, e.mtimeNsec));
+    if (!e.nameProblem.empty()) scan.NameProblems[e.name] = e.nameProblem;
+  }
+  return scan;
 }
 
 std::string StateFileKey(const std::string& name) {
@@ -71,8 +86,9 @@ void TStateFile::Load() {
   const TFileStat stat = disk_.Stat(path_);
   if (stat.kind == TFileKind::Missing) return;
   std::string text;
-  if (stat.kind != TFileKind::Regular || !ReadWholeFile(path_, text, disk_))
-    throw EInOutError(FormatMessage("Cannot open file %s", path_));
+  // Only a regular file is read; anything else fails with its reason.
+  if (!ReadWholeFile(path_, text, disk_))
+    throw EInOutError(FormatMessage("Cannot open file %s", path_), FailureCause(path_, disk_));
   const auto doc = TkvIniFile::FromText(text);
   TStringList keys;
   doc->ReadSectionKeys(kFileDateSection, keys);
@@ -126,7 +142,7 @@ void TStateFile::Save() {
     text.append(StateFileKey(name)).append("=").append(date).append("\r\n");
   }
   if (!text.empty()) text = "[" + std::string(kFileDateSection) + "]\r\n" + text + "\r\n";
-  if (!WriteFileAtomic(path_, text, true, disk_)) throw EFCreateError(path_);
+  if (!WriteFileAtomic(path_, text, true, disk_)) throw EFCreateError(path_, FailureCause(path_, disk_));
   modified_ = false;
 }
 

@@ -13,11 +13,18 @@
 struct TInputScan {
   std::vector<std::string> Names;  // ascending byte order
   std::unordered_map<std::string, std::string> Dates;  // exact name -> date text
+  std::unordered_map<std::string, std::string> NameProblems;  // name -> why it cannot be opened
 
   void Add(const std::string& name, std::string date);
+  // Why the system cannot open the file under name (TDirEntry::nameProblem).
+  std::string NameProblem(const std::string& name) const;
   bool Empty() const { return Names.empty(); }
   bool Has(const std::string& name) const { return Dates.count(name) != 0; }
 };
+
+// The report files of folder (regular files whose names do not begin with
+// "."), with their last-write times as the state file records them.
+TInputScan ScanInputFolder(const std::string& folder);
 
 // The dates the state file records, by exact report name. The file is read
 // and replaced whole, without share locks (no reader can block a run with

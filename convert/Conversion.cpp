@@ -3,20 +3,21 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 
 #include "convert/ChangeDetection.h"
+#include "convert/Exports.h"
+#include "convert/HealthPage.h"
+#include "convert/SoftwareCatalog.h"
 #include "convert/PagePipeline.h"
+#include "convert/SkipReason.h"
 #include "convert/SortPages.h"
 #include "page/PageBuilder.h"
 #include "page/RunInputs.h"
 #include "page/RunLists.h"
-#include "platform/Clock.h"
 #include "platform/Signals.h"
 #include "storage/Errors.h"
 #include "storage/kvFileUtils.h"
-#include "template/MacLookup.h"
 #include "template/PageContext.h"
 
 namespace {
@@ -25,8 +26,6 @@ namespace {
 // more); report sections beyond are left out.
 constexpr size_t kPageGrowth = 16;
 constexpr size_t kPageAllowance = 1 << 20;
-
-std::string SizeText(int64_t megabytes) { return std::to_string(megabytes) + " MB"; }
 
 class TConversion {
  public:
@@ -86,19 +85,18 @@ class TConversion {
     bool busy = false;
     lock_ = RealDisk().TryLock(request_.LockFilePath, busy);
     if (!lock_ && busy)
-      throw EInOutError(FormatMessage("Cannot open file %s", request_.StateFilePath) +
-                        ": another run of varno_w holds it");
-    if (!lock_) throw EInOutError(FormatMessage("Cannot open file %s", request_.LockFilePath));
+      throw EInOutError(FormatMessage("Cannot open file %s", request_.StateFilePath),
+                        "another run of varno_w holds it; start this one again when that run has ended");
+    if (!lock_)
+      throw EInOutError(FormatMessage("Cannot open file %s", request_.LockFilePath),
+                        FailureCause(request_.LockFilePath));
     int removed = RealDisk().RemoveLeftoverTemporaries(settings_.ConfigsDir);
     removed += RealDisk().RemoveLeftoverTemporaries(ExtractFilePath(request_.StateFilePath));
     if (removed > 0) observer_.Log("Removed " + std::to_string(removed) + " unfinished files of an earlier run");
   }
 
   void ScanInputFiles() {
-    for (const TDirEntry& e : ListFiles(settings_.InputDir)) {
-      scan_.Add(e.name, FileTimeText(e.mtimeSec, e.mtimeNsec));
-      if (!e.nameExact) inexactNames_.insert(e.name);
-    }
+    scan_ = ScanInputFolder(settings_.InputDir);
     summary_.Reports = static_cast<int>(scan_.Names.size());
   }
 
@@ -128,37 +126,18 @@ class TConversion {
     anyFileChanged_ = true;
   }
 
-  // Why a report gets no page before it is opened, or "".
-  std::string ReasonBeforeOpening(const std::string& name) const {
-    if (!PageNameUsable(name)) return "name not usable: its page name would be too long";
-    if (inexactNames_.count(name) != 0) return "name not usable: no windows-1251 form";
-    const TFileStat stat = RealDisk().Stat(settings_.InputDir + "/" + name);
-    if (stat.size == 0) return "empty";
-    if (stat.size > static_cast<int64_t>(settings_.ReportSizeMB) * 1024 * 1024)
-      return "larger than the size limit of " + SizeText(settings_.ReportSizeMB);
-    return "";
-  }
-
   // Opens one report and hands it to the page builder when it is a report
   // with an acceptable MAC address; every other file is skipped with its
   // reason.
   void ConvertFile(const std::string& name) {
     const bool changed = CheckFileDate(state_, scan_, name, settings_.AllFiles);
-    std::string reason = ReasonBeforeOpening(name);
-    std::unique_ptr<TkvIniFile> report;
-    if (reason.empty()) {
-      try {
-        report = std::make_unique<TkvIniFile>(settings_.InputDir + "/" + name, true, TTextSource::Report);
-      } catch (const EVarnoError&) {
-        observer_.Log("Error open\\read file !");
-        reason = "unreadable";
-      }
-    }
-    if (report) reason = ReasonInside(*report);
-    if (!reason.empty()) {
-      Skip(name, reason, changed);
+    TScreenedReport screened = ScreenReport(settings_, name, scan_.NameProblem(name));
+    if (screened.Unreadable) observer_.Log("Error open\\read file !");
+    if (!screened.SkipReason.empty()) {
+      Skip(name, screened.SkipReason, changed);
       return;
     }
+    std::unique_ptr<TkvIniFile> report = std::move(screened.Report);
     observer_.Log("Read data from file " + name);
     if (!report->SourceEncoding().empty())
       observer_.Log("Converted " + name + " from " + report->SourceEncoding() + " to windows-1251");
@@ -166,14 +145,6 @@ class TConversion {
     if (changed) ++summary_.Converted;
     else ++summary_.Unchanged;
     observer_.Progress(name, ++progressPosition_);
-  }
-
-  static std::string ReasonInside(TkvIniFile& report) {
-    TStringList info;
-    report.ReadSectionKeys("Info", info);
-    if (info.Empty()) return "not a report";
-    if (!AcceptMAC(report.ReadString("Info", "MAC_Addr", "?"))) return "no valid MAC address";
-    return "";
   }
 
   // A report that changed into one that is skipped leaves the lists, so they
@@ -232,6 +203,12 @@ class TConversion {
       SummaryPages(run);
     }
     UserSummaryPages(run);
+    const TCatalogCount catalog = WriteSoftwareCatalog(run);
+    WriteSearchPage(run, catalog.TitlePages > 0);
+    // What needs a look, and the inventory for other programs.
+    const THealthFindings health = FindHealth(settings_, lists_.Computers, summary_.Skipped, RealClock().Now());
+    WriteHealthPage(run, health, lists_.Computers);
+    run.PagesWritten += WriteExports(settings_.ConfigsDir, lists_, health);
     progressMax_ = run.ProgressMax;
     summary_.PagesWritten += run.PagesWritten;
   }
@@ -251,7 +228,6 @@ class TConversion {
   std::string procName_;
   std::unique_ptr<ILock> lock_;
   TInputScan scan_;
-  std::set<std::string> inexactNames_;  // listed under a stand-in name
   TRunInputs inputs_;
   TRunLists lists_;
   TStateFile state_;

@@ -6,6 +6,8 @@
 // replace the old page only once complete.
 #include "convert/SortPages.h"
 
+#include "convert/SoftwareOwners.h"
+
 #include <numeric>
 #include <span>
 #include <string>
@@ -348,45 +350,6 @@ class TSummaryWriter {
   std::string rowText_;
 };
 
-// The owner pairs of SoftOwners grouped by their title with letter case
-// folded, each group in insertion order: bucketed once through the title ids,
-// so that listing every title costs one pass over the pairs.
-class TOwnerGroups {
- public:
-  explicit TOwnerGroups(const TSoftOwners& owners) {
-    std::vector<int> groupOfTitle(owners.TitleCount());
-    for (size_t t = 0; t < owners.TitleCount(); ++t) {
-      const int next = static_cast<int>(groupByKey_.size());
-      groupOfTitle[t] = groupByKey_.emplace(Folded(owners.TitleById(static_cast<int>(t)).Title), next).first->second;
-    }
-    // Counting sort of the pair numbers by group keeps each group in order.
-    const size_t groups = groupByKey_.size();
-    start_.assign(groups + 1, 0);
-    for (size_t i = 0; i < owners.Count(); ++i) ++start_[groupOfTitle[owners.TitleId(i)] + 1];
-    std::partial_sum(start_.begin(), start_.end(), start_.begin());
-    std::vector<size_t> fill(start_.begin(), start_.end() - 1);
-    pairs_.resize(owners.Count());
-    for (size_t i = 0; i < owners.Count(); ++i) pairs_[fill[groupOfTitle[owners.TitleId(i)]]++] = i;
-    taken_.assign(groups, false);
-  }
-
-  // The pairs whose title equals title with letter case folded. Each group
-  // is handed out once, so an owner is listed once.
-  std::span<const size_t> Take(const std::string& title) {
-    const auto found = groupByKey_.find(Folded(title));
-    if (found == groupByKey_.end() || taken_[found->second]) return {};
-    const int g = found->second;
-    taken_[g] = true;
-    return std::span<const size_t>(pairs_).subspan(start_[g], start_[g + 1] - start_[g]);
-  }
-
- private:
-  std::unordered_map<std::string, int> groupByKey_;
-  std::vector<size_t> start_;  // group g holds pairs_[start_[g] .. start_[g + 1])
-  std::vector<size_t> pairs_;
-  std::vector<bool> taken_;
-};
-
 // The parts of a page 7 line that come from the computer: its name before
 // the title, and file, inventory number, user and date after it. The fields
 // are cut from the record exactly as from its owner line.
@@ -538,7 +501,8 @@ void SortPages(TListPagesRun& run) {
 void SummaryPages(TListPagesRun& run) {
   for (int n = 6; n <= 10; ++n) {
     const bool empty = n == 7 ? run.Lists.SoftTitles.Lines().Empty() : run.Lists.SvodLists[n].Empty();
-    if (!empty) SummaryPage(run, n);
+    const bool wanted = n != 7 || run.Settings.SoftwareSummary != 0;
+    if (!empty && wanted) SummaryPage(run, n);
   }
 }
 

@@ -111,6 +111,7 @@ class TPageBuilder {
     ReadRightsAndAddresses();
     ReadDevices();
     ReadProcessorAndDrives();
+    CollectFacts();
     MakeMarksAndPageValues();
     if (changed) {
       StartPage();
@@ -220,6 +221,37 @@ class TPageBuilder {
       }
     }
     Mark();
+  }
+
+  // The raw values for the health page and the exports, taken before the
+  // page values are escaped.
+  void CollectFacts() {
+    TComputerFacts f;
+    f.File = file_;
+    f.Page = ComputerPageBase(file_) + ".htm";
+    f.Name = tags_[aCompName];
+    f.InventoryNumber = raw_.invN;
+    f.User = raw_.user;
+    f.IP = StrBefore(tags_[aIP], ' ');
+    f.MAC = raw_.mac;
+    f.AdapterMaker = MakerOf(raw_.mac);
+    f.RecordDate = raw_.recDate;
+    f.OS = tags_[aOS];
+    f.Processor = StrBefore(tags_[mCPU], '|');
+    f.Clock = tags_[aCPUfreq];
+    f.Memory = tags_[aMemory];
+    f.Disks = tags_[aHDDtotal];
+    f.Board = tags_[aMB];
+    f.BIOS = tags_[aBIOS];
+    f.Serial = OemFilter(report_.ReadString("Hardware", "System ser.N", ""));
+    f.Drives = page_.WorkList2.Lines();
+    f.Smart = SmartFindings(in_, report_);
+    lists_.Computers.push_back(std::move(f));
+  }
+
+  std::string MakerOf(const std::string& mac) const {
+    const std::string maker = MAClist(in_.MacVendors, mac);  // "( maker )" or ""
+    return maker.size() > 4 ? maker.substr(2, maker.size() - 4) : std::string();
   }
 
   void MakeMarksAndPageValues() {
@@ -386,7 +418,10 @@ class TPageBuilder {
       if (raw.empty()) break;
       if (ExcludedFromSoftSummary(raw)) continue;
       const int title = SoftTitle(raw);
-      if (computer < 0) computer = lists_.SoftOwners.AddComputer(Record({v.name, v.file, v.invN, v.userText, v.date}));
+      if (computer < 0) {
+        computer = lists_.SoftOwners.AddComputer(Record({v.name, v.file, v.invN, v.userText, v.date}));
+        lists_.Computers.back().SoftwareId = computer;
+      }
       lists_.SoftOwners.Add(title, computer);
     }
   }

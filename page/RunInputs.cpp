@@ -1,5 +1,6 @@
 #include "page/RunInputs.h"
 
+#include "page/ComputerFacts.h"
 #include "storage/kvFileUtils.h"
 #include "storage/kvStrUtils.h"
 
@@ -35,11 +36,6 @@ std::string UserSortFirstChars(const TSettings& settings) {
   return chars;
 }
 
-bool ShowsSmart(const TStringList& sectionNames) {
-  for (const std::string& name : sectionNames)
-    if (name == "S.M.A.R.T.") return true;
-  return false;
-}
 
 }  // namespace
 
@@ -53,9 +49,12 @@ void LoadPageInputs(TRunInputs& in, TStringList sectionNames) {
   sections.ImageNames = PictureNames(s.ImagesDir);
   sections.RowColorOdd = s.Matraz1;
   sections.RowColorEven = s.Matraz2;
-  if (ShowsSmart(sectionNames)) sections.Smart = TSmartLookup(s.RefSMART);
+  // The reference list names the attributes on the health page too.
+  sections.Smart = TSmartLookup(s.RefSMART);
   sections.SectionNames = std::move(sectionNames);
   in.MacVendors = MacVendors(s.RefMAClist);
   in.Board = std::make_unique<const TBoardLookup>(s);
   in.UserSortFirstChars = UserSortFirstChars(s);
+  in.WatchedAttributes = AttributeNumbers(s.SmartWatched);
+  in.HealthAttributes = AttributeNumbers(s.SmartWatched + "," + sections.Smart.Critical);
 }

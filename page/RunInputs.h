@@ -5,6 +5,7 @@
 // workers share one TRunInputs; nothing in it changes during the pass.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "storage/Settings.h"
 #include "storage/StringList.h"
@@ -28,6 +29,9 @@ struct TRunInputs {
   // The first characters of every user sort pattern: a value that begins
   // with none of them cannot match any.
   std::string UserSortFirstChars;
+  // S.M.A.R.T. attributes the health page looks at: the watched ones (raw
+  // value must stay 0) and all of those with the critical ones.
+  std::vector<int> WatchedAttributes, HealthAttributes;
 };
 
 // Fills the inputs the pages need: the templates, the pictures' names, the

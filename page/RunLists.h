@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "page/ComputerFacts.h"
 #include "storage/PositionIndex.h"
 #include "storage/StringList.h"
 
@@ -40,6 +41,8 @@ class TSoftOwners {
   const std::string& Title(size_t i) const { return titles_[owners_[i].title].Title; }
   int TitleId(size_t i) const { return owners_[i].title; }
   int ComputerId(size_t i) const { return owners_[i].computer; }
+  // The title as the report wrote it, before any escaping.
+  const std::string& RawTitle(int id) const { return rawTitles_[static_cast<size_t>(id)]; }
 
   size_t TitleCount() const { return titles_.size(); }
   const TSoftTitle& TitleById(int id) const { return titles_[id]; }
@@ -92,6 +95,9 @@ struct TRunLists {
   std::array<TDistinctLines, 6> UserSortItems;
   std::array<TStringList, 6> UserSortComputers;
   std::array<std::vector<std::vector<std::string>>, 6> UserSortComputerItems;
+  // Every computer of the pass, in file order, for the health page and the
+  // exports.
+  std::vector<TComputerFacts> Computers;
 
   // The pass is over: every list is sorted for the pages (stably: lines
   // that compare equal keep their file order).

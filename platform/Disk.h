@@ -29,9 +29,11 @@ struct TDirEntry {
   std::string name;        // without folder
   int64_t mtimeSec = 0;    // last write, seconds since the epoch
   int64_t mtimeNsec = 0;   // and nanoseconds
-  // False when the system's name has no windows-1251 form (a system that
-  // names files in UTF-16): name is then only a stand-in that opens nothing.
-  bool nameExact = true;
+  // Why the file cannot be opened under name on this system, "" when it
+  // can: a system that names files in UTF-16 may hold a name with no
+  // windows-1251 form (name is then a stand-in that opens nothing), or one
+  // its own calls refuse to open.
+  std::string nameProblem;
 };
 
 enum class TSeekFrom { Begin, Current, End };
@@ -126,6 +128,16 @@ class IDisk {
   virtual std::string CurrentFolder() = 0;
   // True when folder is a folder whose entries can be listed.
   virtual bool CanList(const std::string& folder) = 0;
+  // True when new files can be created in folder (it is a folder this
+  // account may write to). Nothing is written to find out.
+  virtual bool CanCreateIn(const std::string& folder) { return CanList(folder); }
+
+  // Why the last call of this thread that failed did so, in the system's
+  // words ("Permission denied", "No such file or directory"); "" when the
+  // failure has no reason the system gave (a sharing conflict is described
+  // in words of its own, an injected fault has none). Read it right after
+  // the call that failed: the next call made on this thread replaces it.
+  virtual std::string FailureReason() { return {}; }
 
   // Takes the lock file at path for this process alone until the returned
   // hold is destroyed. The file is created for the owner only and never

@@ -16,6 +16,26 @@
 
 namespace {
 
+// ---- Failure reasons ---------------------------------------------------------
+// Why the last failed call of this thread failed (IDisk::FailureReason). Every
+// call that can fail clears it first, so a reason never outlives its call's
+// successor.
+thread_local std::string tFailureReason;
+
+// strerror_r comes in two forms; each overload takes one of them.
+[[maybe_unused]] const char* ErrorText(int result, const char* buffer) {
+  return result == 0 ? buffer : "Unknown error";
+}
+[[maybe_unused]] const char* ErrorText(const char* text, const char*) { return text; }
+
+void ClearReason() { tFailureReason.clear(); }
+// Records the system's words for error (errno of the call that just failed).
+void NoteError(int error) {
+  char buffer[256] = "";
+  tFailureReason = ErrorText(strerror_r(error, buffer, sizeof buffer), buffer);
+}
+void NoteReason(const char* reason) { tFailureReason = reason; }
+
 // Opens without blocking (a pipe with no writer would wait for one), then
 // gives the descriptor back its normal blocking reads.
 int OpenNonBlocking(const std::string& path, int flags, mode_t mode = 0666) {
@@ -30,6 +50,7 @@ bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
     const ssize_t n = write(fd, data, size);
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = EIO;  // a write that takes nothing and names no error
     if (n <= 0) return false;
     data += n;
     size -= static_cast<size_t>(n);
@@ -194,9 +215,8 @@ void SyncFolder(const std::string& path) {
 // A file synced later with all others of its file system (SyncFileSystemOf)
 // is handed to the disk now, in the background, so that the final sync finds
 // little left to write.
-bool StartWriteback(int fd) {
+void StartWriteback(int fd) {
   sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);  // only a hint: failure changes nothing
-  return true;
 }
 
 
@@ -226,7 +246,11 @@ class TPosixFile final : public IFile {
   bool ReadRest(std::string& content) override { return ReadRestOf(fd_, content); }
 
   bool Write(std::string_view bytes) override {
-    return !disk_.Fails(TDiskOp::Write, path_) && WriteAll(fd_, bytes.data(), bytes.size());
+    ClearReason();
+    if (disk_.Fails(TDiskOp::Write, path_)) return false;
+    if (WriteAll(fd_, bytes.data(), bytes.size())) return true;
+    NoteError(errno);
+    return false;
   }
 
   bool Truncate() override {
@@ -234,7 +258,13 @@ class TPosixFile final : public IFile {
     return pos >= 0 && ftruncate(fd_, pos) == 0;
   }
 
-  bool Sync() override { return !disk_.Fails(TDiskOp::Sync, path_) && fdatasync(fd_) == 0; }
+  bool Sync() override {
+    ClearReason();
+    if (disk_.Fails(TDiskOp::Sync, path_)) return false;
+    if (fdatasync(fd_) == 0) return true;
+    NoteError(errno);
+    return false;
+  }
 
  private:
   const TPosixDisk& disk_;
@@ -260,28 +290,37 @@ class TPosixAtomicFile final : public IAtomicFile {
   TPosixAtomicFile& operator=(const TPosixAtomicFile&) = delete;
 
   bool Append(std::string_view bytes) override {
+    ClearReason();
     if (fd_ < 0) return false;
-    if (disk_.Fails(TDiskOp::Write, path_) || !WriteAll(fd_, bytes.data(), bytes.size())) return Discard();
+    if (disk_.Fails(TDiskOp::Write, path_)) return Discard();
+    if (!WriteAll(fd_, bytes.data(), bytes.size())) return Discard(errno);
     return true;
   }
 
   bool Commit() override {
+    ClearReason();
     if (fd_ < 0) return false;
-    const bool handedOver = durable_ ? !disk_.Fails(TDiskOp::Sync, path_) && fsync(fd_) == 0 : StartWriteback(fd_);
-    if (!handedOver) return Discard();
+    if (durable_) {
+      if (disk_.Fails(TDiskOp::Sync, path_)) return Discard();
+      if (fsync(fd_) != 0) return Discard(errno);
+    } else {
+      StartWriteback(fd_);
+    }
     const int fd = fd_;
     fd_ = -1;
-    if (close(fd) != 0 || disk_.Fails(TDiskOp::Rename, path_) || rename(tempPath_.c_str(), target_.c_str()) != 0) {
-      return Discard();
-    }
+    if (close(fd) != 0) return Discard(errno);
+    if (disk_.Fails(TDiskOp::Rename, path_)) return Discard();
+    if (rename(tempPath_.c_str(), target_.c_str()) != 0) return Discard(errno);
     tempPath_.clear();
     return true;
   }
 
  private:
   // Closes and removes the unfinished file; the target is left as it was.
-  // Always false, for the failure paths.
-  bool Discard() {
+  // Always false, for the failure paths; error (an errno) is the failure's
+  // reason, 0 for none.
+  bool Discard(int error = 0) {
+    if (error != 0) NoteError(error);
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
     if (!tempPath_.empty()) unlink(tempPath_.c_str());
@@ -315,22 +354,30 @@ TFileStat TPosixDisk::Stat(const std::string& path) {
 }
 
 bool TPosixDisk::ReadFile(const std::string& path, std::string& content) {
+  ClearReason();
   content.clear();
   const int fd = OpenNonBlocking(path, O_RDONLY);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    NoteError(errno);
+    return false;
+  }
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) NoteError(EISDIR);
+    else NoteReason("not a regular file");
     close(fd);
     return false;
   }
   content.reserve(static_cast<size_t>(st.st_size));
   const bool ok = ReadRestOf(fd, content);
+  if (!ok) NoteError(errno);
   close(fd);
   return ok;
 }
 
 std::unique_ptr<IFile> TPosixDisk::Open(const std::string& path, unsigned access, unsigned share,
                                         TFileDisposition disposition, bool writeThrough) {
+  ClearReason();
   // A handle that may write never opens through a link.
   int flags = (access & faWrite) ? O_RDWR | O_NOFOLLOW : O_RDONLY;
   if (disposition != fdOpenExisting) {
@@ -341,8 +388,17 @@ std::unique_ptr<IFile> TPosixDisk::Open(const std::string& path, unsigned access
   // A few rounds cover an opener that lost a race with a replacement.
   for (int attempt = 0; attempt < 8; ++attempt) {
     const int fd = OpenNonBlocking(path, flags);
-    if (fd < 0) return nullptr;
-    if (IsFolderHandle(fd) || !TakeSharing(fd, access, share)) {
+    if (fd < 0) {
+      NoteError(errno);
+      return nullptr;
+    }
+    if (IsFolderHandle(fd)) {
+      NoteError(EISDIR);
+      close(fd);
+      return nullptr;
+    }
+    if (!TakeSharing(fd, access, share)) {
+      NoteReason("in use, and its holder does not share it");
       close(fd);
       return nullptr;
     }
@@ -353,11 +409,13 @@ std::unique_ptr<IFile> TPosixDisk::Open(const std::string& path, unsigned access
     // Emptied only once the sharing allowed the open, so a refused open
     // never destroys the holder's file.
     if (disposition == fdCreateAlways && ftruncate(fd, 0) != 0) {
+      NoteError(errno);
       close(fd);
       return nullptr;
     }
     return std::make_unique<TPosixFile>(*this, fd, path);
   }
+  NoteReason("replaced again and again while it was being opened");
   return nullptr;
 }
 
@@ -365,50 +423,74 @@ std::unique_ptr<IFile> TPosixDisk::Open(const std::string& path, unsigned access
 // ever written through a link. Nor does a lock anyone may take on path stop
 // the write.
 std::unique_ptr<IAtomicFile> TPosixDisk::BeginAtomicWrite(const std::string& path, bool durable) {
+  ClearReason();
   std::string target = path;
   if (Fails(TDiskOp::Create, path)) return nullptr;
   std::string tempPath;
   const int fd = CreateTempBeside(target, tempPath);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    NoteError(errno);
+    return nullptr;
+  }
   CopyModeOf(target, fd);
   return std::make_unique<TPosixAtomicFile>(*this, path, std::move(target), std::move(tempPath), fd, durable);
 }
 
 std::unique_ptr<IFile> TPosixDisk::ReplaceContent(const std::string& path, const std::string& content,
                                                   unsigned access, unsigned share) {
+  ClearReason();
   const std::string& target = path;
   if (Fails(TDiskOp::Create, path)) return nullptr;
   std::string tempPath;
   const int fd = CreateTempBeside(target, tempPath);
-  if (fd < 0) return nullptr;
-  CopyModeOf(target, fd);
-  const bool written = !Fails(TDiskOp::Write, path) && WriteAll(fd, content.data(), content.size()) &&
-                       !Fails(TDiskOp::Sync, path) && fsync(fd) == 0;
-  if (written) {
-    // Nobody else knows the new file yet, so taking its sharing cannot conflict.
-    TakeSharing(fd, access, share);
+  if (fd < 0) {
+    NoteError(errno);
+    return nullptr;
   }
-  if (!written || Fails(TDiskOp::Rename, path) || rename(tempPath.c_str(), target.c_str()) != 0) {
+  CopyModeOf(target, fd);
+  auto give_up = [&](int error) -> std::unique_ptr<IFile> {
+    if (error != 0) NoteError(error);
     close(fd);
     unlink(tempPath.c_str());
     return nullptr;
-  }
+  };
+  if (Fails(TDiskOp::Write, path)) return give_up(0);
+  if (!WriteAll(fd, content.data(), content.size())) return give_up(errno);
+  if (Fails(TDiskOp::Sync, path)) return give_up(0);
+  if (fsync(fd) != 0) return give_up(errno);
+  // Nobody else knows the new file yet, so taking its sharing cannot conflict.
+  TakeSharing(fd, access, share);
+  if (Fails(TDiskOp::Rename, path)) return give_up(0);
+  if (rename(tempPath.c_str(), target.c_str()) != 0) return give_up(errno);
   SyncFolder(target);
   return std::make_unique<TPosixFile>(*this, fd, path);
 }
 
-bool TPosixDisk::Delete(const std::string& path) { return unlink(path.c_str()) == 0; }
+bool TPosixDisk::Delete(const std::string& path) {
+  ClearReason();
+  if (unlink(path.c_str()) == 0) return true;
+  NoteError(errno);
+  return false;
+}
 
 bool TPosixDisk::CreateIfMissing(const std::string& path) {
+  ClearReason();
   if (Fails(TDiskOp::Create, path)) return false;
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    NoteError(errno);
+    return false;
+  }
   close(fd);
   return true;
 }
 
 bool TPosixDisk::MakeFolder(const std::string& path) {
-  return !Fails(TDiskOp::Create, path) && mkdir(path.c_str(), 0777) == 0;  // the umask decides
+  ClearReason();
+  if (Fails(TDiskOp::Create, path)) return false;
+  if (mkdir(path.c_str(), 0777) == 0) return true;  // the umask decides
+  NoteError(errno);
+  return false;
 }
 
 std::vector<TDirEntry> TPosixDisk::List(const std::string& folder, const std::string& suffix) {
@@ -422,7 +504,7 @@ std::vector<TDirEntry> TPosixDisk::List(const std::string& folder, const std::st
     if (!suffix.empty() && !EndsWithNoCase(name, suffix)) continue;
     struct stat st {};
     if (stat((base + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    out.push_back({name, static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_mtim.tv_nsec)});
+    out.push_back({name, static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_mtim.tv_nsec), {}});
   }
   closedir(d);
   std::sort(out.begin(), out.end(), [](const TDirEntry& a, const TDirEntry& b) { return a.name < b.name; });
@@ -434,6 +516,7 @@ std::vector<TDirEntry> TPosixDisk::List(const std::string& folder, const std::st
 // in progress). A folder that cannot be opened, or a kernel without syncfs,
 // falls back to the global sync.
 bool TPosixDisk::SyncFileSystemOf(const std::string& path) {
+  ClearReason();
   if (Fails(TDiskOp::Sync, path)) return false;
   int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -448,7 +531,9 @@ bool TPosixDisk::SyncFileSystemOf(const std::string& path) {
   sync();
   // A write-back error (EIO, ENOSPC) means data was lost; a kernel that has
   // no syncfs only had to be helped by the global sync.
-  return error == ENOSYS;
+  if (error == ENOSYS) return true;
+  NoteError(error);
+  return false;
 }
 
 std::string TPosixDisk::CurrentFolder() {
@@ -472,19 +557,26 @@ class TPosixLock : public ILock {
 }  // namespace
 
 std::unique_ptr<ILock> TPosixDisk::TryLock(const std::string& path, bool& busy) {
+  ClearReason();
   busy = false;
   if (Fails(TDiskOp::Create, path)) return nullptr;
   // flock, unlike the share-mode locks, needs write permission only to
   // create the file, and a file of mode 600 opens for no other account.
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    NoteError(errno);
+    return nullptr;
+  }
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    NoteReason("not a regular file");
     close(fd);
     return nullptr;
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     busy = errno == EWOULDBLOCK;
+    if (busy) NoteReason("held by another process");
+    else NoteError(errno);
     close(fd);
     return nullptr;
   }
@@ -507,8 +599,34 @@ int TPosixDisk::RemoveLeftoverTemporaries(const std::string& folder) {
 }
 
 bool TPosixDisk::CanList(const std::string& folder) {
+  ClearReason();
   DIR* d = opendir(folder.empty() ? "." : folder.c_str());
-  if (!d) return false;
+  if (!d) {
+    NoteError(errno);
+    return false;
+  }
   closedir(d);
   return true;
 }
+
+bool TPosixDisk::CanCreateIn(const std::string& folder) {
+  ClearReason();
+  const char* path = folder.empty() ? "." : folder.c_str();
+  struct stat st {};
+  if (stat(path, &st) != 0) {
+    NoteError(errno);
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    NoteError(ENOTDIR);
+    return false;
+  }
+  // The effective account decides, as it does for the files created later.
+  if (faccessat(AT_FDCWD, path, W_OK | X_OK, AT_EACCESS) != 0) {
+    NoteError(errno);
+    return false;
+  }
+  return true;
+}
+
+std::string TPosixDisk::FailureReason() { return tFailureReason; }

@@ -25,6 +25,8 @@ class TPosixDisk final : public IDisk {
   bool SyncFileSystemOf(const std::string& path) override;
   std::string CurrentFolder() override;
   bool CanList(const std::string& folder) override;
+  bool CanCreateIn(const std::string& folder) override;
+  std::string FailureReason() override;
   std::unique_ptr<ILock> TryLock(const std::string& path, bool& busy) override;
   int RemoveLeftoverTemporaries(const std::string& folder) override;
 

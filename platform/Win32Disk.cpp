@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwctype>
 
 // ---- Text and paths ----------------------------------------------------------
 
@@ -37,7 +38,76 @@ std::string Cp1251FromWide(const std::wstring& wide, bool* exact) {
   return bytes;
 }
 
+std::string WindowsNameProblem(const std::wstring& name) {
+  if (name.empty()) return {};
+  if (name.back() == L'.' || name.back() == L' ') return "Windows drops the dot or blank it ends in";
+  // The device names count with any extension ("nul.txt") and, before it,
+  // any trailing blanks.
+  std::wstring stem = name.substr(0, name.find(L'.'));
+  while (!stem.empty() && stem.back() == L' ') stem.pop_back();
+  for (wchar_t& c : stem) c = static_cast<wchar_t>(std::towupper(c));
+  static const wchar_t* const kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
+  for (const wchar_t* device : kDevices)
+    if (stem == device) return "Windows reserves it for a device";
+  if (stem.size() == 4 && (stem.rfind(L"COM", 0) == 0 || stem.rfind(L"LPT", 0) == 0) && stem[3] >= L'0' &&
+      stem[3] <= L'9')
+    return "Windows reserves it for a device";
+  return {};
+}
+
 namespace {
+
+// ---- Failure reasons ---------------------------------------------------------
+// Why the last failed call of this thread failed (IDisk::FailureReason). Every
+// call that can fail clears it first, so a reason never outlives its call's
+// successor. The common errors are given in the words the program uses on
+// every system; the rest in the system's own.
+thread_local std::string tFailureReason;
+
+void ClearReason() { tFailureReason.clear(); }
+void NoteReason(const char* reason) { tFailureReason = reason; }
+
+std::string SystemErrorText(DWORD error) {
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                     FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring wide = n > 0 && text ? std::wstring(text, n) : std::wstring();
+  if (text) LocalFree(text);
+  while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L'.' || wide.back() == L' '))
+    wide.pop_back();
+  if (wide.empty()) return "error " + std::to_string(error);
+  return Cp1251FromWide(wide);
+}
+
+void NoteError(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      return NoteReason("No such file or directory");
+    case ERROR_ACCESS_DENIED:
+      return NoteReason("Permission denied");
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return NoteReason("in use, and its holder does not share it");
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return NoteReason("No space left on device");
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return NoteReason("File exists");
+    case ERROR_WRITE_PROTECT:
+      return NoteReason("Read-only file system");
+    case ERROR_DIRECTORY:
+      return NoteReason("Not a directory");
+    default:
+      tFailureReason = SystemErrorText(error);
+  }
+}
+void NoteLastError() { NoteError(GetLastError()); }
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -280,7 +350,12 @@ bool PutInPlace(HANDLE& h, const std::string& tempPath, const std::string& targe
   h = INVALID_HANDLE_VALUE;
   const std::wstring wideTemp = SystemPath(tempPath);
   if (RenameByName(wideTemp, wideTarget)) return true;
+  const DWORD error = GetLastError();
   DeleteFileW(wideTemp.c_str());
+  // A folder in the way refuses the rename as "access denied".
+  const DWORD attributes = GetFileAttributesW(wideTarget.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) NoteReason("Is a directory");
+  else NoteError(error);
   return false;
 }
 
@@ -316,12 +391,22 @@ class TWin32File final : public IFile {
   bool ReadRest(std::string& content) override { return ReadRestOf(h_, content); }
 
   bool Write(std::string_view bytes) override {
-    return !disk_.Fails(TDiskOp::Write, path_) && WriteAll(h_, bytes.data(), bytes.size());
+    ClearReason();
+    if (disk_.Fails(TDiskOp::Write, path_)) return false;
+    if (WriteAll(h_, bytes.data(), bytes.size())) return true;
+    NoteLastError();
+    return false;
   }
 
   bool Truncate() override { return SetEndOfFile(h_) != 0; }
 
-  bool Sync() override { return !disk_.Fails(TDiskOp::Sync, path_) && FlushFileBuffers(h_); }
+  bool Sync() override {
+    ClearReason();
+    if (disk_.Fails(TDiskOp::Sync, path_)) return false;
+    if (FlushFileBuffers(h_)) return true;
+    NoteLastError();
+    return false;
+  }
 
  private:
   const TWin32Disk& disk_;
@@ -338,14 +423,20 @@ class TWin32AtomicFile final : public IAtomicFile {
   TWin32AtomicFile& operator=(const TWin32AtomicFile&) = delete;
 
   bool Append(std::string_view bytes) override {
+    ClearReason();
     if (h_ == INVALID_HANDLE_VALUE) return false;
-    if (disk_.Fails(TDiskOp::Write, path_) || !WriteAll(h_, bytes.data(), bytes.size())) return Discard();
+    if (disk_.Fails(TDiskOp::Write, path_)) return Discard();
+    if (!WriteAll(h_, bytes.data(), bytes.size())) return Discard(GetLastError());
     return true;
   }
 
   bool Commit() override {
+    ClearReason();
     if (h_ == INVALID_HANDLE_VALUE) return false;
-    if (durable_ && (disk_.Fails(TDiskOp::Sync, path_) || !FlushFileBuffers(h_))) return Discard();
+    if (durable_) {
+      if (disk_.Fails(TDiskOp::Sync, path_)) return Discard();
+      if (!FlushFileBuffers(h_)) return Discard(GetLastError());
+    }
     if (disk_.Fails(TDiskOp::Rename, path_)) return Discard();
     const bool placed = PutInPlace(h_, tempPath_, path_);
     if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
@@ -358,8 +449,10 @@ class TWin32AtomicFile final : public IAtomicFile {
 
  private:
   // Closes and removes the unfinished file; the target is left as it was.
-  // Always false, for the failure paths.
-  bool Discard() {
+  // Always false, for the failure paths; error is the failure's reason
+  // (ERROR_SUCCESS for none).
+  bool Discard(DWORD error = ERROR_SUCCESS) {
+    if (error != ERROR_SUCCESS) NoteError(error);
     if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
     h_ = INVALID_HANDLE_VALUE;
     if (!tempPath_.empty()) DeleteFileW(SystemPath(tempPath_).c_str());
@@ -433,16 +526,23 @@ TFileStat TWin32Disk::Stat(const std::string& path) {
 }
 
 bool TWin32Disk::ReadFile(const std::string& path, std::string& content) {
+  ClearReason();
   content.clear();
   const HANDLE h = CreateFileW(SystemPath(path).c_str(), GENERIC_READ,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
+                               FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    NoteLastError();
+    return false;
+  }
   const TFileStat st = StatOfHandle(h);
   bool ok = false;
   if (st.kind == TFileKind::Regular) {
     content.reserve(static_cast<size_t>(st.size));
     ok = ReadRestOf(h, content);
+    if (!ok) NoteLastError();
+  } else {
+    NoteReason(st.kind == TFileKind::Folder ? "Is a directory" : "not a regular file");
   }
   CloseHandle(h);
   return ok;
@@ -450,6 +550,7 @@ bool TWin32Disk::ReadFile(const std::string& path, std::string& content) {
 
 std::unique_ptr<IFile> TWin32Disk::Open(const std::string& path, unsigned access, unsigned share,
                                         TFileDisposition disposition, bool writeThrough) {
+  ClearReason();
   const bool writes = (access & faWrite) != 0;
   if (disposition != fdOpenExisting && Fails(TDiskOp::Create, path)) return nullptr;
   const std::wstring wide = SystemPath(path);
@@ -463,8 +564,15 @@ std::unique_ptr<IFile> TWin32Disk::Open(const std::string& path, unsigned access
   for (int attempt = 0; attempt < 8; ++attempt) {
     const HANDLE h = CreateFileW(wide.c_str(), DesiredAccess(access), ShareMode(share), nullptr, creation, flags,
                                  nullptr);
-    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    if (h == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      // A folder opened without backup semantics is "access denied".
+      if (error == ERROR_ACCESS_DENIED && Stat(path).kind == TFileKind::Folder) NoteReason("Is a directory");
+      else NoteError(error);
+      return nullptr;
+    }
     if (StatOfHandle(h).kind == TFileKind::Folder || (writes && IsLink(h))) {
+      NoteReason(writes && IsLink(h) ? "a link, which the program never writes through" : "Is a directory");
       CloseHandle(h);
       return nullptr;
     }
@@ -475,11 +583,13 @@ std::unique_ptr<IFile> TWin32Disk::Open(const std::string& path, unsigned access
     // Emptied only once the sharing allowed the open, so a refused open
     // never destroys the holder's file.
     if (disposition == fdCreateAlways && !SetEndOfFile(h)) {
+      NoteLastError();
       CloseHandle(h);
       return nullptr;
     }
     return std::make_unique<TWin32File>(*this, h, path);
   }
+  NoteReason("replaced again and again while it was being opened");
   return nullptr;
 }
 
@@ -488,56 +598,85 @@ std::unique_ptr<IFile> TWin32Disk::Open(const std::string& path, unsigned access
 // (every handle of the program does), so it does not stop the replacement.
 // The new file gets the security of its folder, as any new file there.
 std::unique_ptr<IAtomicFile> TWin32Disk::BeginAtomicWrite(const std::string& path, bool durable) {
+  ClearReason();
   if (Fails(TDiskOp::Create, path)) return nullptr;
   std::string tempPath;
   const HANDLE h = CreateTempBeside(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, tempPath);
-  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  if (h == INVALID_HANDLE_VALUE) {
+    NoteLastError();
+    return nullptr;
+  }
   return std::make_unique<TWin32AtomicFile>(*this, path, std::move(tempPath), h, durable);
 }
 
 std::unique_ptr<IFile> TWin32Disk::ReplaceContent(const std::string& path, const std::string& content,
                                                   unsigned access, unsigned share) {
+  ClearReason();
   if (Fails(TDiskOp::Create, path)) return nullptr;
   std::string tempPath;
   // The new file is created with the sharing it keeps, so the sharing covers
   // it from the moment it carries the name.
   HANDLE h = CreateTempBeside(path, DesiredAccess(access), ShareMode(share), tempPath);
-  if (h == INVALID_HANDLE_VALUE) return nullptr;
-  const bool written = !Fails(TDiskOp::Write, path) && WriteAll(h, content.data(), content.size()) &&
-                       !Fails(TDiskOp::Sync, path) && FlushFileBuffers(h);
-  if (!written || Fails(TDiskOp::Rename, path)) {
+  if (h == INVALID_HANDLE_VALUE) {
+    NoteLastError();
+    return nullptr;
+  }
+  auto give_up = [&](DWORD error) -> std::unique_ptr<IFile> {
+    if (error != ERROR_SUCCESS) NoteError(error);
     CloseHandle(h);
     DeleteFileW(SystemPath(tempPath).c_str());
     return nullptr;
-  }
+  };
+  if (Fails(TDiskOp::Write, path)) return give_up(ERROR_SUCCESS);
+  if (!WriteAll(h, content.data(), content.size())) return give_up(GetLastError());
+  if (Fails(TDiskOp::Sync, path)) return give_up(ERROR_SUCCESS);
+  if (!FlushFileBuffers(h)) return give_up(GetLastError());
+  if (Fails(TDiskOp::Rename, path)) return give_up(ERROR_SUCCESS);
   if (!PutInPlace(h, tempPath, path)) return nullptr;
   if (h == INVALID_HANDLE_VALUE) {
     // Renamed by name: the sharing is taken again at once.
     h = CreateFileW(SystemPath(path).c_str(), DesiredAccess(access), ShareMode(share), nullptr, OPEN_EXISTING,
                     FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    if (h == INVALID_HANDLE_VALUE) {
+      NoteLastError();
+      return nullptr;
+    }
   }
   return std::make_unique<TWin32File>(*this, h, path);
 }
 
-bool TWin32Disk::Delete(const std::string& path) { return DeleteFileW(SystemPath(path).c_str()) != 0; }
+bool TWin32Disk::Delete(const std::string& path) {
+  ClearReason();
+  if (DeleteFileW(SystemPath(path).c_str())) return true;
+  NoteLastError();
+  return false;
+}
 
 bool TWin32Disk::CreateIfMissing(const std::string& path) {
+  ClearReason();
   if (Fails(TDiskOp::Create, path)) return false;
   const HANDLE h = CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
+  if (h == INVALID_HANDLE_VALUE) {
+    NoteLastError();
+    return false;
+  }
   CloseHandle(h);
   return true;
 }
 
 bool TWin32Disk::MakeFolder(const std::string& path) {
-  return !Fails(TDiskOp::Create, path) && CreateDirectoryW(SystemPath(path).c_str(), nullptr) != 0;
+  ClearReason();
+  if (Fails(TDiskOp::Create, path)) return false;
+  if (CreateDirectoryW(SystemPath(path).c_str(), nullptr)) return true;
+  NoteLastError();
+  return false;
 }
 
 // A name with no windows-1251 form is listed under a stand-in ('?' for the
-// characters it lacks) and marked, so the run can say why it skips it.
+// characters it lacks), and a name the ordinary calls cannot open as it is;
+// both carry their problem, so the run can say why it skips them.
 std::vector<TDirEntry> TWin32Disk::List(const std::string& folder, const std::string& suffix) {
   std::vector<TDirEntry> out;
   ForEachEntry(folder, [&](const std::wstring& wideName, const WIN32_FIND_DATAW& data) {
@@ -545,7 +684,7 @@ std::vector<TDirEntry> TWin32Disk::List(const std::string& folder, const std::st
     bool exact = true;
     TDirEntry e;
     e.name = Cp1251FromWide(wideName, &exact);
-    e.nameExact = exact;
+    e.nameProblem = exact ? WindowsNameProblem(wideName) : "it has no windows-1251 form";
     if (!suffix.empty() && !EndsWithNoCase(e.name, suffix)) return;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
       // A link counts when it leads to a regular file, with that file's time.
@@ -566,6 +705,7 @@ std::vector<TDirEntry> TWin32Disk::List(const std::string& folder, const std::st
 // since the last sync is flushed. Only a failed flush of a file that is
 // still there counts as lost data.
 bool TWin32Disk::SyncFileSystemOf(const std::string& path) {
+  ClearReason();
   if (Fails(TDiskOp::Sync, path)) return false;
   std::set<std::string> files;
   {
@@ -578,7 +718,10 @@ bool TWin32Disk::SyncFileSystemOf(const std::string& path) {
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) continue;
-    if (!FlushFileBuffers(h)) ok = false;
+    if (!FlushFileBuffers(h)) {
+      NoteLastError();
+      ok = false;
+    }
     CloseHandle(h);
   }
   return ok;
@@ -596,25 +739,64 @@ std::string TWin32Disk::CurrentFolder() {
 }
 
 bool TWin32Disk::CanList(const std::string& folder) {
-  return ForEachEntry(folder, [](const std::wstring&, const WIN32_FIND_DATAW&) {});
+  ClearReason();
+  if (ForEachEntry(folder, [](const std::wstring&, const WIN32_FIND_DATAW&) {})) return true;
+  NoteLastError();
+  return false;
 }
+
+// Windows decides write access by the folder's security, which only an
+// access check against the account's token can tell without writing.
+bool TWin32Disk::CanCreateIn(const std::string& folder) {
+  ClearReason();
+  const std::wstring wide = SystemPath(folder.empty() ? std::string(".") : folder);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    NoteLastError();
+    return false;
+  }
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    NoteReason("Not a directory");
+    return false;
+  }
+  // A handle asking for the right to add files is granted exactly when the
+  // account may create files there.
+  const HANDLE h = CreateFileW(wide.c_str(), FILE_ADD_FILE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    NoteLastError();
+    return false;
+  }
+  CloseHandle(h);
+  return true;
+}
+
+std::string TWin32Disk::FailureReason() { return tFailureReason; }
 
 // The lock file is opened itself, never through a link, and locked with a
 // byte-range lock: readers may open it, but only one holder can lock it.
 std::unique_ptr<ILock> TWin32Disk::TryLock(const std::string& path, bool& busy) {
+  ClearReason();
   busy = false;
   if (Fails(TDiskOp::Create, path)) return nullptr;
   const HANDLE h = CreateFileW(SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  if (h == INVALID_HANDLE_VALUE) {
+    NoteLastError();
+    return nullptr;
+  }
   if (StatOfHandle(h).kind != TFileKind::Regular || IsLink(h)) {
+    NoteReason("not a regular file");
     CloseHandle(h);
     return nullptr;
   }
   OVERLAPPED at {};
   if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
-    busy = GetLastError() == ERROR_LOCK_VIOLATION;
+    const DWORD error = GetLastError();
+    busy = error == ERROR_LOCK_VIOLATION;
+    if (busy) NoteReason("held by another process");
+    else NoteError(error);
     CloseHandle(h);
     return nullptr;
   }

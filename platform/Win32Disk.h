@@ -30,6 +30,8 @@ class TWin32Disk final : public IDisk {
   bool SyncFileSystemOf(const std::string& path) override;
   std::string CurrentFolder() override;
   bool CanList(const std::string& folder) override;
+  bool CanCreateIn(const std::string& folder) override;
+  std::string FailureReason() override;
   std::unique_ptr<ILock> TryLock(const std::string& path, bool& busy) override;
   int RemoveLeftoverTemporaries(const std::string& folder) override;
 
@@ -50,3 +52,8 @@ class TWin32Disk final : public IDisk {
 // UTF-16. exact is false when a character had no windows-1251 form.
 std::wstring WideFromCp1251(const std::string& bytes);
 std::string Cp1251FromWide(const std::wstring& wide, bool* exact = nullptr);
+// Why Windows refuses to open a file under name through the ordinary calls
+// ("" when it does not): a device name (CON, NUL, COM1, ...) with or without
+// an extension, or a final dot or blank, which the system drops. Such names
+// reach a Windows folder from other systems through a network share.
+std::string WindowsNameProblem(const std::wstring& name);

@@ -54,12 +54,20 @@ inline std::string FormatMessage(const std::string& pattern, const std::string& 
   return pattern;
 }
 
-inline EVarnoError EInOutError(const std::string& message) { return {TErrorKind::InOut, message}; }
-inline EVarnoError EFCreateError(const std::string& path) {
-  return {TErrorKind::FileCreate, FormatMessage("Cannot create file %s", path)};
+// A message followed by why it happened, when that is known:
+// "Cannot create file x.htm: Permission denied".
+inline std::string WithCause(const std::string& message, const std::string& cause) {
+  return cause.empty() ? message : message + ": " + cause;
 }
-inline EVarnoError EFOpenError(const std::string& path) {
-  return {TErrorKind::FileOpen, FormatMessage("Cannot open file %s", path)};
+
+inline EVarnoError EInOutError(const std::string& message, const std::string& cause = "") {
+  return {TErrorKind::InOut, WithCause(message, cause)};
+}
+inline EVarnoError EFCreateError(const std::string& path, const std::string& cause = "") {
+  return {TErrorKind::FileCreate, WithCause(FormatMessage("Cannot create file %s", path), cause)};
+}
+inline EVarnoError EFOpenError(const std::string& path, const std::string& cause = "") {
+  return {TErrorKind::FileOpen, WithCause(FormatMessage("Cannot open file %s", path), cause)};
 }
 inline EVarnoError EStringListError(const std::string& message) { return {TErrorKind::StringList, message}; }
 inline EVarnoError EZeroDivide() { return {TErrorKind::ZeroDivide, "Floating point division by zero"}; }

@@ -43,6 +43,15 @@ struct TSettings {
   int32_t TestMode = 0;
   // [LIMITS]: a report larger than this many megabytes is skipped.
   int32_t ReportSizeMB = 64;
+  // [HEALTH]: what the health page counts as needing a look.
+  int32_t StaleDays = 30;             // a record date older than this
+  std::string SmartWatched = "5,187,188,197,198";  // attributes whose raw value must stay 0
+  int32_t LowFreePercent = 10;        // a drive with less free space than this share
+  int32_t LowFreeMB = 1024;           // or than this many megabytes
+  std::string TplHealth;              // sh_health.txt (its line template beside it)
+  // [SOFTWARE]: 0 leaves out the software summary (svod7.htm), whose size
+  // grows with computers times titles; the software catalog takes its place.
+  int32_t SoftwareSummary = 1;
 
   // Command-line words.
   bool NoSoft = false;

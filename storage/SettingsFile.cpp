@@ -26,8 +26,9 @@ struct TSettingKey {
   bool Written;
 };
 
-constexpr TSettingKey Text(const char* section, const char* key, std::string TSettings::*field) {
-  return {section, key, field, nullptr, true};
+constexpr TSettingKey Text(const char* section, const char* key, std::string TSettings::*field,
+                           bool written = true) {
+  return {section, key, field, nullptr, written};
 }
 constexpr TSettingKey Number(const char* section, const char* key, int32_t TSettings::*field, bool written = true) {
   return {section, key, nullptr, field, written};
@@ -56,12 +57,19 @@ constexpr TSettingKey kSettingKeys[] = {
     Number("PERFOMANCE", "HDDm", &TSettings::HDDm),
     Number("HIDDEN", "TestMode", &TSettings::TestMode, false),
     Number("LIMITS", "ReportSizeMB", &TSettings::ReportSizeMB, false),
+    Number("HEALTH", "StaleDays", &TSettings::StaleDays, false),
+    Text("HEALTH", "SmartWatched", &TSettings::SmartWatched, false),
+    Number("HEALTH", "LowFreePercent", &TSettings::LowFreePercent, false),
+    Number("HEALTH", "LowFreeMB", &TSettings::LowFreeMB, false),
+    Number("SOFTWARE", "SummaryPage", &TSettings::SoftwareSummary, false),
 };
 
 const char* const kFirstRunSections[] = {"Hardware", "Windows_Devices", "Windows_Soft", "Windows_StartUp",
                                          "Internet", "Config_changes",  "S.M.A.R.T."};
+// The ranges do not overlap, so each address belongs to one of them (where
+// ranges overlap, the first line that holds an address names it).
 const char* const kDemoSubnets[] = {
-    "192.168.0.1-192.168.1.255=Department Name demo-1",
+    "192.168.0.1-192.168.0.255=Department Name demo-1",
     "192.168.1.1-192.168.18.255=Department Name demo-2",
     "192.168.19.1-192.168.255.255=Department Name demo-3",
 };
@@ -165,6 +173,8 @@ void DerivePaths(TSettings& s, std::string& missing) {
   DeriveFiles(s, kTemplateFiles, s.TemplatesDir, missing);
   for (int n = 6; n <= 10; ++n) s.TplSvod[n] = CheckFile(s.TemplatesDir + "/sh_svod" + IntToStr(n) + ".txt", missing);
   DeriveFiles(s, kReferenceFiles, s.BaseDir, missing);
+  // Not checked: a site without the health page's templates goes without it.
+  s.TplHealth = s.TemplatesDir + "/sh_health.txt";
   s.InputDir = s.FilesDir;
   s.ConfigsDir = s.WwwDir + "/configs";
   s.ImagesDir = s.WwwDir + "/images";

@@ -207,7 +207,7 @@ void TStringList::SetText(const std::string& text) {
 
 void TStringList::LoadFromFile(const std::string& path, IDisk& disk) {
   std::string content;
-  if (!ReadWholeFile(path, content, disk)) throw EFOpenError(path);
+  if (!ReadWholeFile(path, content, disk)) throw EFOpenError(path, FailureCause(path, disk));
   SetText(content);
 }
 
@@ -224,5 +224,5 @@ std::string TStringList::Text() const {
 }
 
 void TStringList::SaveToFile(const std::string& path, bool durable, IDisk& disk) const {
-  if (!WriteFileAtomic(path, Text(), durable, disk)) throw EFCreateError(path);
+  if (!WriteFileAtomic(path, Text(), durable, disk)) throw EFCreateError(path, FailureCause(path, disk));
 }

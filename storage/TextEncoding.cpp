@@ -193,3 +193,24 @@ std::optional<std::string> ToWindows1251(std::string_view text, TTextEncoding fr
   out.resize(written);
   return out;
 }
+
+std::optional<std::string> Windows1251ToUtf8(std::string_view text) {
+  TConverter converter("UTF-8", "WINDOWS-1251");
+  if (!converter.Opened()) return std::nullopt;
+  // A byte gives at most three bytes of UTF-8.
+  std::string out(text.size() * 3 + 4, '\0');
+  char* in = const_cast<char*>(text.data());  // iconv does not write its input
+  size_t inLeft = text.size();
+  char* outPos = out.data();
+  size_t outLeft = out.size();
+  while (inLeft > 0) {
+    if (iconv(converter.Get(), &in, &inLeft, &outPos, &outLeft) != static_cast<size_t>(-1)) break;
+    if (errno != EILSEQ) break;
+    *outPos++ = '?';
+    --outLeft;
+    ++in;
+    --inLeft;
+  }
+  out.resize(static_cast<size_t>(outPos - out.data()));
+  return out;
+}

@@ -38,3 +38,7 @@ const char* TextEncodingName(TTextEncoding encoding);
 // each become one "?". Windows1251 gives the text unchanged. No text when
 // the C library has no converter between the two encodings.
 std::optional<std::string> ToWindows1251(std::string_view text, TTextEncoding from);
+// A windows-1251 text in UTF-8, for files other programs read (exports). The
+// one byte without a character (0x98) becomes "?". No text when the C
+// library has no converter.
+std::optional<std::string> Windows1251ToUtf8(std::string_view text);

@@ -33,7 +33,7 @@ constexpr size_t kWriterBufferSize = 256 * 1024;
 }  // namespace
 
 TAtomicFileWriter::TAtomicFileWriter(const std::string& path, bool durable, IDisk& disk)
-    : path_(path), file_(disk.BeginAtomicWrite(path, durable)) {
+    : path_(path), disk_(disk), file_(disk.BeginAtomicWrite(path, durable)) {
   if (!file_) Fail();
   buffer_.reserve(kWriterBufferSize);
 }
@@ -64,9 +64,10 @@ void TAtomicFileWriter::Flush() {
 }
 
 void TAtomicFileWriter::Fail() {
+  const std::string cause = FailureCause(path_, disk_);
   file_.reset();
   buffer_.clear();
-  throw EFCreateError(path_);
+  throw EFCreateError(path_, cause);
 }
 
 bool ReplaceFileContent(THandle& handle, const std::string& path, const std::string& content, unsigned access,
@@ -204,3 +205,17 @@ std::string AbsolutePath(const std::string& path, IDisk& disk) {
 }
 
 bool FolderReadable(const std::string& folder, IDisk& disk) { return disk.CanList(folder); }
+
+bool FolderWritable(const std::string& folder, IDisk& disk) { return disk.CanCreateIn(folder); }
+
+// ---- Why a file operation failed ---------------------------------------------
+
+std::string FailureCause(const std::string& path, IDisk& disk) {
+  // The reason first: the look at the folder below is a call of its own.
+  const std::string reason = disk.FailureReason();
+  if (reason.empty()) return reason;
+  std::string folder = ExtractFilePath(path);
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (!folder.empty() && disk.Stat(folder).kind == TFileKind::Missing) return reason + "; create the folder " + folder;
+  return reason;
+}

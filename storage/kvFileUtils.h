@@ -47,6 +47,7 @@ class TAtomicFileWriter {
   [[noreturn]] void Fail();
 
   std::string path_;  // as given, for the error text
+  IDisk& disk_;       // for the failure's reason
   std::unique_ptr<IAtomicFile> file_;  // null once committed or failed
   std::string buffer_;
 };
@@ -112,3 +113,13 @@ std::string GetWinDir(IDisk& disk = RealDisk());
 std::string AbsolutePath(const std::string& path, IDisk& disk = RealDisk());
 // True when folder is a folder whose entries can be listed.
 bool FolderReadable(const std::string& folder, IDisk& disk = RealDisk());  // stands in for the Windows folder: the current folder
+// True when new files can be made in folder; nothing is written to find out.
+bool FolderWritable(const std::string& folder, IDisk& disk = RealDisk());
+
+// ---- Why a file operation failed -------------------------------------------
+// The cause of the failure the last call on disk reported for path, for the
+// end of an error message: the system's reason ("Permission denied"), and
+// what to do when the folder path lies in is missing ("No such file or
+// directory; create the folder /site/www/configs"). "" when the disk gave no
+// reason. Call it right after the call that failed.
+std::string FailureCause(const std::string& path, IDisk& disk = RealDisk());

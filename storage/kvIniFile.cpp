@@ -327,8 +327,9 @@ std::string TkvIniFile::Impl::LoadFile(const std::string& fileName, bool readOnl
   fileHandle = readOnly ? OpenFileHandle(fileName, faRead, fsShareReadWrite, fdOpenExisting, false, disk)
                         : OpenFileHandle(fileName, faReadWrite, fsShareRead, fdOpenAlways, false, disk);
   if (!IsRegularFileHandle(fileHandle)) {
+    const std::string cause = fileHandle ? "not a regular file" : FailureCause(fileName, disk);
     CloseFileHandle(fileHandle);
-    throw EInOutError(FormatMessage("Cannot open file %s", fileName));
+    throw EInOutError(FormatMessage("Cannot open file %s", fileName), cause);
   }
   std::string content;
   ReadToEnd(fileHandle, content);  // a read error ends the text like the end of the file

@@ -24,15 +24,15 @@ class AtomicWriterTest : public ScratchDirTest {
     return names;
   }
 
-  // Runs f, which must throw EFCreateError naming path.
+  // Runs f, which must throw EFCreateError naming path and the cause.
   template <typename F>
-  static void ExpectCreateError(const std::string& path, F&& f) {
+  static void ExpectCreateError(const std::string& path, const std::string& cause, F&& f) {
     try {
       f();
       ADD_FAILURE() << "no error";
     } catch (const EVarnoError& e) {
       EXPECT_EQ(e.ClassName(), "EFCreateError");
-      EXPECT_EQ(e.Message(), "Cannot create file " + path);
+      EXPECT_EQ(e.Message(), "Cannot create file " + path + ": " + cause);
     }
   }
 
@@ -94,7 +94,8 @@ TEST_F(AtomicWriterTest, AWriterDroppedWithoutCommitLeavesTheFileAsItWas) {
 
 TEST_F(AtomicWriterTest, AFileThatCannotBeCreatedFailsWithTheCreateError) {
   const std::string inMissingFolder = Path("missing/page.htm");
-  ExpectCreateError(inMissingFolder, [&] { TAtomicFileWriter out(inMissingFolder, false); });
+  ExpectCreateError(inMissingFolder, "No such file or directory; create the folder " + Path("missing"),
+                    [&] { TAtomicFileWriter out(inMissingFolder, false); });
 
   // A handle on the page that lets others only read does not stop the
   // replacement: a reader must not be able to block a run.
@@ -111,7 +112,7 @@ TEST_F(AtomicWriterTest, AFileThatCannotBeCreatedFailsWithTheCreateError) {
 
   // The folder is a name that a file cannot replace.
   fs::create_directory(Path("folder.htm"));
-  ExpectCreateError(Path("folder.htm"), [&] {
+  ExpectCreateError(Path("folder.htm"), "Is a directory", [&] {
     TAtomicFileWriter out(Path("folder.htm"), false);
     out.Append("x");
     out.Commit();
@@ -123,7 +124,7 @@ TEST_F(AtomicWriterTest, AFileThatCannotBeCreatedFailsWithTheCreateError) {
 TEST_F(AtomicWriterTest, AFailedWriteThrowsAndRemovesTheUnfinishedFile) {
   SKIP_UNLESS_POSIX("a process's file size limit stands for the full disk");
   const std::string path = Write("page.htm", "old");
-  ExpectCreateError(path, [&] {
+  ExpectCreateError(path, "File too large", [&] {
     TFileSizeLimit limit(64 * 1024);
     ASSERT_TRUE(limit.Ok());
     TAtomicFileWriter out(path, false);

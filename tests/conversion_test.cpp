@@ -206,7 +206,8 @@ TEST_F(ConversionTest, StateFileHeldByAnotherRunStopsTheConversion) {
   const auto failure = ConvertFailing();
   ASSERT_TRUE(failure) << "another run holds the site";
   EXPECT_EQ(failure->ClassName, "EInOutError");
-  EXPECT_EQ(failure->Message, "Cannot open file " + StatePath() + ": another run of varno_w holds it");
+  EXPECT_EQ(failure->Message, "Cannot open file " + StatePath() +
+                                  ": another run of varno_w holds it; start this one again when that run has ended");
   EXPECT_EQ(failure->Step, "StartProcess");
   EXPECT_TRUE(ConfigFiles().empty());
   EXPECT_EQ(ReadBytes(StatePath()), state);

@@ -145,7 +145,8 @@ TEST_F(FormTest, UnreadableSettingsReachTheLastResortHandler) {
   EXPECT_EQ(Run(), kExitErrorHandled);
   ASSERT_EQ(platform->Exceptions.size(), 1u);
   EXPECT_EQ(platform->Exceptions[0],
-            " v.1.07.0, ProcName:ReadSetup, Message:\r\nCannot open file " + (dir / "varno_w.ini"));
+            " v.1.07.0, ProcName:ReadSetup, Message:\r\nCannot open file " + (dir / "varno_w.ini") +
+                ": it is a folder, not a file");
 }
 
 }  // namespace

@@ -334,7 +334,7 @@ TEST_F(IniTest, SecondWritableDocumentFailsWhileReadOnlyOnesStillLoad) {
       FAIL() << "a second writable document loaded";
     } catch (const EVarnoError& e) {
       EXPECT_EQ(e.ClassName(), "EInOutError");
-      EXPECT_EQ(e.Message(), "Cannot open file " + path);
+      EXPECT_EQ(e.Message(), "Cannot open file " + path + ": in use, and its holder does not share it");
     }
     TkvIniFile reader(path, true);
     EXPECT_EQ(reader.ReadString("S", "k", ""), "v");
@@ -460,7 +460,7 @@ TEST_F(IniTest, UnreadableFileRaisesCannotOpen) {
     FAIL() << "an unreadable file loaded";
   } catch (const EVarnoError& e) {
     EXPECT_EQ(e.ClassName(), "EInOutError");
-    EXPECT_EQ(e.Message(), "Cannot open file " + path);
+    EXPECT_EQ(e.Message(), "Cannot open file " + path + ": Permission denied");
   }
 }
 

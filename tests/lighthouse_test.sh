@@ -10,6 +10,7 @@
 #                                   Chromium, node or Lighthouse is missing
 #   lighthouse_test.sh --install    install the pinned Lighthouse into the
 #                                   cache folder (needs npm and the registry)
+#                                   unless it is there already
 #
 # The cache folder is $VARNO_LIGHTHOUSE_CACHE, else ~/.cache/varno-lighthouse.
 # The JSON reports are kept in $LIGHTHOUSE_REPORTS when that is set.
@@ -25,9 +26,14 @@ PAGES=(
   configs/svod8.htm  # a summary page (processors)
   configs/usvod1.htm # a user summary page (printers)
   configs/BUH-01.htm # a computer page with every kind of report section
+  configs/health.htm # the health page
 )
 
 if [ "${1:-}" = --install ]; then
+  if [ -f "$CACHE/node_modules/lighthouse/package.json" ]; then
+    echo "Lighthouse $LIGHTHOUSE_VERSION is in $CACHE already"
+    exit 0
+  fi
   command -v npm >/dev/null || { echo "npm is missing"; exit 1; }
   mkdir -p "$CACHE"
   npm install --prefix "$CACHE" --no-audit --no-fund --loglevel=error "lighthouse@$LIGHTHOUSE_VERSION" || exit 1

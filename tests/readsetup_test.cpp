@@ -165,9 +165,12 @@ TEST_F(ReadSetupTest, CommandLineWords) {
       {{}, false, false},
       {{"/nosoft", "-AllFiles"}, true, true},
       {{"NOSOFTWARE"}, true, false},
-      {{"x", "--allfiles=yes"}, false, true},
       {{"nosoft+allfiles"}, true, true},
       {{"NO-SOFT", "ALL_FILES"}, false, false},
+      // An argument beginning with "--" is an option, never searched for words;
+      // after a lone "--" every argument is a word again.
+      {{"x", "--allfiles=yes", "--nosoft-extra"}, false, false},
+      {{"--", "--allfiles", "-nosoft"}, true, true},
   };
   for (const Case& c : cases) {
     TTempDir caseDir;

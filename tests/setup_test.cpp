@@ -172,7 +172,7 @@ TEST_F(SetupFormTest, SettingsPathThatIsAFolderCannotBeOpened) {
     FAIL() << "no error";
   } catch (const EVarnoError& e) {
     EXPECT_EQ(e.ClassName(), "EInOutError");
-    EXPECT_EQ(e.Message(), "Cannot open file " + Ini());
+    EXPECT_EQ(e.Message(), "Cannot open file " + Ini() + ": it is a folder, not a file");
   }
 }
 
@@ -219,7 +219,7 @@ TEST_F(SetupFormTest, FirstRunFileLayout) {
       "6=S.M.A.R.T.",
       "",
       "[IP_SUBNETS]",
-      "192.168.0.1-192.168.1.255=Department Name demo-1",
+      "192.168.0.1-192.168.0.255=Department Name demo-1",
       "192.168.1.1-192.168.18.255=Department Name demo-2",
       "192.168.19.1-192.168.255.255=Department Name demo-3",
       "",

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the program and converts the bundled demo site into demo/.
+# Installs what the program needs (tools/deps.sh program: apt, through sudo
+# when not root), builds the program alone and converts the bundled demo site
+# into demo/.
 #
 # demo/ is laid out as a first run leaves it beside the program: the program
 # itself, templates/, varno_BASE/ (reference lists), input/ (report files),
@@ -37,8 +39,11 @@ if [ "${1:-}" = "--write-ini" ]; then
 fi
 
 cd "$ROOT"
-cmake -S . -B build
-cmake --build build -j"$(nproc)"
+bash tools/deps.sh program
+# The configure log goes away; what it says to a person (no FLTK, no
+# GoogleTest) and every error stay on the terminal.
+cmake -S . -B build >/dev/null
+cmake --build build -j"$(nproc)" --target varno_w
 
 DEMO="$ROOT/demo"
 mkdir -p "$DEMO"
@@ -60,6 +65,6 @@ status=0
 pages=$(find "$DEMO/www/configs" -name '*.htm' | wc -l)
 echo
 echo "varno_w finished with exit status $status and wrote $pages pages."
-echo "Site index: $DEMO/www/index.htm"
+echo "Site index: $DEMO/www/index.htm (open file://$DEMO/www/index.htm in a browser)"
 echo "Pages:      $DEMO/www/configs/"
 exit "$status"

@@ -479,6 +479,12 @@ BAD_MAC = dict(file="TEST-NOMAC", name="ТЕСТ", inv="999", date="1.1.2010", o
                bios="unknown", mem="256", hdd="40000", mhz="1000", cpu="cel_1300",
                drives=["C: NTFS 37.2 Gb"], board=("Test", "Test"), devices=[], win_devices=[], soft=[])
 
+# A second computer of the lab whose report carries the adapter address of
+# LAB-02 (a cloned network card, or a disk image copied to another machine):
+# the health page lists such clashes.
+COMPUTERS.append(dict(next(pc for pc in COMPUTERS if pc["file"] == "LAB-02"),
+                      file="LAB-03", name="ЛАБ-03", inv="300045", date="3.2.2019", ip="192.168.5.42"))
+
 NOTE = ["Каталог отчётов Kestrin.",
         "Этот файл - не отчёт: в нём нет раздела [Info], и конвертер его пропускает.",
         "This file is not a report: it has no [Info] section, so the converter skips it."]

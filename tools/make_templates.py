@@ -61,6 +61,10 @@ h1 .inv{font-weight:normal;font-size:15px;color:#4a5a6a;margin-left:8px;white-sp
 h2.band{font-size:13px;margin:0;padding:4px 8px;background:#2f4a66;color:#fff;font-weight:normal}
 p.intro{margin:0 0 10px;color:#4a5a6a}
 p.total{margin:10px 0 0;font-weight:bold;color:#22384f}
+p.filter input{font:inherit;padding:3px 6px;border:1px solid #5b6b7c;border-radius:3px;min-width:16em;max-width:100%}
+p.jump a{display:inline-block;min-width:1.6em;margin:0 2px 4px 0;text-align:center}
+ul.results{padding-left:1.2em}
+ul.results .kind{color:#4a5866;font-size:12px}
 .scroll{overflow-x:auto;max-width:100%}
 table{border-collapse:collapse}
 td{overflow-wrap:break-word}
@@ -119,20 +123,24 @@ PAGES = [
     ("sort1.htm", "Name", "n1"), ("sort2.htm", "User", "n2"),
     ("sort3.htm", "Date", "n3"), ("sort4.htm", "IP", "n4"),
     ("sort5.htm", "MAC", "n5"),
-    ("svod6.htm", "Record dates", "n6"), ("svod7.htm", "Software", "n7"),
+    ("svod6.htm", "Record dates", "n6"), ("soft.htm", "Software", "n7"),
     ("svod8.htm", "Processors", "n8"), ("svod9.htm", "Memory", "n9"),
     ("svod10.htm", "Subnets", "n10"),
     ("usvod1.htm", "Printers", "n11"), ("usvod2.htm", "Systems", "n12"),
+    ("health.htm", "Health", "n13"), ("search.htm", "Search", "n14"),
 ]
-GROUPS = [("Sorted by", PAGES[0:5]), ("Summaries", PAGES[5:10]), ("User summaries", PAGES[10:12])]
+GROUPS = [("Sorted by", PAGES[0:5]), ("Summaries", PAGES[5:10]), ("User summaries", PAGES[10:12]),
+          ("Tools", PAGES[12:14])]
 
 
-def nav(root: str, current: str = "") -> list:
+def nav(root: str, current: str = "", pages: str = None) -> list:
     """The navigation bar; root leads from the page to the site's root
-    ("../" from the pages of configs/). The five sort pages share one
-    template, so theirs is marked by the body's class instead."""
+    ("../" from the pages of configs/), pages to the configs folder. The
+    five sort pages share one template, so theirs is marked by the body's
+    class instead."""
     index_mark = ' class="cur" aria-current="page"' if current == "index.htm" else ""
-    pages = "" if root else "configs/"
+    if pages is None:
+        pages = "" if root else "configs/"
     lines = ['<nav id="nav" aria-label="Pages">',
              f'<a href="{root}index.htm"{index_mark}><img src="{root}images/logo_s.gif" width="16" height="16"'
              ' alt=""> Index</a>']
@@ -146,10 +154,17 @@ def nav(root: str, current: str = "") -> list:
     return lines
 
 
-def head(title: str, root: str, body_class: str = "") -> list:
+def head(title: str, root: str, body_class: str = "", scripts: tuple = ()) -> list:
+    """The head; scripts are the site's own, run after the page is read
+    (the pages work without them)."""
     body = f'<body id="top" class="{body_class}">' if body_class else '<body id="top">'
     return [DOCTYPE, f'<html lang="{LANG}">', "<head>", *META, f"<title>{title}</title>",
-            f'<link rel="icon" href="{root}favicon.ico">', *STYLE.splitlines(), "</head>", body]
+            f'<link rel="icon" href="{root}favicon.ico">', *STYLE.splitlines(),
+            *[f'<script src="{s}" defer></script>' for s in scripts], "</head>", body]
+
+
+# The filter box of the list pages (www/filter.js).
+FILTER = ("../filter.js",)
 
 
 def write(name: str, lines: list, folder: Path = None) -> None:
@@ -238,7 +253,7 @@ def sort_pages() -> None:
     entry = ('<td class="k"><a href="{<FileName>}.htm" title="{<sortHint>}">{<SortText>}</a></td>'
              '<td><a href="{<FileName>}.htm">{<SubSortText>}</a></td><td class="hint">{<sortHint>}</td></tr>')
     write("sh_sort.txt", [
-        *head("Computers by {<SortName>}", "../", "{<SortImg>}"),
+        *head("Computers by {<SortName>}", "../", "{<SortImg>}", FILTER),
         *nav("../"),
         '<main id="main">',
         '<h1><img src="../images/{<SortImg>}.gif" width="16" height="16" alt="">Computers by {<SortName>}</h1>',
@@ -326,7 +341,7 @@ def summary(stem: str, href: str, picture: str, title: str, intro: str, heading:
             columns: list, row: str) -> None:
     # Lines after the "{<SortData>}" line get "{<aSum>}" and "{<Sign>}".
     write(stem + ".txt", [
-        *head(title, "../"),
+        *head(title, "../", scripts=FILTER),
         *nav("../", href),
         '<main id="main">',
         f'<h1><img src="../images/{picture}.gif" width="16" height="16" alt="">{title}</h1>',
@@ -360,6 +375,107 @@ def summary_pages() -> None:
                 "Distinct items", columns, row)
 
 
+# ------------------------------------------------------------------ health page
+
+# key of the block (its count and rows tags), heading, column titles; the
+# row line of each block is the line of sh_health_l.txt at its place.
+HEALTH_BLOCKS = [
+    ("skipped", "Reports skipped in this run", ["Report", "Reason"]),
+    ("stale", "Computers that stopped reporting", ["Computer", "User", "IP address", "Record date", "Days"]),
+    ("smart", "Disks with S.M.A.R.T. warnings", ["Computer", "Disk", "Attribute", "Raw value"]),
+    ("drives", "Drives nearly full", ["Computer", "Drive"]),
+    ("macs", "MAC addresses in reports of different computers", ["MAC address", "Computers"]),
+    ("names", "Computer names in several reports", ["Name", "Reports"]),
+]
+
+
+def health_page() -> None:
+    lines = [*head("Health", "../"), *nav("../", "health.htm"), '<main id="main">',
+             '<h1><img src="../images/smart_.gif" width="16" height="16" alt="">What needs a look</h1>',
+             '<p class="intro">Made with the lists; a record date counts as old after {<StaleDays>} days.</p>',
+             '<table class="list"><tr><th scope="col">Finding</th><th scope="col">Count</th></tr>']
+    for key, heading, _ in HEALTH_BLOCKS:
+        lines.append(f'<tr><td><a href="#{key}">{heading}</a></td><td>{{<Count_{key}>}}</td></tr>')
+    lines += ['</table>',
+              '<p>The inventory for other programs: <a href="computers.csv">computers.csv</a>,'
+              ' <a href="software.csv">software.csv</a>, <a href="computers.json">computers.json</a>.</p>']
+    for key, heading, columns in HEALTH_BLOCKS:
+        header = "".join(f'<th scope="col">{c}</th>' for c in columns)
+        lines += [f'<h2 id="{key}">{heading} ({{<Count_{key}>}})</h2>',
+                  '<div class="scroll"><table class="list">', f'<tr>{header}</tr>',
+                  f'{{<Rows_{key}>}}', '</table></div>']
+    lines += ['</main>', '<footer class="foot">{<Sign>}</footer>', '</body>', '</html>']
+    write("sh_health.txt", lines)
+    rows = []
+    for _, _, columns in HEALTH_BLOCKS:
+        rows.append("<tr>" + "".join(f"<td>{{<F{n}>}}</td>" for n in range(1, len(columns) + 1)) + "</tr>")
+    rows.append('<tr><td colspan="5" class="hint">Nothing found.</td></tr>')
+    write("sh_health_l.txt", rows)
+
+
+# --------------------------------------------------------- software and search
+
+def software_pages() -> None:
+    write("sh_soft.txt", [
+        *head("Software catalog", "../", scripts=FILTER),
+        *nav("../", "soft.htm"),
+        '<main id="main">',
+        '<h1><img src="../images/windows_soft.gif" width="16" height="16" alt="">Software catalog</h1>',
+        '<p class="intro">Every program title once, with the number of computers that have it.'
+        ' Titles that differ only in letter case are one title, in the spelling met first.'
+        ' The <a href="svod7.htm">software summary</a> lists them all on one page.</p>',
+        '<p class="jump">{<Letters>}</p>',
+        '{<SoftData>}',
+        '<p class="total">Titles: {<aSum>}</p>',
+        '</main>',
+        '<footer class="foot">{<Sign>}</footer>',
+        '</body>',
+        '</html>',
+    ])
+    write("sh_soft_l.txt", [
+        '<div class="grp" id="{<LetterId>}"><h2>{<Letter>}</h2><div class="scroll"><table class="list">'
+        '<tr><th scope="col">Title</th><th scope="col">Computers</th></tr>',
+        '<tr><td><a href="{<TitlePage>}">{<Title>}</a></td><td>{<Count>}</td></tr>',
+        '</table></div></div>',
+        '<a href="#{<LetterId>}">{<Letter>}</a> ',
+    ])
+    # A title's page lives in configs/soft/.
+    write("sh_softtitle.txt", [
+        *head("{<Title>}", "../../", scripts=("../../filter.js",)),
+        *nav("../../", "", "../"),
+        '<main id="main">',
+        '<h1><img src="../../images/windows_soft.gif" width="16" height="16" alt="">{<Title>}</h1>',
+        '<p class="intro">Installed on {<Count>} computers. <a href="../soft.htm">All titles</a></p>',
+        '<div class="scroll"><table class="list">',
+        '<tr><th scope="col">Computer</th><th scope="col">Inventory number</th>'
+        '<th scope="col">User and notes</th><th scope="col">Record date</th></tr>',
+        '{<SoftData>}',
+        '</table></div>',
+        '</main>',
+        '<footer class="foot">{<Sign>}</footer>',
+        '</body>',
+        '</html>',
+    ])
+    write("sh_softtitle_l.txt", [
+        '<tr><td><a href="../{<F2>}.htm">{<F1>}</a></td><td>{<F3>}</td><td>{<F4>}</td><td>{<F5>}</td></tr>',
+    ])
+    write("sh_search.txt", [
+        *head("Search", "../", scripts=("../search.js", "search-index.js")),
+        *nav("../", "search.htm"),
+        '<main id="main">',
+        '<h1><img src="../images/m_computer.gif" width="16" height="16" alt="">Search</h1>',
+        '<p class="intro">Computer names, users, IP and MAC addresses, inventory numbers and software titles.</p>',
+        '<noscript><p>The search needs scripts; the lists of the site work without them.</p></noscript>',
+        '<p class="filter"><label for="q">Find</label> <input type="search" id="q" autocomplete="off"></p>',
+        '<p id="count" aria-live="polite"></p>',
+        '<ul id="results" class="results"></ul>',
+        '</main>',
+        '<footer class="foot">{<Sign>}</footer>',
+        '</body>',
+        '</html>',
+    ])
+
+
 # ------------------------------------------------------------------- index page
 
 INDEX_ENTRIES = [
@@ -380,6 +496,16 @@ INDEX_ENTRIES = [
     ("User summaries", [
         ("usvod1.htm", "printer", "Printers", "network and local printers of every computer"),
         ("usvod2.htm", "windows_soft", "Operating systems", "computers by Windows version"),
+    ]),
+    ("Software and search", [
+        ("soft.htm", "windows_soft", "Software catalog", "every program title once, with a page of its computers"),
+        ("search.htm", "m_computer", "Search", "computers, users, addresses, inventory numbers and titles"),
+    ]),
+    ("Health and exports", [
+        ("health.htm", "smart_", "Health", "reports skipped, computers gone quiet, failing disks, full drives"),
+        ("computers.csv", "default", "computers.csv", "every computer, one row each, for a spreadsheet"),
+        ("software.csv", "windows_soft", "software.csv", "every program title of every computer"),
+        ("computers.json", "default", "computers.json", "every computer with its software and findings"),
     ]),
 ]
 
@@ -408,6 +534,8 @@ def main() -> int:
     computer_page()
     sort_pages()
     summary_pages()
+    health_page()
+    software_pages()
     index_page()
     print(f"templates written to {OUT}, index page to {INDEX}")
     return 0

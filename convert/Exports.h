@@ -1,0 +1,23 @@
+#pragma once
+// The inventory for spreadsheets and scripts, written beside the list pages
+// whenever they are made: computers.csv (a row per computer), software.csv (a
+// row per computer and title), both RFC 4180 in UTF-8 with a byte-order mark,
+// and computers.json (UTF-8: the same fields, the software titles and the
+// health findings of each computer). Values are the reports' own texts,
+// converted from windows-1251 and quoted for their format.
+#include <string>
+#include <vector>
+
+#include "convert/HealthPage.h"
+#include "page/RunLists.h"
+
+// Writes the three files into folder; throws EFCreateError when one cannot
+// be written. The number of files written.
+int WriteExports(const std::string& folder, const TRunLists& lists, const THealthFindings& health);
+
+// One CSV field: quoted (quotes doubled) when it holds a comma, a quote, a
+// line end, or blanks at an end.
+std::string CsvField(const std::string& utf8);
+// One JSON string, quotes included: quote, backslash and control characters
+// escaped.
+std::string JsonString(const std::string& utf8);

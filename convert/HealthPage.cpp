@@ -1,0 +1,218 @@
+#include "convert/HealthPage.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "convert/SortPages.h"
+#include "page/PageBuilder.h"
+#include "platform/Platform.h"
+#include "storage/CaseFold.h"
+#include "storage/kvFileUtils.h"
+#include "storage/kvStrUtils.h"
+#include "template/Primitives.h"
+
+namespace {
+
+// The roles of the lines of sh_health_l.txt: one row line per block, then
+// the line a block without rows shows.
+enum TRowLine { rlSkipped, rlStale, rlSmart, rlDrive, rlSharedMac, rlSharedName, rlNone, kRowLines };
+
+struct TBlock {
+  const char* Key;  // {<Count_KEY>}, {<Rows_KEY>}
+  TRowLine Row;
+};
+constexpr TBlock kBlocks[] = {{"skipped", rlSkipped}, {"stale", rlStale},         {"smart", rlSmart},
+                              {"drives", rlDrive},    {"macs", rlSharedMac},      {"names", rlSharedName}};
+
+long long DaysFromCivil(long long y, unsigned m, unsigned d) {
+  // Days of the proleptic Gregorian calendar, as the C++ chrono library counts them.
+  y -= m <= 2;
+  const long long era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+// The number at text[pos..] and where it ends; false without one.
+bool NumberAt(const std::string& text, size_t& pos, double& value) {
+  const size_t start = pos;
+  while (pos < text.size() && ((text[pos] >= '0' && text[pos] <= '9') || text[pos] == '.' || text[pos] == ',')) ++pos;
+  if (pos == start) return false;
+  std::string digits = text.substr(start, pos - start);
+  std::replace(digits.begin(), digits.end(), ',', '.');
+  char* end = nullptr;
+  value = std::strtod(digits.c_str(), &end);
+  return end && *end == '\0';
+}
+
+// Megabytes of "N Gb" / "N Mb" / "N Tb" / "N Kb" starting at pos.
+bool SizeAt(const std::string& text, size_t pos, double& mb) {
+  double value = 0;
+  if (!NumberAt(text, pos, value)) return false;
+  while (pos < text.size() && text[pos] == ' ') ++pos;
+  const std::string unit = LowerCaseAscii(text.substr(pos, 2));
+  if (unit == "kb") mb = value / 1024;
+  else if (unit == "mb") mb = value;
+  else if (unit == "gb") mb = value * 1024;
+  else if (unit == "tb") mb = value * 1024 * 1024;
+  else return false;
+  return true;
+}
+
+std::string Link(const TComputerFacts& c) { return UrlPathSegment(ComputerPageBase(c.File)) + ".htm"; }
+
+std::string LinkedName(const TComputerFacts& c) {
+  return "<a href=\"" + Link(c) + "\">" + EscapeRaw(c.Name.empty() ? c.File : c.Name) + "</a>";
+}
+
+std::string LinkedList(const std::vector<size_t>& computers, const std::vector<TComputerFacts>& all) {
+  std::string out;
+  for (size_t i : computers) out += (out.empty() ? "" : ", ") + LinkedName(all[i]);
+  return out;
+}
+
+std::string Fill(std::string line, const std::vector<std::pair<const char*, std::string>>& tags) {
+  for (const auto& [tag, value] : tags) line = Replace(line, tag, value);
+  return line;
+}
+
+}  // namespace
+
+bool RecordDateDays(const std::string& text, long long& days) {
+  int day = 0, month = 0, year = 0;
+  char tail = 0;
+  if (std::sscanf(text.c_str(), "%d.%d.%d%c", &day, &month, &year, &tail) < 3) return false;
+  if (day < 1 || day > 31 || month < 1 || month > 12 || year < 1900 || year > 9999) return false;
+  days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+  return true;
+}
+
+bool DriveSpace(const std::string& text, double& sizeMB, double& freeMB) {
+  const std::string lower = LowerCaseAscii(text);
+  const size_t freeAt = lower.find("free");
+  if (freeAt == std::string::npos) return false;
+  bool haveSize = false;
+  for (size_t p = 0; p < freeAt && !haveSize; ++p)
+    if (text[p] >= '0' && text[p] <= '9' && (p == 0 || text[p - 1] == ' ')) haveSize = SizeAt(text, p, sizeMB);
+  size_t p = freeAt + 4;
+  while (p < text.size() && text[p] == ' ') ++p;
+  return haveSize && SizeAt(text, p, freeMB);
+}
+
+std::vector<std::pair<std::string, std::string>> THealthFindings::Of(size_t computer,
+                                                                      const std::vector<TComputerFacts>& all) const {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const TStale& s : Stale)
+    if (s.Computer == computer) out.emplace_back("stale", "no report for " + std::to_string(s.Days) + " days");
+  for (const TSmart& s : Smart)
+    if (s.Computer == computer)
+      out.emplace_back("smart", "HDD" + std::to_string(s.Finding.Disk) + " attribute " +
+                                    std::to_string(s.Finding.Attribute) + " " + s.Finding.Name + ": raw " +
+                                    s.Finding.Raw);
+  for (const TDrive& d : LowDrives)
+    if (d.Computer == computer) out.emplace_back("drive", d.Drive);
+  for (const TShared& s : SharedMacs)
+    if (std::find(s.Computers.begin(), s.Computers.end(), computer) != s.Computers.end())
+      out.emplace_back("sharedMac", "MAC address " + s.Value + " also in other reports");
+  for (const TShared& s : SharedNames)
+    if (std::find(s.Computers.begin(), s.Computers.end(), computer) != s.Computers.end())
+      out.emplace_back("sharedName", "name " + s.Value + " also in other reports");
+  (void)all;
+  return out;
+}
+
+THealthFindings FindHealth(const TSettings& settings, const std::vector<TComputerFacts>& computers,
+                           const std::vector<TSkippedReport>& skipped, const TLocalTime& today) {
+  THealthFindings h;
+  h.Skipped = skipped;
+  const long long now = DaysFromCivil(today.year, static_cast<unsigned>(today.month), static_cast<unsigned>(today.day));
+  std::map<std::string, std::vector<size_t>> byMac, byName;
+  for (size_t i = 0; i < computers.size(); ++i) {
+    const TComputerFacts& c = computers[i];
+    long long days = 0;
+    if (RecordDateDays(c.RecordDate, days) && now - days > settings.StaleDays) h.Stale.push_back({i, now - days});
+    for (const TSmartFinding& f : c.Smart) h.Smart.push_back({i, f});
+    for (const std::string& drive : c.Drives) {
+      double size = 0, free = 0;
+      if (!DriveSpace(drive, size, free) || size <= 0) continue;
+      if (free * 100 < size * settings.LowFreePercent || free < settings.LowFreeMB) h.LowDrives.push_back({i, drive});
+    }
+    if (!c.MAC.empty()) byMac[Folded(c.MAC)].push_back(i);
+    if (!c.Name.empty()) byName[Folded(c.Name)].push_back(i);
+  }
+  std::stable_sort(h.Stale.begin(), h.Stale.end(), [](const auto& a, const auto& b) { return a.Days > b.Days; });
+  for (const auto& [mac, list] : byMac) {
+    // Only reports of different computers: the same computer twice is a
+    // copy of its report, not a clash.
+    std::map<std::string, int> names;
+    for (size_t i : list) ++names[Folded(computers[i].Name)];
+    if (names.size() > 1) h.SharedMacs.push_back({computers[list.front()].MAC, list});
+  }
+  for (const auto& [name, list] : byName)
+    if (list.size() > 1) h.SharedNames.push_back({computers[list.front()].Name, list});
+  return h;
+}
+
+bool WriteHealthPage(TListPagesRun& run, const THealthFindings& h, const std::vector<TComputerFacts>& all) {
+  const std::string& pageTemplate = run.Settings.TplHealth;
+  const std::string lineTemplate = ChangeFileExt(pageTemplate, "_l.txt");
+  if (!FileExists(pageTemplate) || !FileExists(lineTemplate)) {
+    run.Observer.Log("Health page skipped: no templates " + pageTemplate);
+    return false;
+  }
+  run.ProcName = "Health";
+  TStringList page, lines;
+  page.LoadFromFile(pageTemplate);
+  lines.LoadFromFile(lineTemplate);
+  const auto row = [&](TRowLine role) -> const std::string& { return lines[role]; };
+  (void)row(static_cast<TRowLine>(kRowLines - 1));  // a short line template fails here, before any writing
+
+  // Every block's rows, filled from its row line.
+  std::vector<std::string> rows[std::size(kBlocks)];
+  for (const TSkippedReport& s : h.Skipped) {
+    std::string name = EscapeRaw(s.Name);
+    if (FileExists(run.Settings.ConfigsDir + "/" + ComputerPageBase(s.Name) + ".htm"))
+      name = "<a href=\"" + UrlPathSegment(ComputerPageBase(s.Name)) + ".htm\">" + name + "</a>";
+    rows[0].push_back(Fill(row(rlSkipped), {{"{<F1>}", name}, {"{<F2>}", EscapeRaw(s.Reason)}}));
+  }
+  for (const auto& s : h.Stale) {
+    const TComputerFacts& c = all[s.Computer];
+    rows[1].push_back(Fill(row(rlStale), {{"{<F1>}", LinkedName(c)}, {"{<F2>}", EscapeRaw(c.User)},
+                                          {"{<F3>}", EscapeRaw(c.IP)}, {"{<F4>}", EscapeRaw(c.RecordDate)},
+                                          {"{<F5>}", std::to_string(s.Days)}}));
+  }
+  for (const auto& s : h.Smart) {
+    const TSmartFinding& f = s.Finding;
+    rows[2].push_back(Fill(row(rlSmart), {{"{<F1>}", LinkedName(all[s.Computer])},
+                                          {"{<F2>}", "HDD" + std::to_string(f.Disk) + " " + EscapeRaw(f.DiskInfo)},
+                                          {"{<F3>}", std::to_string(f.Attribute) + " " + EscapeRaw(f.Name)},
+                                          {"{<F4>}", EscapeRaw(f.Raw)}}));
+  }
+  for (const auto& d : h.LowDrives)
+    rows[3].push_back(Fill(row(rlDrive), {{"{<F1>}", LinkedName(all[d.Computer])}, {"{<F2>}", EscapeRaw(d.Drive)}}));
+  for (const auto& s : h.SharedMacs)
+    rows[4].push_back(Fill(row(rlSharedMac), {{"{<F1>}", EscapeRaw(s.Value)}, {"{<F2>}", LinkedList(s.Computers, all)}}));
+  for (const auto& s : h.SharedNames)
+    rows[5].push_back(Fill(row(rlSharedName), {{"{<F1>}", EscapeRaw(s.Value)}, {"{<F2>}", LinkedList(s.Computers, all)}}));
+
+  TAtomicFileWriter out(run.Settings.ConfigsDir + "/health.htm", false);
+  for (const std::string& t : page) {
+    bool rowsLine = false;
+    for (size_t b = 0; b < std::size(kBlocks) && !rowsLine; ++b) {
+      if (t.find(std::string("{<Rows_") + kBlocks[b].Key + ">}") == std::string::npos) continue;
+      rowsLine = true;
+      if (rows[b].empty()) out.Append(row(rlNone));
+      for (const std::string& r : rows[b]) out.Append(r);
+    }
+    if (rowsLine) continue;
+    std::string line = Replace(t, "{<StaleDays>}", std::to_string(run.Settings.StaleDays));
+    for (size_t b = 0; b < std::size(kBlocks); ++b)
+      line = Replace(line, std::string("{<Count_") + kBlocks[b].Key + ">}", std::to_string(rows[b].size()));
+    out.Append(TkvSign(line, run.Credit));
+  }
+  out.Commit();
+  ++run.PagesWritten;
+  return true;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The health page: what needs a look today. Reports skipped in this run,
+// computers that stopped reporting, disks with S.M.A.R.T. warnings, drives
+// that are nearly full, and addresses or names that several reports share.
+// Made from its own templates (sh_health.txt and sh_health_l.txt) whenever
+// the list pages are; a site without them goes without the page.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "convert/Conversion.h"
+#include "page/ComputerFacts.h"
+#include "platform/Clock.h"
+#include "storage/Settings.h"
+
+// What the health page lists; computers by their index in the run's list.
+struct THealthFindings {
+  struct TStale {
+    size_t Computer;
+    long long Days;  // since the record date
+  };
+  struct TSmart {
+    size_t Computer;
+    TSmartFinding Finding;
+  };
+  struct TDrive {
+    size_t Computer;
+    std::string Drive;
+  };
+  struct TShared {
+    std::string Value;  // the MAC address or the name
+    std::vector<size_t> Computers;
+  };
+  std::vector<TSkippedReport> Skipped;
+  std::vector<TStale> Stale;  // oldest first
+  std::vector<TSmart> Smart;
+  std::vector<TDrive> LowDrives;
+  std::vector<TShared> SharedMacs, SharedNames;
+
+  // What concerns one computer, each as a kind and a text (for the exports).
+  std::vector<std::pair<std::string, std::string>> Of(size_t computer, const std::vector<TComputerFacts>& all) const;
+};
+
+THealthFindings FindHealth(const TSettings& settings, const std::vector<TComputerFacts>& computers,
+                           const std::vector<TSkippedReport>& skipped, const TLocalTime& today);
+
+// Days from 1 January 1970 to a record date "d.m.yyyy"; false when the text
+// is no such date.
+bool RecordDateDays(const std::string& text, long long& days);
+// Size and free space of a drive text ("C: NTFS 37.2 Gb, free 8.1 Gb") in
+// megabytes; false when it does not give both.
+bool DriveSpace(const std::string& text, double& sizeMB, double& freeMB);
+
+struct TListPagesRun;
+// Writes health.htm in the configs folder; false (after a log line) when its
+// templates are missing. Throws EFCreateError when it cannot be written.
+bool WriteHealthPage(TListPagesRun& run, const THealthFindings& findings, const std::vector<TComputerFacts>& all);

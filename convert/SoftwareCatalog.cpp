@@ -1,0 +1,265 @@
+#include "convert/SoftwareCatalog.h"
+
+#include <cstdio>
+#include <regex>
+#include <set>
+#include <unordered_set>
+
+#include "convert/SoftwareOwners.h"
+#include "convert/SortPages.h"
+#include "platform/Platform.h"
+#include "storage/CaseFold.h"
+#include "storage/Errors.h"
+#include "storage/TextEncoding.h"
+#include "storage/kvFileUtils.h"
+#include "storage/kvStrUtils.h"
+#include "template/Primitives.h"
+
+namespace {
+
+// Roles of the lines of sh_soft_l.txt.
+enum TCatalogLine { clGroupOpen, clTitle, clGroupClose, clJump, kCatalogLines };
+
+const char* const kTitleFolder = "soft";
+
+uint64_t Fnv64(std::string_view text) {
+  uint64_t h = 14695981039346656037ull;
+  for (char c : text) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+// The letter a title is filed under: its first character in capitals, or
+// "#" for anything that is no letter.
+std::string FirstLetter(const std::string& title) {
+  if (title.empty()) return "#";
+  unsigned char c = static_cast<unsigned char>(title[0]);
+  if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 32);
+  if (c >= 0xE0) c = static_cast<unsigned char>(c - 32);
+  if (c == 0xB8) c = 0xA8;
+  const bool letter = (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDF) || c == 0xA8;
+  return letter ? std::string(1, static_cast<char>(c)) : "#";
+}
+
+std::string LetterId(const std::string& letter) {
+  char id[8];
+  std::snprintf(id, sizeof id, "l%02X", static_cast<unsigned char>(letter[0]));
+  return id;
+}
+
+// The page with the credit line's date and time taken out: two pages that
+// differ only there show the same.
+std::string WithoutTime(const std::string& page) {
+  static const std::regex credit("Created [^<]* by <a ");
+  return std::regex_replace(page, credit, "Created - by <a ");
+}
+
+// Writes path unless it already holds what page shows; true when written.
+bool WriteIfChanged(const std::string& path, const std::string& page) {
+  std::string old;
+  if (ReadWholeFile(path, old) && WithoutTime(old) == WithoutTime(page)) return false;
+  if (!WriteFileAtomic(path, page, false)) throw EFCreateError(path);
+  return true;
+}
+
+TStringList Load(const std::string& path) {
+  TStringList lines;
+  lines.LoadFromFile(path);
+  return lines;
+}
+
+// A title with the computers that have it.
+struct TTitle {
+  std::string Text;  // as the lists carry it: escaped
+  std::string Page;  // its page's file name
+  std::vector<int> Computers;  // owner ids, each once
+};
+
+std::vector<TTitle> CollectTitles(const TRunLists& lists) {
+  TOwnerGroups groups(lists.SoftOwners);
+  std::vector<TTitle> titles;
+  for (const std::string& text : lists.SoftTitles.Lines()) {
+    TTitle t{text, TitlePageName(text), {}};
+    std::unordered_set<int> seen;
+    for (size_t pair : groups.Take(text)) {
+      const int computer = lists.SoftOwners.ComputerId(pair);
+      if (seen.insert(computer).second) t.Computers.push_back(computer);
+    }
+    titles.push_back(std::move(t));
+  }
+  return titles;
+}
+
+std::string TitlePage(const TListPagesRun& run, const TStringList& page, const TStringList& lines, const TTitle& t) {
+  std::string out;
+  const std::string count = std::to_string(t.Computers.size());
+  for (const std::string& templateLine : page) {
+    if (templateLine.find("{<SoftData>}") != std::string::npos) {
+      for (int computer : t.Computers) {
+        std::vector<std::string_view> f;
+        const std::string record = run.Lists.SoftOwners.Computer(computer);
+        PosFields(record, 5, f);
+        std::string row = lines[0];
+        for (int m = 1; m <= 5; ++m) row = Replace(row, "{<F" + std::to_string(m) + ">}", f[m - 1]);
+        out.append(row).append("\r\n");
+      }
+      continue;
+    }
+    std::string line = Replace(Replace(templateLine, "{<Title>}", t.Text), "{<Count>}", count);
+    out.append(TkvSign(line, run.Credit)).append("\r\n");
+  }
+  return out;
+}
+
+void WriteCatalogPage(TListPagesRun& run, const TStringList& page, const TStringList& lines,
+                      const std::vector<TTitle>& titles) {
+  (void)lines[kCatalogLines - 1];  // a short line template fails here, before any writing
+  std::string jumps, groups, letter;
+  for (const TTitle& t : titles) {
+    const std::string first = FirstLetter(t.Text);
+    if (first != letter) {
+      if (!letter.empty()) groups.append(lines[clGroupClose]).append("\r\n");
+      letter = first;
+      const std::string shown = EscapeRaw(letter);
+      jumps += Replace(Replace(lines[clJump], "{<Letter>}", shown), "{<LetterId>}", LetterId(letter));
+      groups.append(Replace(Replace(lines[clGroupOpen], "{<Letter>}", shown), "{<LetterId>}", LetterId(letter)))
+          .append("\r\n");
+    }
+    std::string row = Replace(lines[clTitle], "{<TitlePage>}", std::string(kTitleFolder) + "/" + t.Page);
+    row = Replace(Replace(row, "{<Title>}", t.Text), "{<Count>}", std::to_string(t.Computers.size()));
+    groups.append(row).append("\r\n");
+  }
+  if (!letter.empty()) groups.append(lines[clGroupClose]).append("\r\n");
+  TAtomicFileWriter out(run.Settings.ConfigsDir + "/soft.htm", false);
+  for (const std::string& t : page) {
+    if (t.find("{<SoftData>}") != std::string::npos) {
+      if (!groups.empty()) groups.resize(groups.size() - 2);
+      out.Append(groups);
+      continue;
+    }
+    const std::string line = Replace(t, "{<Letters>}", jumps);
+    out.Append(TkvSign(Replace(line, "{<aSum>}", std::to_string(titles.size())), run.Credit));
+  }
+  out.Commit();
+  ++run.PagesWritten;
+}
+
+// Removes the title pages of titles the run does not have any more.
+int RemoveGoneTitles(const std::string& folder, const std::set<std::string>& kept) {
+  static const std::regex ours("t[0-9a-f]{16}\\.htm");
+  int removed = 0;
+  for (const TDirEntry& e : ListFiles(folder))
+    if (!kept.count(e.name) && std::regex_match(e.name, ours) && DeleteFileAt(folder + "/" + e.name)) ++removed;
+  return removed;
+}
+
+// "\uXXXX" escapes for everything beyond ASCII, so the index reads the same
+// whatever character set the page that loads it has.
+std::string JsText(const std::string& text) {
+  const auto utf8 = Windows1251ToUtf8(text);
+  const std::string& s = utf8 ? *utf8 : text;
+  std::string out = "\"";
+  for (size_t i = 0; i < s.size();) {
+    // The text is well-formed UTF-8 (iconv made it); no character of
+    // windows-1251 lies beyond the first plane.
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const size_t len = c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    uint32_t code = len == 3 ? c & 0x0F : len == 2 ? c & 0x1F : c;
+    for (size_t k = 1; k < len && i + k < s.size(); ++k) code = (code << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    i += len;
+    if (code == '"' || code == '\\') {
+      out += '\\';
+      out += static_cast<char>(code);
+    } else if (code >= 0x20 && code < 0x7F && code != '<') {
+      out += static_cast<char>(code);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(code));
+      out += escaped;
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+std::string TitlePageName(const std::string& title) {
+  char name[32];
+  std::snprintf(name, sizeof name, "t%016llx.htm", static_cast<unsigned long long>(Fnv64(Folded(title))));
+  return name;
+}
+
+TCatalogCount WriteSoftwareCatalog(TListPagesRun& run) {
+  TCatalogCount count;
+  const TSettings& s = run.Settings;
+  const std::string catalog = s.TemplatesDir + "/sh_soft.txt", titlePage = s.TemplatesDir + "/sh_softtitle.txt";
+  const std::string catalogLines = ChangeFileExt(catalog, "_l.txt"), titleLines = ChangeFileExt(titlePage, "_l.txt");
+  for (const std::string& path : {catalog, catalogLines, titlePage, titleLines}) {
+    if (FileExists(path)) continue;
+    run.Observer.Log("Software catalog skipped: no template " + path);
+    return count;
+  }
+  run.ProcName = "Software";
+  const std::vector<TTitle> titles = CollectTitles(run.Lists);
+  WriteCatalogPage(run, Load(catalog), Load(catalogLines), titles);
+
+  const std::string folder = s.ConfigsDir + "/" + kTitleFolder;
+  ForceDirs(folder);
+  const TStringList page = Load(titlePage), lines = Load(titleLines);
+  (void)lines[0];
+  std::set<std::string> kept;
+  for (const TTitle& t : titles) {
+    ThrowIfStopped();
+    kept.insert(t.Page);
+    if (WriteIfChanged(folder + "/" + t.Page, TitlePage(run, page, lines, t))) ++count.Written;
+  }
+  count.TitlePages = static_cast<int>(titles.size());
+  count.Removed = RemoveGoneTitles(folder, kept);
+  run.PagesWritten += count.Written;
+  run.Observer.Log("Software catalog: " + std::to_string(count.TitlePages) + " titles, " +
+                   std::to_string(count.Written) + " title pages written, " + std::to_string(count.Removed) +
+                   " removed");
+  return count;
+}
+
+bool WriteSearchPage(TListPagesRun& run, bool withSoftware) {
+  const std::string pageTemplate = run.Settings.TemplatesDir + "/sh_search.txt";
+  if (!FileExists(pageTemplate)) {
+    run.Observer.Log("Search page skipped: no template " + pageTemplate);
+    return false;
+  }
+  run.ProcName = "Search";
+  {
+    TAtomicFileWriter page(run.Settings.ConfigsDir + "/search.htm", false);
+    for (const std::string& line : Load(pageTemplate)) page.Append(TkvSign(line, run.Credit));
+    page.Commit();
+  }
+  TAtomicFileWriter out(run.Settings.ConfigsDir + "/search-index.js", false);
+  out.Append("// The search index of the site, made with its pages: kind, text, page.");
+  out.Append("VarnoSearch.load([");
+  const auto entry = [&out](const char* kind, const std::string& text, const std::string& page) {
+    if (!text.empty()) out.Append(std::string("[\"") + kind + "\"," + JsText(text) + "," + JsText(page) + "],");
+  };
+  for (const TComputerFacts& c : run.Lists.Computers) {
+    const std::string page = UrlPathSegment(c.Page.substr(0, c.Page.size() - 4)) + ".htm";
+    entry("computer", c.Name.empty() ? c.File : c.Name, page);
+    entry("user", c.User, page);
+    entry("ip", c.IP, page);
+    entry("mac", c.MAC, page);
+    entry("inventory", c.InventoryNumber, page);
+  }
+  // Each title once, in the spelling met first, leading to its page.
+  std::unordered_set<std::string> seen;
+  const TSoftOwners& owners = run.Lists.SoftOwners;
+  for (size_t id = 0; withSoftware && id < owners.TitleCount(); ++id) {
+    const std::string& escaped = owners.TitleById(static_cast<int>(id)).Title;
+    if (!seen.insert(Folded(escaped)).second) continue;
+    entry("software", owners.RawTitle(static_cast<int>(id)), std::string(kTitleFolder) + "/" + TitlePageName(escaped));
+  }
+  out.Append("]);");
+  out.Commit();
+  run.PagesWritten += 2;
+  return true;
+}

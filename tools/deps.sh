@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Installs with apt what varno_w needs, when something is missing:
+#
+#   tools/deps.sh program   to build the program: compiler, CMake, FreeType
+#                           and fontconfig (the progress bar's text), FLTK
+#                           (the window)
+#   tools/deps.sh tests     also everything the tests, the sanitizer and fuzz
+#                           builds and the page audits use, and the pinned
+#                           Lighthouse from the npm registry
+#
+# Nothing is installed when every package is there already. apt-get runs
+# directly as root, otherwise through sudo; when neither can work (no
+# apt-get, no sudo, or sudo needs a password without a terminal to ask on)
+# the script prints the command to run and stops with status 1.
+# VARNO_NO_INSTALL=1 skips all of this (the build then finds what it finds).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+what=${1:?program or tests}
+
+PROGRAM_PACKAGES="cmake g++ make pkg-config libfreetype-dev libfontconfig-dev fonts-dejavu-core libfltk1.3-dev"
+TEST_PACKAGES="libgtest-dev libbenchmark-dev tidy ieee-data xvfb xauth xdotool x11-apps x11-utils imagemagick
+  tmux clang python3 python3-jsonschema chromium nodejs npm"
+
+[ "${VARNO_NO_INSTALL:-0}" = 1 ] && exit 0
+
+case $what in
+  program) wanted=$PROGRAM_PACKAGES ;;
+  tests) wanted="$PROGRAM_PACKAGES $TEST_PACKAGES" ;;
+  *) echo "usage: $0 program|tests" >&2; exit 2 ;;
+esac
+
+# The packages of the list that are not installed.
+missing_of() {
+  local pkg
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}\n' "$pkg" 2>/dev/null | grep -q '^install ok installed$' || echo "$pkg"
+  done
+}
+
+# Runs a command as root: directly, or through sudo (without a terminal only
+# when sudo needs no password). Fails when it cannot.
+as_root() {
+  if [ "$(id -u)" = 0 ]; then
+    env DEBIAN_FRONTEND=noninteractive "$@"
+  elif command -v sudo >/dev/null && { [ -t 0 ] || sudo -n true 2>/dev/null; }; then
+    sudo env DEBIAN_FRONTEND=noninteractive "$@"
+  else
+    return 1
+  fi
+}
+
+as_root_apt() {
+  as_root apt-get "$@"
+}
+
+install_packages() {
+  local missing
+  missing=$(missing_of "$@" | tr '\n' ' ')
+  [ -n "${missing// /}" ] || return 0
+  local command="apt-get install -y --no-install-recommends $missing"
+  if ! command -v apt-get >/dev/null || ! command -v dpkg-query >/dev/null; then
+    echo "varno_w needs these Debian/Ubuntu packages (or your system's equivalents): $missing" >&2
+    exit 1
+  fi
+  echo "Installing: $missing"
+  # A package install left half done (seen on fresh machine images) makes
+  # apt refuse everything until dpkg finishes it.
+  if dpkg --audit 2>/dev/null | grep -q .; then
+    as_root dpkg --configure -a >/dev/null || true
+  fi
+  if ! { as_root_apt update -qq && as_root_apt install -y -qq --no-install-recommends $missing >/dev/null; }; then
+    echo "Could not install the packages varno_w needs. Run as root (or with sudo):" >&2
+    echo "  apt-get update && $command" >&2
+    exit 1
+  fi
+}
+
+install_packages $wanted
+
+if [ "$what" = tests ]; then
+  # The sanitizer and fuzz builds link clang's runtime of the installed
+  # clang's version (libclang-rt-14-dev on Debian 12).
+  clang_major=$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n 1)
+  [ -n "$clang_major" ] && install_packages "libclang-rt-$clang_major-dev"
+  bash tests/lighthouse_test.sh --install
+fi
