@@ -41,3 +41,8 @@ find_program(VARNO_WINE NAMES wine64 wine)
 if(VARNO_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${VARNO_WINE})
 endif()
+
+# GCC 12 warns of overlapping copies inside libstdc++'s own string
+# concatenation at -O2 and above (GCC bug 105651, a false alarm fixed in
+# GCC 13); the warning says nothing about this program's code.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")

@@ -56,15 +56,17 @@ lay_out() {
   esac
 }
 
-# digest DIR: one line per page, its name and the checksum of its bytes
-# with the credit line's time taken out.
+# digest DIR: one line per file the run wrote (pages, the software
+# catalog's folder, exports, the search index), its name and the checksum of
+# its bytes with the credit line's time taken out.
 digest() {
   python3 - "$1/www/configs" <<'PY'
 import hashlib, pathlib, re, sys
 credit = re.compile(rb"Created [^<]* by <a ")
-for page in sorted(pathlib.Path(sys.argv[1]).glob("*.htm")):
+root = pathlib.Path(sys.argv[1])
+for page in sorted(p for p in root.rglob("*") if p.is_file()):
     body = credit.sub(b"Created - by <a ", page.read_bytes())
-    print(hashlib.md5(body).hexdigest(), page.name)
+    print(hashlib.md5(body).hexdigest(), page.relative_to(root).as_posix())
 PY
 }
 
@@ -82,7 +84,7 @@ compare() {
   local pages differ
   pages=$(wc -l <"$WORK/$label-old.sum")
   differ=$(diff "$WORK/$label-old.sum" "$WORK/$label-new.sum" | grep -c '^[<>]' || true)
-  echo "$label: $pages pages, $differ lines of the digests differ"
+  echo "$label: $pages files, $differ lines of the digests differ"
   [ "$differ" = 0 ]
 }
 

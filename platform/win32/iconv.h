@@ -1,8 +1,9 @@
 #pragma once
 // The part of iconv the program uses, for Windows, whose C library has none:
-// UTF-8, UTF-16LE and UTF-16BE to WINDOWS-1251, nothing else, no
-// transliteration. It behaves as the C library's iconv does: it stops with
-// EILSEQ at a character that has no windows-1251 form or at an ill-formed
+// UTF-8, UTF-16LE and UTF-16BE to WINDOWS-1251 and WINDOWS-1251 to UTF-8,
+// nothing else, no transliteration. It behaves as the C library's iconv
+// does: it stops with EILSEQ at a character that has no form in the target
+// (the windows-1251 byte 0x98 has none anywhere) or at an ill-formed
 // sequence, with EINVAL at a sequence cut off by the end of the input and
 // with E2BIG when the output is full.
 #include <cstddef>
