@@ -154,12 +154,29 @@ def nav(root: str, current: str = "", pages: str = None) -> list:
     return lines
 
 
-def head(title: str, root: str, body_class: str = "", scripts: tuple = ()) -> list:
+def style_for(selectors: tuple) -> str:
+    """The style sheet cut down to the rules whose selectors start with one of
+    selectors: for pages written by the thousand, where the whole sheet
+    would be most of each page."""
+    kept, block = [], []
+    for line in STYLE.splitlines():
+        if line.startswith("@media"):
+            block = [line]
+        elif line == "}" and block:
+            if len(block) > 1:
+                kept += block + [line]
+            block = []
+        elif line.startswith("<") or line.startswith(selectors):
+            (block if block else kept).append(line)
+    return "\n".join(kept)
+
+
+def head(title: str, root: str, body_class: str = "", scripts: tuple = (), style: str = None) -> list:
     """The head; scripts are the site's own, run after the page is read
     (the pages work without them)."""
     body = f'<body id="top" class="{body_class}">' if body_class else '<body id="top">'
     return [DOCTYPE, f'<html lang="{LANG}">', "<head>", *META, f"<title>{title}</title>",
-            f'<link rel="icon" href="{root}favicon.ico">', *STYLE.splitlines(),
+            f'<link rel="icon" href="{root}favicon.ico">', *(style or STYLE).splitlines(),
             *[f'<script src="{s}" defer></script>' for s in scripts], "</head>", body]
 
 
@@ -415,6 +432,11 @@ def health_page() -> None:
 
 # --------------------------------------------------------- software and search
 
+# The rules a software title's page uses: there is one such page per title.
+TITLE_PAGE_RULES = ("body", "a", "img", "#nav", "#main", "h1", "p.intro", "p.filter", ".scroll", "table{",
+                    "td{", "table.list", ".foot")
+
+
 def software_pages() -> None:
     write("sh_soft.txt", [
         *head("Software catalog", "../", scripts=FILTER),
@@ -441,7 +463,7 @@ def software_pages() -> None:
     ])
     # A title's page lives in configs/soft/.
     write("sh_softtitle.txt", [
-        *head("{<Title>}", "../../", scripts=("../../filter.js",)),
+        *head("{<Title>}", "../../", scripts=("../../filter.js",), style=style_for(TITLE_PAGE_RULES)),
         *nav("../../", "", "../"),
         '<main id="main">',
         '<h1><img src="../../images/windows_soft.gif" width="16" height="16" alt="">{<Title>}</h1>',
