@@ -18,7 +18,9 @@
 namespace {
 
 // Roles of the lines of sh_soft_l.txt.
-enum TCatalogLine { clGroupOpen, clTitle, clGroupClose, clJump, kCatalogLines };
+// Line roles of the catalog's line template; the last is the note that
+// leads to the one-page software summary, shown only when that is written.
+enum TCatalogLine { clGroupOpen, clTitle, clGroupClose, clJump, clSummaryNote, kCatalogLines };
 
 const char* const kTitleFolder = "soft";
 
@@ -139,7 +141,8 @@ void WriteCatalogPage(TListPagesRun& run, const TStringList& page, const TString
       out.Append(groups);
       continue;
     }
-    const std::string line = Replace(t, "{<Letters>}", jumps);
+    const std::string note = run.Settings.SoftwareSummary != 0 ? lines[clSummaryNote] : std::string();
+    const std::string line = Replace(Replace(t, "{<Letters>}", jumps), "{<SummaryNote>}", note);
     out.Append(TkvSign(Replace(line, "{<aSum>}", std::to_string(titles.size())), run.Credit));
   }
   out.Commit();

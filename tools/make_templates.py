@@ -444,8 +444,7 @@ def software_pages() -> None:
         '<main id="main">',
         '<h1><img src="../images/windows_soft.gif" width="16" height="16" alt="">Software catalog</h1>',
         '<p class="intro">Every program title once, with the number of computers that have it.'
-        ' Titles that differ only in letter case are one title, in the spelling met first.'
-        ' The <a href="svod7.htm">software summary</a> lists them all on one page.</p>',
+        ' Titles that differ only in letter case are one title, in the spelling met first.{<SummaryNote>}</p>',
         '<p class="jump">{<Letters>}</p>',
         '{<SoftData>}',
         '<p class="total">Titles: {<aSum>}</p>',
@@ -460,6 +459,7 @@ def software_pages() -> None:
         '<tr><td><a href="{<TitlePage>}">{<Title>}</a></td><td>{<Count>}</td></tr>',
         '</table></div></div>',
         '<a href="#{<LetterId>}">{<Letter>}</a> ',
+        ' The <a href="svod7.htm">software summary</a> lists them all on one page.',
     ])
     # A title's page lives in configs/soft/.
     write("sh_softtitle.txt", [
