@@ -7,8 +7,9 @@
 # - in headless Chromium (when installed) the catalog opens from the file
 #   system, the odd title leads to its own page, and "?q=" filters a sort
 #   page, the catalog and the search page (tests/catalog_browser.py);
-# - a run after a touched report rewrites no title page; a new title adds
-#   one page and rewrites no other; a title nobody has any more loses its page;
+# - a run after a touched report rewrites no title page; a new report with a
+#   new date and a new title adds that title's page and rewrites no other; a
+#   title nobody has any more loses its page;
 # - [SOFTWARE] SummaryPage=0 removes the one-page software summary and the
 #   catalog stops linking it.
 # Arguments: path of build/varno_w, source folder. Exit 77 = skipped.
@@ -101,6 +102,8 @@ run
 snapshot touched
 [ -z "$(changed first touched)" ] || fail "a touched report rewrote title pages: $(changed first touched | head -5)"
 
+# A new report of the computer: a new record date and one program more.
+sed -i 's/^Record_Date=.*/Record_Date=15.12.2026\r/' "$SITE/input/BUH-02"
 add_title "$SITE/input/BUH-02" "Zeta Unique Tool 1.0"
 run
 snapshot added

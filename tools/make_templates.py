@@ -470,7 +470,7 @@ def software_pages() -> None:
         '<p class="intro">Installed on {<Count>} computers. <a href="../soft.htm">All titles</a></p>',
         '<div class="scroll"><table class="list">',
         '<tr><th scope="col">Computer</th><th scope="col">Inventory number</th>'
-        '<th scope="col">User and notes</th><th scope="col">Record date</th></tr>',
+        '<th scope="col">User and notes</th></tr>',
         '{<SoftData>}',
         '</table></div>',
         '</main>',
@@ -479,7 +479,9 @@ def software_pages() -> None:
         '</html>',
     ])
     write("sh_softtitle_l.txt", [
-        '<tr><td><a href="../{<F2>}.htm">{<F1>}</a></td><td>{<F3>}</td><td>{<F4>}</td><td>{<F5>}</td></tr>',
+        # The record date ({<F5>}) is left out: it changes with every new
+        # report, and each of a computer's title pages would be written again.
+        '<tr><td><a href="../{<F2>}.htm">{<F1>}</a></td><td>{<F3>}</td><td>{<F4>}</td></tr>',
     ])
     write("sh_search.txt", [
         *head("Search", "../", scripts=("../search.js", "search-index.js")),
