@@ -73,6 +73,11 @@ def software_pool(rng):
     return titles
 
 
+# Reallocated, pending and uncorrectable sectors: counters that stay 0 on a
+# sound disk.
+SECTOR_COUNTS = {5, 196, 197, 198}
+
+
 def mac(rng):
     return rng.choice(MAC_PREFIXES) + "".join(rng.choice("0123456789ABCDEF") for _ in range(6))
 
@@ -153,8 +158,10 @@ def report(n, rng, pool):
         lines.append(f"HDD{d}_Info={rng.choice(DISKS)}  {disk_sizes[d] // 1000} Gb  S/N WCAM{rng.randint(10**5, 10**6)}")
         for attr in [1, 3, 4, 5, 7, 9, 10, 12, 194, 195, 196, 197, 198, 199, 200]:
             v = rng.randint(90, 200)
-            lines.append(f"HDD{d}_{attr}=<V>{v} <W>{v - rng.randint(0, 30)} <T>{rng.randint(0, 60)} "
-                         f"<R>{rng.randint(0, 10**8)}")
+            worst, threshold, raw = v - rng.randint(0, 30), rng.randint(0, 60), rng.randint(0, 10**8)
+            if attr in SECTOR_COUNTS:  # 0 but on about one disk in thirty, as on a real fleet
+                raw = raw % 50 if raw < 10**8 // 30 else 0
+            lines.append(f"HDD{d}_{attr}=<V>{v} <W>{worst} <T>{threshold} <R>{raw}")
     lines.append("")
     return name, ("\r\n".join(lines) + "\r\n").encode("cp1251")
 
