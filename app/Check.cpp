@@ -8,6 +8,7 @@
 #include "app/SetupForm.h"
 #include "app/Version.h"
 #include "convert/RunForecast.h"
+#include "platform/Disk.h"
 #include "platform/Headless.h"
 #include "platform/Platform.h"
 #include "storage/Errors.h"
@@ -22,7 +23,7 @@ namespace {
 constexpr size_t kNamesShown = 20;
 
 std::string WithoutTrailingSlash(std::string folder) {
-  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (folder.size() > 1 && IsPathSeparator(folder.back())) folder.pop_back();
   return folder;
 }
 

@@ -172,6 +172,12 @@ std::unique_ptr<IDisk> MakeSystemDisk(TDiskFault fault);
 // its last "/" ("" without one) and the name after it.
 std::string PathFolder(const std::string& path);
 std::string PathFileName(const std::string& path);
+// The system's path rules, for paths from the settings: True when c
+// separates names ("/"; on Windows "\" too), and when path starts from a
+// root rather than from the current folder ("/..."; on Windows "C:\...",
+// "\\server\..." or "\...").
+bool IsPathSeparator(char c);
+bool IsAbsolutePath(const std::string& path);
 // A fresh name for the temporary file of an atomic write, ".varno_w." with
 // twelve random letters and digits and ".tmp" (hidden from the input scan,
 // legal wherever a page name is), and the test that a name is one.

@@ -340,6 +340,10 @@ class TPosixAtomicFile final : public IAtomicFile {
 
 // ---- TPosixDisk --------------------------------------------------------------
 
+bool IsPathSeparator(char c) { return c == '/'; }
+
+bool IsAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
 IDisk& RealDisk() {
   static TPosixDisk disk;
   return disk;

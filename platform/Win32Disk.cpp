@@ -109,13 +109,11 @@ void NoteError(DWORD error) {
 }
 void NoteLastError() { NoteError(GetLastError()); }
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
 // The folder part of path, with its separator ("" when there is none); a
 // drive ("C:name") counts as a folder.
 std::string FolderPart(const std::string& path) {
   for (size_t i = path.size(); i > 0; --i) {
-    if (IsSeparator(path[i - 1]) || (i == 2 && path[1] == ':')) return path.substr(0, i);
+    if (IsPathSeparator(path[i - 1]) || (i == 2 && path[1] == ':')) return path.substr(0, i);
   }
   return {};
 }
@@ -140,7 +138,7 @@ std::wstring SystemPath(const std::string& path) {
 // The pattern that lists every entry of folder.
 std::wstring ListPattern(const std::string& folder) {
   std::string f = folder.empty() ? std::string(".") : folder;
-  if (!IsSeparator(f.back())) f += '\\';
+  if (!IsPathSeparator(f.back())) f += '\\';
   return SystemPath(f + "*");
 }
 
@@ -345,17 +343,26 @@ HANDLE CreateTempBeside(const std::string& target, DWORD access, DWORD share, st
 // (INVALID_HANDLE_VALUE). On failure h is closed and the new file removed.
 bool PutInPlace(HANDLE& h, const std::string& tempPath, const std::string& target) {
   const std::wstring wideTarget = SystemPath(target);
+  const std::wstring wideTemp = SystemPath(tempPath);
+  // A folder in the way is never replaced: the rename would only be refused
+  // as "access denied" after every retry (or, by some systems' ReplaceFileW,
+  // carried out by moving the folder aside).
+  const DWORD attributes = GetFileAttributesW(wideTarget.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+      !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    CloseHandle(h);
+    h = INVALID_HANDLE_VALUE;
+    DeleteFileW(wideTemp.c_str());
+    NoteReason("Is a directory");
+    return false;
+  }
   if (RenameByHandle(h, wideTarget)) return true;
   CloseHandle(h);
   h = INVALID_HANDLE_VALUE;
-  const std::wstring wideTemp = SystemPath(tempPath);
   if (RenameByName(wideTemp, wideTarget)) return true;
   const DWORD error = GetLastError();
   DeleteFileW(wideTemp.c_str());
-  // A folder in the way refuses the rename as "access denied".
-  const DWORD attributes = GetFileAttributesW(wideTarget.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) NoteReason("Is a directory");
-  else NoteError(error);
+  NoteError(error);
   return false;
 }
 
@@ -497,6 +504,13 @@ bool ForEachEntry(const std::string& folder, Visit visit) {
 }  // namespace
 
 // ---- TWin32Disk --------------------------------------------------------------
+
+bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
+
+bool IsAbsolutePath(const std::string& path) {
+  if (!path.empty() && IsPathSeparator(path[0])) return true;
+  return path.size() >= 3 && path[1] == ':' && IsPathSeparator(path[2]);
+}
 
 IDisk& RealDisk() {
   static TWin32Disk disk;

@@ -179,7 +179,7 @@ bool ReadToEnd(const THandle& handle, std::string& content) { return handle && h
 
 std::string AddBackslash(const std::string& path) {
   std::string p = UnquoteStr(path, '"');
-  if (!p.empty() && p.back() != '/') p += '/';
+  if (!p.empty() && !IsPathSeparator(p.back())) p += '/';
   return p;
 }
 
@@ -192,15 +192,15 @@ std::string GetWinDir(IDisk& disk) { return disk.CurrentFolder(); }
 void ForceDirs(const std::string& path, IDisk& disk) {
   if (path.empty()) return;
   std::string p = path;
-  if (p.size() > 1 && p.back() == '/') p.pop_back();
+  if (p.size() > 1 && IsPathSeparator(p.back())) p.pop_back();
   if (p.empty() || DirExists(p, disk)) return;
   const std::string parent = ExtractFilePath(p);
-  if (!parent.empty() && parent != p && parent != "/") ForceDirs(parent, disk);
+  if (!parent.empty() && parent != p && !(parent.size() == 1 && IsPathSeparator(parent[0]))) ForceDirs(parent, disk);
   disk.MakeFolder(p);  // a failure is ignored
 }
 
 std::string AbsolutePath(const std::string& path, IDisk& disk) {
-  if (!path.empty() && path[0] == '/') return path;
+  if (IsAbsolutePath(path)) return path;
   return AddBackslash(disk.CurrentFolder()) + path;
 }
 
@@ -215,7 +215,7 @@ std::string FailureCause(const std::string& path, IDisk& disk) {
   const std::string reason = disk.FailureReason();
   if (reason.empty()) return reason;
   std::string folder = ExtractFilePath(path);
-  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (folder.size() > 1 && IsPathSeparator(folder.back())) folder.pop_back();
   if (!folder.empty() && disk.Stat(folder).kind == TFileKind::Missing) return reason + "; create the folder " + folder;
   return reason;
 }

@@ -37,7 +37,6 @@ class PseudoTerminal {
     slave_ = open(name, O_RDWR | O_NOCTTY);
     if (slave_ < 0) return;
     termios raw {};
-#endif
     tcgetattr(slave_, &raw);
     cfmakeraw(&raw);  // bytes arrive as written, no "\n" -> "\r\n"
     tcsetattr(slave_, TCSANOW, &raw);
@@ -86,6 +85,7 @@ class PseudoTerminal {
   int master_ = -1;
   int slave_ = -1;
 };
+#endif
 
 // The terminal received exactly these bytes since the last look.
 #define EXPECT_WRITTEN(bytes) EXPECT_EQ(pty.Written(), (bytes))
