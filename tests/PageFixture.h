@@ -19,13 +19,16 @@
 #include "storage/kvFileUtils.h"
 #include "tests/NullPlatform.h"
 #include "widgets/kvProgress.h"
+#include "tests/SystemSupport.h"
 
 class PageFixture : public ::testing::Test {
  protected:
   PageFixture() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     Dir = ::testing::TempDir() + "varno_pages_" + info->test_suite_name() + "_" + info->name();
-    std::filesystem::remove_all(Dir);
+    Removal.Folder = Dir;
+    std::error_code ignored;
+    std::filesystem::remove_all(Dir, ignored);
     ForceDirs(Dir + "/configs");
     ForceDirs(Dir + "/templates");
     Settings.TestMode = 1;
@@ -38,7 +41,6 @@ class PageFixture : public ::testing::Test {
     Progress.SetProgressColor(clBlue);
     Progress.SetColor(clWhite);
   }
-  ~PageFixture() override { std::filesystem::remove_all(Dir); }
 
   // Makes the pages of one phase (SortPages, SummaryPages, UserSummaryPages)
   // from Lists as the run does after its pass over inputFiles reports.
@@ -73,6 +75,7 @@ class PageFixture : public ::testing::Test {
     for (const auto& l : lines) list.Add(l);
   }
 
+  TFolderRemoval Removal;  // after everything below
   std::string Dir;
   TSettings Settings;
   TRunLog Log;

@@ -27,6 +27,7 @@
 #include "storage/kvFileUtils.h"
 #include "tests/NullPlatform.h"
 #include "widgets/kvProgress.h"
+#include "tests/SystemSupport.h"
 
 namespace run_test {
 
@@ -50,13 +51,14 @@ class RunFixture : public ::testing::Test {
   RunFixture() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     Dir = ::testing::TempDir() + "varno_run_" + info->test_suite_name() + "_" + info->name();
-    std::filesystem::remove_all(Dir);
+    Removal.Folder = Dir;
+    std::error_code ignored;
+    std::filesystem::remove_all(Dir, ignored);
     for (const char* sub : {"/input", "/www/configs", "/www/images", "/templates", "/base"}) ForceDirs(Dir + sub);
     Log.SetFileName(Dir + "/varno_w.log");
     WriteDefaultTemplates();
     ResetSettings();
   }
-  ~RunFixture() override { std::filesystem::remove_all(Dir); }
 
   // Settings as ReadIni would leave them, pointing into the folder; no user
   // sorts, no subnets.
@@ -171,6 +173,7 @@ class RunFixture : public ::testing::Test {
     return names;
   }
 
+  TFolderRemoval Removal;  // after everything below
   std::string Dir;
   TSettings Settings;
   TStringList SectionNames;

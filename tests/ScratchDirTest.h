@@ -28,12 +28,12 @@ class ScratchDirTest : public ::testing::Test {
   std::string Path(const std::string& name) const { return (std::filesystem::path(dir_) / name).string(); }
 
   std::string Write(const std::string& name, const std::string& content) const {
-    std::ofstream(Path(name), std::ios::binary) << content;
+    std::ofstream(FsPath(Path(name)), std::ios::binary) << content;
     return Path(name);
   }
 
   static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(FsPath(path), std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();

@@ -13,6 +13,7 @@
 #include "template/Sections.h"
 #include "storage/StringList.h"
 #include "storage/kvFileUtils.h"
+#include "tests/SystemSupport.h"
 
 namespace sections_test {
 
@@ -30,14 +31,15 @@ class SectionsFixture : public ::testing::Test {
   SectionsFixture() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     Dir = ::testing::TempDir() + "varno_sections_" + info->test_suite_name() + "_" + info->name();
-    std::filesystem::remove_all(Dir);
+    Removal.Folder = Dir;
+    std::error_code ignored;
+    std::filesystem::remove_all(Dir, ignored);
     ForceDirs(Dir);
     In.RowColorOdd = "M1";
     In.RowColorEven = "M2";
     In.SubListTemplate = TStringList(PlainSubList());
     In.ListTemplate = TStringList(PlainList());
   }
-  ~SectionsFixture() override { std::filesystem::remove_all(Dir); }
 
   std::string SmartPath() const { return Dir + "/SMART"; }
 
@@ -61,6 +63,7 @@ class SectionsFixture : public ::testing::Test {
     return shown;
   }
 
+  TFolderRemoval Removal;  // after everything below
   std::string Dir;
   TSectionInputs In;
   std::string ProcName;

@@ -12,6 +12,8 @@
 
 #ifdef _WIN32
 #include <io.h>
+
+#include "platform/Win32Disk.h"
 #else
 #include <signal.h>
 #include <sys/resource.h>
@@ -29,6 +31,30 @@ inline constexpr bool kPosixSystem = true;
   if (!kPosixSystem) GTEST_SKIP() << "POSIX only: " << why
 #define SKIP_UNLESS_WINDOWS(why) \
   if (kPosixSystem) GTEST_SKIP() << "Windows only: " << why
+
+// A path of the program's own (windows-1251 bytes) as std::filesystem and
+// the file streams take it, and a name they give back as the program's
+// bytes. On Windows the bytes go through UTF-16 with code page 1251, as the
+// program's own calls do, never through the machine's ANSI code page.
+#ifdef _WIN32
+inline std::filesystem::path FsPath(const std::string& bytes) { return std::filesystem::path(WideFromCp1251(bytes)); }
+inline std::string ProgramName(const std::filesystem::path& path) { return Cp1251FromWide(path.wstring()); }
+#else
+inline std::filesystem::path FsPath(const std::string& bytes) { return std::filesystem::path(bytes); }
+inline std::string ProgramName(const std::filesystem::path& path) { return path.string(); }
+#endif
+
+// Removes a folder and everything in it when it goes, quietly. A fixture
+// declares it before the members that may keep files open there (a log):
+// members go in the reverse order, and Windows removes no folder that still
+// holds an open file.
+struct TFolderRemoval {
+  std::string Folder;
+  ~TFolderRemoval() {
+    std::error_code ignored;
+    if (!Folder.empty()) std::filesystem::remove_all(Folder, ignored);
+  }
+};
 
 // A new, empty folder under the tests' temporary folder: prefix and random
 // letters.

@@ -19,7 +19,7 @@ class AtomicWriterTest : public ScratchDirTest {
  protected:
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(ProgramName(e.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
   }

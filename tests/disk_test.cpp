@@ -58,17 +58,17 @@ class TRealTestDisk final : public TTestDisk {
   IDisk& Disk() override { return *disk_; }
   std::string Folder() const override { return folder_; }
   void Put(const std::string& path, const std::string& content) override {
-    std::ofstream(path, std::ios::binary) << content;
+    std::ofstream(FsPath(path), std::ios::binary) << content;
   }
   std::string Get(const std::string& path) const override {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(FsPath(path), std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
   }
   Names Entries() const override {
     Names names;
-    for (const auto& e : fs::directory_iterator(folder_)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(folder_)) names.push_back(ProgramName(e.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
   }
