@@ -136,7 +136,7 @@ class RunFixture : public ::testing::Test {
 
   // Writes bytes exactly as given (reports are windows-1251 text).
   static void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(FsPath(path), std::ios::binary | std::ios::trunc);
     out << bytes;
   }
   void WriteReport(const std::string& name, const std::string& text) const { WriteBytes(InputPath(name), text); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -214,7 +215,9 @@ TEST_F(ConversionTest, StateFileHeldByAnotherRunStopsTheConversion) {
 }
 
 TEST_F(ConversionTest, UnusualFileNamesKeepTheirOwnStateLines) {
-  const Lines names = {"a", "a=b", ";semi", " lead", "trail ", "100%", "100%25", "[x]", "tab\tin"};
+  Lines names = {"a", "a=b", ";semi", " lead", "100%", "100%25", "[x]"};
+  // Names a Windows folder cannot hold (see the next test).
+  if (kPosixSystem) names.insert(names.end(), {"trail ", "tab\tin"});
   for (const auto& name : names) WriteReport(name, Report(GoodReport("pc")));
   Convert();
   for (const auto& name : names) EXPECT_TRUE(PageExists(name + ".htm")) << name;
@@ -225,6 +228,39 @@ TEST_F(ConversionTest, UnusualFileNamesKeepTheirOwnStateLines) {
   EXPECT_TRUE(ConfigFiles().empty());
   EXPECT_EQ(ReadBytes(StatePath()), state);
   EXPECT_TRUE(Logged("Files not changed.\r\n"));
+}
+
+TEST_F(ConversionTest, NamesWindowsCannotOpenAreSkippedWithTheirReason) {
+  SKIP_UNLESS_WINDOWS("only Windows refuses these names; a POSIX system opens every one of them");
+  WriteReport("pc1", Report(GoodReport("pc1")));
+  // The extended-length form takes a name as it is, as a share served from
+  // another system leaves it in the folder.
+  std::string folder = InputPath("");
+  std::replace(folder.begin(), folder.end(), '/', '\\');
+  const std::filesystem::path verbatim = FsPath("\\\\?\\" + folder);
+  const struct {
+    std::wstring onDisk;
+    std::string listed, reason;
+  } cases[] = {
+      {L"trail ", "trail ", "name not usable: Windows drops the dot or blank it ends in"},
+      {L"dot.", "dot.", "name not usable: Windows drops the dot or blank it ends in"},
+      {L"AUX.txt", "AUX.txt", "name not usable: Windows reserves it for a device"},
+      {L"com7", "com7", "name not usable: Windows reserves it for a device"},
+      {L"pc-\u4E2D", "pc-?", "name not usable: it has no windows-1251 form"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(verbatim / c.onDisk, std::ios::binary) << Report(GoodReport("pc"));
+    ASSERT_TRUE(std::filesystem::exists(verbatim / c.onDisk)) << c.listed;
+  }
+  Convert();
+  EXPECT_EQ(Summary.Converted, 1);
+  EXPECT_TRUE(PageExists("pc1.htm"));
+  for (const auto& c : cases) {
+    const auto skipped = std::find_if(Summary.Skipped.begin(), Summary.Skipped.end(),
+                                      [&](const TSkippedReport& s) { return s.Name == c.listed; });
+    ASSERT_NE(skipped, Summary.Skipped.end()) << c.listed;
+    EXPECT_EQ(skipped->Reason, c.reason) << c.listed;
+  }
 }
 
 TEST_F(ConversionTest, EmptyOrMissingInputFolderConvertsNothing) {

@@ -421,7 +421,7 @@ TEST_F(IniTest, WriteBackOnAFullDiskLeavesTheOldFileWhole) {
 TEST_F(IniTest, BadInputLoadsOrFailsCleanly) {
   // NUL bytes are text like any other.
   const char nulText[] = "[S]\nk=a\0b\n\0=x\n";
-  TkvIniFile nul(Write("nul.ini", std::string(nulText, sizeof nulText - 1)), true);
+  TkvIniFile nul(Write("nul-bytes.ini", std::string(nulText, sizeof nulText - 1)), true);
   EXPECT_EQ(nul.ReadString("S", "k", ""), std::string("a\0b", 3));
 
   // Binary noise loads as whatever lines it holds.

@@ -341,7 +341,17 @@ TEST_F(PageBuilderTest, StepNumbersContinueFromFileToFile) {
 
 TEST_F(PageBuilderTest, MarkupInValuesAndFileNamesNeverReachesAPageOrRecordUnescaped) {
   SetUserSort(1, "Windows_Devices", {"Dev*"});
-  const std::string file = "a \"q\" <b> & c|d=e \xE9.txt";
+  // The file name carries what markup it can: Windows refuses '"', '<', '>'
+  // and '|' in names, so there it carries the rest.
+  struct TFileCase {
+    std::string name, pageLine, link;
+  };
+  const TFileCase posixFile {"a \"q\" <b> & c|d=e \xE9.txt", "N:1 F:a &quot;q&quot; &lt;b&gt; &amp; c&#124;d=e \xE9.txt",
+                             "a%20%22q%22%20%3Cb%3E%20%26%20c%7Cd%3De%20%E9.txt"};
+  const TFileCase windowsFile {"a 'q' & c=d %e [f] \xE9.txt", "N:1 F:a 'q' &amp; c=d %e [f] \xE9.txt",
+                               "a%20%27q%27%20%26%20c%3Dd%20%25e%20%5Bf%5D%20%E9.txt"};
+  const TFileCase& fileCase = kPosixSystem ? posixFile : windowsFile;
+  const std::string& file = fileCase.name;
   Build(file, {"[Info]", "Computer_Name=<script>x</script>", "InventoryNumber=<i>1</i>",
                "Current_User_Name=u<i>&\"|", "Record_Date=1.2.2003<b>", "MAC_Addr=<a>|\"&'01234",
                "IP_Addr=10.0.0.1<p>", "Param_1=info <u>", "[Computer]", "CPU=<cpu>|x", "CPU.BrandName=<brand>",
@@ -354,7 +364,7 @@ TEST_F(PageBuilderTest, MarkupInValuesAndFileNamesNeverReachesAPageOrRecordUnesc
   for (const auto& line : page)
     for (const char* payload : {"<script>", "<i>", "<b>", "<a>", "<p>", "<u>", "<cpu>", "\"q\""})
       EXPECT_EQ(line.find(payload), std::string::npos) << line;
-  EXPECT_EQ(page[page.size() - 2], "N:1 F:a &quot;q&quot; &lt;b&gt; &amp; c&#124;d=e \xE9.txt");
+  EXPECT_EQ(page[page.size() - 2], fileCase.pageLine);
 
   // Every record keeps its field count, and no report text adds markup.
   const TStringList owners(OwnerLines());
@@ -371,7 +381,7 @@ TEST_F(PageBuilderTest, MarkupInValuesAndFileNamesNeverReachesAPageOrRecordUnesc
     for (size_t p; (p = line.find("<br>&nbsp;")) != std::string::npos;) line.erase(p, 10);
     EXPECT_EQ(line.find_first_of("<>\""), std::string::npos) << line;
   }
-  EXPECT_EQ(PosN(Lists->SortLists[1][0], 5), "a%20%22q%22%20%3Cb%3E%20%26%20c%7Cd%3De%20%E9.txt");
+  EXPECT_EQ(PosN(Lists->SortLists[1][0], 5), fileCase.link);
   EXPECT_EQ(PosN(Lists->SortLists[2][0], 2), "u&lt;i&gt;&amp;&quot;&#124;");
   EXPECT_EQ(Titles(), Lines{"Soft &lt;x&gt;&#124;&quot;&amp;"});
   EXPECT_EQ(Items(1), Lines{"Dev &lt;d&gt;&#124;&amp;"});
