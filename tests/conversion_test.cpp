@@ -248,7 +248,17 @@ TEST_F(ConversionTest, NamesWindowsCannotOpenAreSkippedWithTheirReason) {
       {L"com7", "com7", "name not usable: Windows reserves it for a device"},
       {L"pc-\u4E2D", "pc-?", "name not usable: it has no windows-1251 form"},
   };
+  // They go the way they came: the ordinary calls of the folder's clean-up
+  // would reach for the devices.
+  struct TRemoval {
+    std::vector<std::filesystem::path> paths;
+    ~TRemoval() {
+      std::error_code ignored;
+      for (const auto& path : paths) std::filesystem::remove(path, ignored);
+    }
+  } removal;
   for (const auto& c : cases) {
+    removal.paths.push_back(verbatim / c.onDisk);
     std::ofstream(verbatim / c.onDisk, std::ios::binary) << Report(GoodReport("pc"));
     ASSERT_TRUE(std::filesystem::exists(verbatim / c.onDisk)) << c.listed;
   }
