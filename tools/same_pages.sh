@@ -8,8 +8,10 @@
 #
 #   tools/same_pages.sh OLD_PROGRAM NEW_PROGRAM [count]
 #
-# Prints one line per site: pages compared and pages that differ; exit 1 when
-# any page differs or a run failed.
+# Each program then runs a second time over its unchanged site, which must
+# rewrite nothing. Prints one line per site: files compared and digest lines
+# that differ, files the second runs rewrote; exit 1 when any file differs,
+# a second run rewrote one, or a run failed.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 OLD=$(realpath "${1:?old program}")
@@ -70,6 +72,12 @@ for page in sorted(p for p in root.rglob("*") if p.is_file()):
 PY
 }
 
+# stamps DIR: every file of the site and the state file with its size and
+# last-write time to the nanosecond.
+stamps() {
+  (cd "$1" && find www/configs varno_w.files -type f -printf '%p %s %T@\n' | sort)
+}
+
 compare() {
   local label=$1 reports=$2 status=0
   for side in old new; do
@@ -84,8 +92,16 @@ compare() {
   local pages differ
   pages=$(wc -l <"$WORK/$label-old.sum")
   differ=$(diff "$WORK/$label-old.sum" "$WORK/$label-new.sum" | grep -c '^[<>]' || true)
-  echo "$label: $pages files, $differ lines of the digests differ"
-  [ "$differ" = 0 ]
+  local rewritten=0
+  for side in old new; do
+    stamps "$WORK/$label-$side" >"$WORK/$label-$side.before"
+    run_program "$WORK/$label-$side" >/dev/null 2>"$WORK/$label-$side.err" || status=$?
+    [ "$status" = 0 ] || { echo "$label: the $side program's second run ended with $status: $(cat "$WORK/$label-$side.err")"; return 1; }
+    stamps "$WORK/$label-$side" >"$WORK/$label-$side.after"
+    rewritten=$((rewritten + $(diff "$WORK/$label-$side.before" "$WORK/$label-$side.after" | grep -c '^>' || true)))
+  done
+  echo "$label: $pages files, $differ lines of the digests differ; second runs rewrote $rewritten files"
+  [ "$differ" = 0 ] && [ "$rewritten" = 0 ]
 }
 
 mkdir -p "$WORK/generated"
