@@ -1,7 +1,7 @@
 # The Windows side of the build (included by CMakeLists.txt when the target
 # system is Windows): the system libraries, the definitions the Win32
-# sources are written for, and the manifest. The zip (CPack) comes from the install rules
-# of CMakeLists.txt.
+# sources are written for, and the manifest. The zip (CPack) comes from the
+# install rules of CMakeLists.txt.
 
 # Windows 10 and later; UTF-16 calls throughout (the "W" functions); no
 # min/max macros from windows.h.
@@ -16,7 +16,6 @@ target_link_libraries(varno_platform PUBLIC user32 gdi32 comctl32 ole32 shell32 
 target_sources(varno_w PRIVATE ${CMAKE_SOURCE_DIR}/app/windows/varno_w.rc)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/app/windows/varno_w.rc PROPERTIES
   OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/app/windows/varno_w.manifest)
-target_compile_definitions(varno_w PRIVATE VARNO_HAVE_WIN32_WINDOW=1)
 
 # The C library of Windows has no iconv: platform/win32/iconv.h stands in
 # for the directions the reports are converted in.
