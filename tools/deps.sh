@@ -82,5 +82,10 @@ if [ "$what" = tests ]; then
   # clang's version (libclang-rt-14-dev on Debian 12).
   clang_major=$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n 1)
   [ -n "$clang_major" ] && install_packages "libclang-rt-$clang_major-dev"
-  bash tests/lighthouse_test.sh --install
+  # The page audit needs Lighthouse from the npm registry; without it (no
+  # network, a proxy npm does not trust) that one test is skipped, the others
+  # run.
+  if ! bash tests/lighthouse_test.sh --install; then
+    echo "Lighthouse could not be installed from the npm registry: the page audit (lighthouse_test) will be skipped" >&2
+  fi
 fi
