@@ -1,5 +1,6 @@
 #include "convert/SoftwareCatalog.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <regex>
 #include <set>
@@ -94,12 +95,17 @@ struct TTitle {
 std::vector<TTitle> CollectTitles(const TRunLists& lists) {
   TOwnerGroups groups(lists.SoftOwners);
   std::vector<TTitle> titles;
+  // The last title each computer was listed under: a computer with two
+  // spellings of one title is listed once.
+  std::vector<size_t> listedUnder(lists.SoftOwners.ComputerCount(), SIZE_MAX);
   for (const std::string& text : lists.SoftTitles.Lines()) {
     TTitle t{text, TitlePageName(text), {}};
-    std::unordered_set<int> seen;
     for (size_t pair : groups.Take(text)) {
       const int computer = lists.SoftOwners.ComputerId(pair);
-      if (seen.insert(computer).second) t.Computers.push_back(computer);
+      size_t& last = listedUnder[static_cast<size_t>(computer)];
+      if (last == titles.size()) continue;
+      last = titles.size();
+      t.Computers.push_back(computer);
     }
     titles.push_back(std::move(t));
   }
