@@ -18,7 +18,9 @@
 namespace {
 
 // Roles of the lines of sh_soft_l.txt.
-enum TCatalogLine { clGroupOpen, clTitle, clGroupClose, clJump, kCatalogLines };
+// Line roles of the catalog's line template; the last is the note that
+// leads to the one-page software summary, shown only when that is written.
+enum TCatalogLine { clGroupOpen, clTitle, clGroupClose, clJump, clSummaryNote, kCatalogLines };
 
 const char* const kTitleFolder = "soft";
 
@@ -49,17 +51,29 @@ std::string LetterId(const std::string& letter) {
   return id;
 }
 
-// The page with the credit line's date and time taken out: two pages that
+// The page up to the credit line's date and time, and in tail what follows
+// them (the credit line is the page's last "Created "): two pages that
 // differ only there show the same.
-std::string WithoutTime(const std::string& page) {
-  static const std::regex credit("Created [^<]* by <a ");
-  return std::regex_replace(page, credit, "Created - by <a ");
+std::string_view WithoutTime(std::string_view page, std::string_view& tail) {
+  const size_t start = page.rfind("Created ");
+  const size_t end = start == std::string_view::npos ? start : page.find(" by <a ", start);
+  if (end == std::string_view::npos || page.substr(start, end - start).find('<') != std::string_view::npos) {
+    tail = {};
+    return page;
+  }
+  tail = page.substr(end);
+  return page.substr(0, start);
+}
+
+bool SameButTime(std::string_view a, std::string_view b) {
+  std::string_view tailA, tailB;
+  return WithoutTime(a, tailA) == WithoutTime(b, tailB) && tailA == tailB;
 }
 
 // Writes path unless it already holds what page shows; true when written.
 bool WriteIfChanged(const std::string& path, const std::string& page) {
   std::string old;
-  if (ReadWholeFile(path, old) && WithoutTime(old) == WithoutTime(page)) return false;
+  if (ReadWholeFile(path, old) && SameButTime(old, page)) return false;
   if (!WriteFileAtomic(path, page, false)) throw EFCreateError(path);
   return true;
 }
@@ -92,19 +106,45 @@ std::vector<TTitle> CollectTitles(const TRunLists& lists) {
   return titles;
 }
 
-std::string TitlePage(const TListPagesRun& run, const TStringList& page, const TStringList& lines, const TTitle& t) {
+// A row template cut at its field tags {<F1>}..{<F5>}, so that each row is
+// put together by appending, once per computer of every title.
+class TRowTemplate {
+ public:
+  explicit TRowTemplate(const std::string& line) {
+    size_t from = 0;
+    for (size_t at = line.find("{<F"); at != std::string::npos; at = line.find("{<F", at + 1)) {
+      if (at + 5 > line.size() || line[at + 3] < '1' || line[at + 3] > '5' || line.compare(at + 4, 2, ">}") != 0)
+        continue;
+      Parts_.push_back({line.substr(from, at - from), line[at + 3] - '1'});
+      from = at + 6;
+    }
+    Parts_.push_back({line.substr(from), -1});
+  }
+
+  void AppendRow(const std::string& record, std::string& out) const {
+    PosFields(record, 5, Fields_);
+    for (const TPart& p : Parts_) {
+      out += p.Text;
+      if (p.Field >= 0) out += Fields_[p.Field];
+    }
+    out += "\r\n";
+  }
+
+ private:
+  struct TPart {
+    std::string Text;  // literal text before the field
+    int Field;         // 0-based field, -1 after the last
+  };
+  std::vector<TPart> Parts_;
+  mutable std::vector<std::string_view> Fields_;
+};
+
+std::string TitlePage(const TListPagesRun& run, const TStringList& page, const TRowTemplate& row, const TTitle& t) {
   std::string out;
   const std::string count = std::to_string(t.Computers.size());
   for (const std::string& templateLine : page) {
     if (templateLine.find("{<SoftData>}") != std::string::npos) {
-      for (int computer : t.Computers) {
-        std::vector<std::string_view> f;
-        const std::string record = run.Lists.SoftOwners.Computer(computer);
-        PosFields(record, 5, f);
-        std::string row = lines[0];
-        for (int m = 1; m <= 5; ++m) row = Replace(row, "{<F" + std::to_string(m) + ">}", f[m - 1]);
-        out.append(row).append("\r\n");
-      }
+      for (int computer : t.Computers) row.AppendRow(run.Lists.SoftOwners.Computer(computer), out);
       continue;
     }
     std::string line = Replace(Replace(templateLine, "{<Title>}", t.Text), "{<Count>}", count);
@@ -139,7 +179,8 @@ void WriteCatalogPage(TListPagesRun& run, const TStringList& page, const TString
       out.Append(groups);
       continue;
     }
-    const std::string line = Replace(t, "{<Letters>}", jumps);
+    const std::string note = run.Settings.SoftwareSummary != 0 ? lines[clSummaryNote] : std::string();
+    const std::string line = Replace(Replace(t, "{<Letters>}", jumps), "{<SummaryNote>}", note);
     out.Append(TkvSign(Replace(line, "{<aSum>}", std::to_string(titles.size())), run.Credit));
   }
   out.Commit();
@@ -208,12 +249,12 @@ TCatalogCount WriteSoftwareCatalog(TListPagesRun& run) {
   const std::string folder = s.ConfigsDir + "/" + kTitleFolder;
   ForceDirs(folder);
   const TStringList page = Load(titlePage), lines = Load(titleLines);
-  (void)lines[0];
+  const TRowTemplate row(lines[0]);
   std::set<std::string> kept;
   for (const TTitle& t : titles) {
     ThrowIfStopped();
     kept.insert(t.Page);
-    if (WriteIfChanged(folder + "/" + t.Page, TitlePage(run, page, lines, t))) ++count.Written;
+    if (WriteIfChanged(folder + "/" + t.Page, TitlePage(run, page, row, t))) ++count.Written;
   }
   count.TitlePages = static_cast<int>(titles.size());
   count.Removed = RemoveGoneTitles(folder, kept);

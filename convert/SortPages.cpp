@@ -499,6 +499,9 @@ void SortPages(TListPagesRun& run) {
 }
 
 void SummaryPages(TListPagesRun& run) {
+  // Turned off, the software summary goes: an old one would stay behind
+  // and show a fleet that no longer exists.
+  if (run.Settings.SoftwareSummary == 0) DeleteFileAt(run.Settings.ConfigsDir + "/svod7.htm");
   for (int n = 6; n <= 10; ++n) {
     const bool empty = n == 7 ? run.Lists.SoftTitles.Lines().Empty() : run.Lists.SvodLists[n].Empty();
     const bool wanted = n != 7 || run.Settings.SoftwareSummary != 0;

@@ -31,6 +31,8 @@ import sys
 import tempfile
 import time
 from pathlib import Path
+from urllib.parse import urlparse
+from urllib.request import url2pathname
 
 COMMAND_SECONDS = 30
 LOAD_SECONDS = 30
@@ -174,6 +176,9 @@ class Browser:
             shutil.rmtree(self.profile, ignore_errors=True)
 
 
+# Files the site offers for download, not for display.
+DOWNLOADS = {".csv", ".json"}
+
 PAGE_STATE = """JSON.stringify({
   charset: document.characterSet,
   text: document.body ? document.body.innerText : "",
@@ -232,8 +237,13 @@ def main(chromium, expectations, shots):
         for link, page in sorted(links.items()):
             if not link.startswith("file:"):
                 error = "it leads out of the site"
+            elif link in opened:
+                error = None
+            elif Path(urlparse(link).path).suffix.lower() in DOWNLOADS:
+                # The browser saves these rather than showing them.
+                error = None if Path(url2pathname(urlparse(link).path)).is_file() else "the file is missing"
             else:
-                error = None if link in opened else browser.load(link)
+                error = browser.load(link)
             if error:
                 print(f"FAIL: {page}: link to {link} does not load: {error}")
                 failed = 1

@@ -32,8 +32,10 @@ with_name ".hidden" "HIDDEN-PC"
 touch -d '2010-03-04 05:06:07' "$SITE/input/PC"
 touch -d '2011-08-09 10:11:12' "$SITE/input/PC 1"
 
+# The list pages, which every run that converts something writes anew; the
+# software catalog's title pages are written only when they change.
 SORT_PAGES="sort1.htm sort2.htm sort3.htm sort4.htm sort5.htm svod6.htm svod7.htm svod8.htm svod9.htm svod10.htm
-usvod1.htm usvod2.htm"
+usvod1.htm usvod2.htm health.htm soft.htm search.htm"
 
 # One run; $1 names it in messages, the rest are command-line words.
 run() {
@@ -49,8 +51,8 @@ snapshot() { (cd "$CONFIGS" && stat -c '%n|%i|%y' -- *.htm) | sort >"$WORK/$1"; 
 # The pages whose inode or time differ between two snapshots, one per line.
 rewritten() { comm -13 "$WORK/$1" "$WORK/$2" | cut -d'|' -f1 | sort; }
 
-# The pages expected to be rewritten: the given computer pages and the sort
-# and summary pages.
+# The pages expected to be rewritten: the given computer pages and the list
+# pages.
 expect_rewritten() { printf '%s\n' "$@" $SORT_PAGES | sort; }
 
 # The state file's key of a report name: small letters, "%" and "=" written

@@ -100,7 +100,7 @@ before=$(tree_state "$SITE")
 run_in "$SITE" --check
 [ "$RC" = 0 ] && [ -z "$ERR" ] || fail "--check on a new site: exit $RC, stderr: $ERR"
 for text in "state file:       $SITE/varno_w.files (none yet: every report is new)" \
-  "a run would:      convert 20, leave 0 unchanged, skip 3, remove 0 pages" \
+  "a run would:      convert 21, leave 0 unchanged, skip 3, remove 0 pages" \
   "  skip CUT-OFF: empty" "  skip TEST-NOMAC: no valid MAC address" "  skip readme.txt: not a report" \
   "varno_w --check: a run would work"; do
   grep -qxF -- "$text" <<<"$OUT" || fail "--check on a new site does not say '$text': $OUT"
@@ -114,12 +114,12 @@ rm "$SITE/input/ENG-01"
 before=$(tree_state "$SITE")
 run_in "$SITE" --check
 [ "$RC" = 0 ] || fail "--check after a change: exit $RC: $ERR"
-for text in "a run would:      convert 1, leave 18 unchanged, skip 3, remove 1 page" \
+for text in "a run would:      convert 1, leave 19 unchanged, skip 3, remove 1 page" \
   "  remove the page of ENG-01: its report file is gone"; do
   grep -qxF -- "$text" <<<"$OUT" || fail "--check after a change does not say '$text': $OUT"
 done
 run_in "$SITE" --check ALLFILES
-grep -qxF "a run would:      convert 19, leave 0 unchanged, skip 3, remove 1 page" <<<"$OUT" ||
+grep -qxF "a run would:      convert 20, leave 0 unchanged, skip 3, remove 1 page" <<<"$OUT" ||
   fail "--check ALLFILES said: $OUT"
 [ "$(tree_state "$SITE")" = "$before" ] || fail "--check after a change wrote something"
 

@@ -25,7 +25,7 @@ SITE=$(cd "$(mktemp -d "$WORK/site.XXXX")" && pwd -P)
 make_site "$SITE"
 mv "$SITE/www" "$SITE/www.orig"
 mkdir "$SITE/www"
-if ! mount -t tmpfs -o size=32m tmpfs "$SITE/www" 2>/dev/null; then
+if ! mount -t tmpfs -o size=64m tmpfs "$SITE/www" 2>/dev/null; then
   echo "skipped: cannot mount a tmpfs here (needs root and the right to mount)"
   exit 77
 fi

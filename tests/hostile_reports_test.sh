@@ -120,13 +120,17 @@ import re
 import sys
 
 TAGS = {'html', 'head', 'meta', 'title', 'link', 'style', 'body', 'nav', 'main', 'footer', 'div', 'span',
-        'h1', 'h2', 'h3', 'p', 'a', 'img', 'table', 'tr', 'td', 'th', 'b', 'br'}
+        'h1', 'h2', 'h3', 'p', 'a', 'img', 'table', 'tr', 'td', 'th', 'b', 'br', 'noscript', 'label', 'input',
+        'ul'}
 ATTRS = {'lang', 'charset', 'name', 'content', 'rel', 'id', 'class', 'href', 'src', 'width', 'height', 'alt',
-         'title', 'bgcolor', 'colspan', 'scope', 'target', 'aria-label', 'aria-current'}
+         'title', 'bgcolor', 'colspan', 'scope', 'target', 'aria-label', 'aria-current', 'for', 'type',
+         'autocomplete', 'aria-live'}
 BALANCED = ['table', 'tr', 'td', 'div', 'a', 'h2', 'h3', 'nav', 'main', 'footer']
 TAG = re.compile(rb'<(/?)([A-Za-z0-9!]*)((?:[^>"]|"[^"]*")*)>', re.S)
 ATTR = re.compile(rb'\s*([^\s=>]+)(?:=("[^"]*"|[^\s>]*))?')
 CREDIT = re.compile(rb'<a href=https?://[^ >]+ target=_new>')
+# The site's own scripts, the only script elements a page may carry.
+SCRIPT = re.compile(rb'<script src="(?:\.\./)*[a-z-]+\.js" defer></script>')
 
 
 def relative(url):
@@ -140,6 +144,7 @@ def relative(url):
 faults = []
 for path in sys.argv[1:]:
     page = CREDIT.sub(b'<a>', open(path, 'rb').read())
+    page = SCRIPT.sub(b'', page)
     page = re.sub(rb'<!DOCTYPE[^>]*>', b'', page)
     page = re.sub(rb'<style[^>]*>.*?</style>', b'', page, flags=re.S)
     page = re.sub(rb'\{<[A-Za-z0-9]+>\}', b'', page)  # tags a page left unfilled
@@ -195,13 +200,14 @@ convert() {
   MS_TAKEN=$((10#${user/./} + 10#${sys/./}))
   [ "$RC" = 0 ] || fail "$kind $n: the run ended with $RC: ${ERR:0:300}"
   [ "$check" = check ] || return
-  python3 "$CHECK" "$SITE"/www/configs/*.htm || fail "$kind $n: a page carries foreign markup"
+  python3 "$CHECK" "$SITE"/www/configs/*.htm $(find "$SITE/www/configs/soft" -name '*.htm' 2>/dev/null) || fail "$kind $n: a page carries foreign markup"
 }
 
 # ---- markup in every value and in file names ------------------------------------------
 convert markup 1
-pages=$(find "$SITE/www/configs" -type f -printf . | wc -c)
-[ "$pages" = 25 ] || fail "markup: $pages pages, expected 13 computer pages and 12 sort and summary pages"
+pages=$(find "$SITE/www/configs" -maxdepth 1 -type f -name '*.htm' -printf . | wc -c)
+[ "$pages" = 28 ] ||
+  fail "markup: $pages pages, expected 13 computer pages, 12 sort and summary pages, health, catalog and search"
 [ -f "$SITE/www/configs/javascript:alert(1).htm" ] || fail "markup: a report's page is not named after its file"
 grep -q 'href="javascript%3Aalert%281%29.htm"' "$SITE/www/configs/sort1.htm" ||
   fail "markup: the sort page does not link the page of javascript:alert(1)"

@@ -154,12 +154,29 @@ def nav(root: str, current: str = "", pages: str = None) -> list:
     return lines
 
 
-def head(title: str, root: str, body_class: str = "", scripts: tuple = ()) -> list:
+def style_for(selectors: tuple) -> str:
+    """The style sheet cut down to the rules whose selectors start with one of
+    selectors: for pages written by the thousand, where the whole sheet
+    would be most of each page."""
+    kept, block = [], []
+    for line in STYLE.splitlines():
+        if line.startswith("@media"):
+            block = [line]
+        elif line == "}" and block:
+            if len(block) > 1:
+                kept += block + [line]
+            block = []
+        elif line.startswith("<") or line.startswith(selectors):
+            (block if block else kept).append(line)
+    return "\n".join(kept)
+
+
+def head(title: str, root: str, body_class: str = "", scripts: tuple = (), style: str = None) -> list:
     """The head; scripts are the site's own, run after the page is read
     (the pages work without them)."""
     body = f'<body id="top" class="{body_class}">' if body_class else '<body id="top">'
     return [DOCTYPE, f'<html lang="{LANG}">', "<head>", *META, f"<title>{title}</title>",
-            f'<link rel="icon" href="{root}favicon.ico">', *STYLE.splitlines(),
+            f'<link rel="icon" href="{root}favicon.ico">', *(style or STYLE).splitlines(),
             *[f'<script src="{s}" defer></script>' for s in scripts], "</head>", body]
 
 
@@ -457,6 +474,11 @@ def changes_page() -> None:
 
 # --------------------------------------------------------- software and search
 
+# The rules a software title's page uses: there is one such page per title.
+TITLE_PAGE_RULES = ("body", "a", "img", "#nav", "#main", "h1", "p.intro", "p.filter", ".scroll", "table{",
+                    "td{", "table.list", ".foot")
+
+
 def software_pages() -> None:
     write("sh_soft.txt", [
         *head("Software catalog", "../", scripts=FILTER),
@@ -464,8 +486,7 @@ def software_pages() -> None:
         '<main id="main">',
         '<h1><img src="../images/windows_soft.gif" width="16" height="16" alt="">Software catalog</h1>',
         '<p class="intro">Every program title once, with the number of computers that have it.'
-        ' Titles that differ only in letter case are one title, in the spelling met first.'
-        ' The <a href="svod7.htm">software summary</a> lists them all on one page.</p>',
+        ' Titles that differ only in letter case are one title, in the spelling met first.{<SummaryNote>}</p>',
         '<p class="jump">{<Letters>}</p>',
         '{<SoftData>}',
         '<p class="total">Titles: {<aSum>}</p>',
@@ -480,17 +501,18 @@ def software_pages() -> None:
         '<tr><td><a href="{<TitlePage>}">{<Title>}</a></td><td>{<Count>}</td></tr>',
         '</table></div></div>',
         '<a href="#{<LetterId>}">{<Letter>}</a> ',
+        ' The <a href="svod7.htm">software summary</a> lists them all on one page.',
     ])
     # A title's page lives in configs/soft/.
     write("sh_softtitle.txt", [
-        *head("{<Title>}", "../../", scripts=("../../filter.js",)),
+        *head("{<Title>}", "../../", scripts=("../../filter.js",), style=style_for(TITLE_PAGE_RULES)),
         *nav("../../", "", "../"),
         '<main id="main">',
         '<h1><img src="../../images/windows_soft.gif" width="16" height="16" alt="">{<Title>}</h1>',
         '<p class="intro">Installed on {<Count>} computers. <a href="../soft.htm">All titles</a></p>',
         '<div class="scroll"><table class="list">',
         '<tr><th scope="col">Computer</th><th scope="col">Inventory number</th>'
-        '<th scope="col">User and notes</th><th scope="col">Record date</th></tr>',
+        '<th scope="col">User and notes</th></tr>',
         '{<SoftData>}',
         '</table></div>',
         '</main>',
@@ -499,7 +521,9 @@ def software_pages() -> None:
         '</html>',
     ])
     write("sh_softtitle_l.txt", [
-        '<tr><td><a href="../{<F2>}.htm">{<F1>}</a></td><td>{<F3>}</td><td>{<F4>}</td><td>{<F5>}</td></tr>',
+        # The record date ({<F5>}) is left out: it changes with every new
+        # report, and each of a computer's title pages would be written again.
+        '<tr><td><a href="../{<F2>}.htm">{<F1>}</a></td><td>{<F3>}</td><td>{<F4>}</td></tr>',
     ])
     write("sh_search.txt", [
         *head("Search", "../", scripts=("../search.js", "search-index.js")),
