@@ -243,7 +243,6 @@ std::string SettingsText(const TSettings& s) {
   std::string text = ini->Text();
   for (const std::string& part : s.NoInSoftSvod) text += "noInSoftSvod=" + part + kCrLf;
   text += std::string("NoSoft=") + (s.NoSoft ? "1" : "0") + kCrLf;
-  text += std::string("AllFiles=") + (s.AllFiles ? "1" : "0") + kCrLf;
   text += "Input=" + s.InputDir + kCrLf + "Configs=" + s.ConfigsDir + kCrLf;
   return text;
 }
