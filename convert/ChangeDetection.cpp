@@ -27,14 +27,15 @@ int HexValue(char c) {
 
 }  // namespace
 
-void TInputScan::Add(const std::string& name, std::string date) {
+void TInputScan::Add(const std::string& name, std::string date, int64_t size) {
   Names.push_back(name);
   Dates.emplace(name, std::move(date));
+  Sizes.emplace(name, size);
 }
 
 TInputScan ScanInputFolder(const std::string& folder) {
   TInputScan scan;
-  for (const TDirEntry& e : ListFiles(folder)) scan.Add(e.name, FileTimeText(e.mtimeSec, e.mtimeNsec));
+  for (const TDirEntry& e : ListFiles(folder)) scan.Add(e.name, FileTimeText(e.mtimeSec, e.mtimeNsec), e.size);
   return scan;
 }
 

@@ -2,6 +2,7 @@
 // Change detection: the state file beside the program records the last-write
 // time of every report file the run has seen; a report whose time differs is
 // converted again, and a recorded report whose file is gone is removed.
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -13,8 +14,9 @@
 struct TInputScan {
   std::vector<std::string> Names;  // ascending byte order
   std::unordered_map<std::string, std::string> Dates;  // exact name -> date text
+  std::unordered_map<std::string, int64_t> Sizes;      // exact name -> bytes
 
-  void Add(const std::string& name, std::string date);
+  void Add(const std::string& name, std::string date, int64_t size = -1);
   bool Empty() const { return Names.empty(); }
   bool Has(const std::string& name) const { return Dates.count(name) != 0; }
 };

@@ -29,6 +29,7 @@ struct TDirEntry {
   std::string name;        // without folder
   int64_t mtimeSec = 0;    // last write, seconds since the epoch
   int64_t mtimeNsec = 0;   // and nanoseconds
+  int64_t size = 0;        // bytes
 };
 
 enum class TSeekFrom { Begin, Current, End };

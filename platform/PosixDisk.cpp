@@ -525,7 +525,8 @@ std::vector<TDirEntry> TPosixDisk::List(const std::string& folder, const std::st
     if (!suffix.empty() && !EndsWithNoCase(name, suffix)) continue;
     struct stat st {};
     if (stat((base + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    out.push_back({name, static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_mtim.tv_nsec)});
+    out.push_back({name, static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_mtim.tv_nsec),
+                   static_cast<int64_t>(st.st_size)});
   }
   closedir(d);
   std::sort(out.begin(), out.end(), [](const TDirEntry& a, const TDirEntry& b) { return a.name < b.name; });

@@ -35,7 +35,7 @@ touch -d '2011-08-09 10:11:12' "$SITE/input/PC 1"
 # The list pages, which every run that converts something writes anew; the
 # software catalog's title pages are written only when they change.
 SORT_PAGES="sort1.htm sort2.htm sort3.htm sort4.htm sort5.htm svod6.htm svod7.htm svod8.htm svod9.htm svod10.htm
-usvod1.htm usvod2.htm health.htm soft.htm search.htm"
+usvod1.htm usvod2.htm health.htm soft.htm search.htm changes.htm"
 
 # One run; $1 names it in messages, the rest are command-line words.
 run() {

@@ -3,7 +3,7 @@
 #
 #   tools/deps.sh program   to build the program: compiler, CMake, FreeType
 #                           and fontconfig (the progress bar's text), FLTK
-#                           (the window)
+#                           (the window), SQLite (the run's database)
 #   tools/deps.sh tests     also everything the tests, the sanitizer and fuzz
 #                           builds and the page audits use, and the pinned
 #                           Lighthouse from the npm registry
@@ -17,7 +17,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 what=${1:?program or tests}
 
-PROGRAM_PACKAGES="cmake g++ make pkg-config libfreetype-dev libfontconfig-dev fonts-dejavu-core libfltk1.3-dev"
+PROGRAM_PACKAGES="cmake g++ make pkg-config libfreetype-dev libfontconfig-dev fonts-dejavu-core libfltk1.3-dev
+  libsqlite3-dev"
 TEST_PACKAGES="libgtest-dev libbenchmark-dev tidy ieee-data xvfb xauth xdotool x11-apps x11-utils imagemagick
   tmux clang python3 python3-jsonschema chromium nodejs npm"
 

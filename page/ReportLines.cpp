@@ -1,0 +1,196 @@
+#include "page/ReportLines.h"
+
+namespace {
+
+// The summary lists the page builder fills (7 is made of the software
+// owners).
+constexpr int kSvodLists[] = {6, 8, 9, 10};
+
+void TakeLines(const TStringList& list, size_t from, std::vector<std::string>& into) {
+  for (int i = static_cast<int>(from); i < list.Count(); ++i) into.push_back(list[i]);
+}
+
+}  // namespace
+
+TListsMark MarkLists(const TRunLists& lists) {
+  TListsMark m;
+  for (int k = 1; k <= 5; ++k) m.Sort[k] = static_cast<size_t>(lists.SortLists[k].Count());
+  for (int k : kSvodLists) m.Svod[k] = static_cast<size_t>(lists.SvodLists[k].Count());
+  m.SoftOwners = lists.SoftOwners.Count();
+  m.Computers = lists.Computers.size();
+  for (int k = 1; k <= 5; ++k) m.UserSortComputers[k] = static_cast<size_t>(lists.UserSortComputers[k].Count());
+  return m;
+}
+
+TReportLines LinesSince(const TRunLists& lists, const TListsMark& mark) {
+  TReportLines r;
+  for (int k = 1; k <= 5; ++k) TakeLines(lists.SortLists[k], mark.Sort[k], r.Sort[k]);
+  for (int k : kSvodLists) TakeLines(lists.SvodLists[k], mark.Svod[k], r.Svod[k]);
+  for (size_t i = mark.SoftOwners; i < lists.SoftOwners.Count(); ++i) {
+    if (r.SoftTitles.empty()) r.SoftOwner = lists.SoftOwners.Computer(lists.SoftOwners.ComputerId(i));
+    r.SoftTitles.push_back(lists.SoftOwners.RawTitle(lists.SoftOwners.TitleId(i)));
+  }
+  for (int k = 1; k <= 5; ++k) {
+    if (static_cast<size_t>(lists.UserSortComputers[k].Count()) <= mark.UserSortComputers[k]) continue;
+    r.UserSortComputer[k] = lists.UserSortComputers[k][lists.UserSortComputers[k].Count() - 1];
+    r.UserSortItems[k] = lists.UserSortComputerItems[k].back();
+  }
+  if (lists.Computers.size() > mark.Computers) {
+    r.HasFacts = true;
+    r.Facts = lists.Computers.back();
+    r.Facts.SoftwareId = -1;
+  }
+  return r;
+}
+
+// In the order the page builder adds them: facts, sort and summary lines,
+// software, user sorts.
+void ReplayLines(TRunLists& lists, const TReportLines& lines) {
+  if (lines.HasFacts) lists.Computers.push_back(lines.Facts);
+  for (int k = 1; k <= 5; ++k)
+    for (const std::string& line : lines.Sort[k]) lists.SortLists[k].Add(line);
+  for (int k : kSvodLists)
+    for (const std::string& line : lines.Svod[k]) lists.SvodLists[k].Add(line);
+  if (!lines.SoftTitles.empty()) {
+    const int computer = lists.SoftOwners.AddComputer(lines.SoftOwner);
+    if (lines.HasFacts) lists.Computers.back().SoftwareId = computer;
+    for (const std::string& raw : lines.SoftTitles) lists.SoftOwners.Add(lists.AddSoftTitle(raw), computer);
+  }
+  for (int k = 1; k <= 5; ++k) {
+    if (lines.UserSortItems[k].empty()) continue;
+    for (const std::string& item : lines.UserSortItems[k]) lists.UserSortItems[k].Add(item);
+    lists.UserSortComputers[k].Add(lines.UserSortComputer[k]);
+    lists.UserSortComputerItems[k].push_back(lines.UserSortItems[k]);
+  }
+}
+
+// ---- records -----------------------------------------------------------------
+
+void TRecordWriter::Unsigned(unsigned long long n) {
+  while (n >= 0x80) {
+    out_ += static_cast<char>((n & 0x7f) | 0x80);
+    n >>= 7;
+  }
+  out_ += static_cast<char>(n);
+}
+
+void TRecordWriter::Text(std::string_view text) {
+  Unsigned(text.size());
+  out_.append(text);
+}
+
+void TRecordWriter::Number(long long n) {
+  Unsigned(n < 0 ? (static_cast<unsigned long long>(-(n + 1)) << 1) | 1 : static_cast<unsigned long long>(n) << 1);
+}
+
+void TRecordWriter::Texts(const std::vector<std::string>& texts) {
+  Unsigned(texts.size());
+  for (const std::string& t : texts) Text(t);
+}
+
+bool TRecordReader::Unsigned(unsigned long long& n) {
+  n = 0;
+  for (int shift = 0; shift < 64; shift += 7) {
+    if (at_ >= in_.size()) return false;
+    const unsigned char byte = static_cast<unsigned char>(in_[at_++]);
+    n |= static_cast<unsigned long long>(byte & 0x7f) << shift;
+    if (!(byte & 0x80)) return true;
+  }
+  return false;
+}
+
+bool TRecordReader::Text(std::string& text) {
+  unsigned long long size = 0;
+  if (!Unsigned(size) || size > in_.size() - at_) return false;
+  text.assign(in_.substr(at_, size));
+  at_ += size;
+  return true;
+}
+
+bool TRecordReader::Number(long long& n) {
+  unsigned long long u = 0;
+  if (!Unsigned(u)) return false;
+  n = (u & 1) ? -static_cast<long long>(u >> 1) - 1 : static_cast<long long>(u >> 1);
+  return true;
+}
+
+bool TRecordReader::Number(int& n) {
+  long long value = 0;
+  if (!Number(value)) return false;
+  n = static_cast<int>(value);
+  return true;
+}
+
+bool TRecordReader::Texts(std::vector<std::string>& texts) {
+  unsigned long long count = 0;
+  if (!Unsigned(count) || count > in_.size() - at_) return false;
+  texts.resize(count);
+  for (std::string& t : texts)
+    if (!Text(t)) return false;
+  return true;
+}
+
+void WriteFacts(TRecordWriter& out, const TComputerFacts& f) {
+  for (const std::string* field : {&f.File, &f.Page, &f.Name, &f.InventoryNumber, &f.User, &f.IP, &f.MAC,
+                                   &f.AdapterMaker, &f.RecordDate, &f.OS, &f.Processor, &f.Clock, &f.Memory,
+                                   &f.Disks, &f.Board, &f.BIOS, &f.Serial})
+    out.Text(*field);
+  out.Texts(f.Drives);
+  out.Number(static_cast<long long>(f.Smart.size()));
+  for (const TSmartFinding& s : f.Smart) {
+    out.Number(s.Disk);
+    out.Text(s.DiskInfo);
+    out.Number(s.Attribute);
+    out.Text(s.Name);
+    out.Text(s.Raw);
+  }
+}
+
+bool ReadFacts(TRecordReader& in, TComputerFacts& f) {
+  for (std::string* field : {&f.File, &f.Page, &f.Name, &f.InventoryNumber, &f.User, &f.IP, &f.MAC,
+                             &f.AdapterMaker, &f.RecordDate, &f.OS, &f.Processor, &f.Clock, &f.Memory, &f.Disks,
+                             &f.Board, &f.BIOS, &f.Serial})
+    if (!in.Text(*field)) return false;
+  long long count = 0;
+  if (!in.Texts(f.Drives) || !in.Number(count) || count < 0) return false;
+  f.Smart.clear();
+  for (long long i = 0; i < count; ++i) {
+    TSmartFinding s;
+    if (!in.Number(s.Disk) || !in.Text(s.DiskInfo) || !in.Number(s.Attribute) || !in.Text(s.Name) || !in.Text(s.Raw))
+      return false;
+    f.Smart.push_back(std::move(s));
+  }
+  return true;
+}
+
+std::string EncodeLines(const TReportLines& lines) {
+  TRecordWriter out;
+  for (int k = 1; k <= 5; ++k) out.Texts(lines.Sort[k]);
+  for (int k : kSvodLists) out.Texts(lines.Svod[k]);
+  out.Text(lines.SoftOwner);
+  out.Texts(lines.SoftTitles);
+  for (int k = 1; k <= 5; ++k) {
+    out.Text(lines.UserSortComputer[k]);
+    out.Texts(lines.UserSortItems[k]);
+  }
+  out.Number(lines.HasFacts ? 1 : 0);
+  if (lines.HasFacts) WriteFacts(out, lines.Facts);
+  return out.Bytes();
+}
+
+bool DecodeLines(std::string_view bytes, TReportLines& lines) {
+  TRecordReader in(bytes);
+  lines = TReportLines();
+  for (int k = 1; k <= 5; ++k)
+    if (!in.Texts(lines.Sort[k])) return false;
+  for (int k : kSvodLists)
+    if (!in.Texts(lines.Svod[k])) return false;
+  if (!in.Text(lines.SoftOwner) || !in.Texts(lines.SoftTitles)) return false;
+  for (int k = 1; k <= 5; ++k)
+    if (!in.Text(lines.UserSortComputer[k]) || !in.Texts(lines.UserSortItems[k])) return false;
+  int hasFacts = 0;
+  if (!in.Number(hasFacts)) return false;
+  lines.HasFacts = hasFacts != 0;
+  if (lines.HasFacts && !ReadFacts(in, lines.Facts)) return false;
+  return in.AtEnd();
+}

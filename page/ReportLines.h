@@ -1,0 +1,78 @@
+#pragma once
+// The lines one report added to the run's lists, taken off the lists after
+// the page builder read the report, so that a later run can add exactly the
+// same lines without opening the report again. A report replayed in its
+// place in file order leaves the lists as reading it would have.
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "page/ComputerFacts.h"
+#include "page/RunLists.h"
+
+struct TReportLines {
+  std::array<std::vector<std::string>, 6> Sort;   // sort lists 1..5
+  std::array<std::vector<std::string>, 11> Svod;  // summary lists 6, 8, 9, 10
+  // The owner record of the computer and its software titles as the report
+  // wrote them (titles left out of the summary are not here).
+  std::string SoftOwner;
+  std::vector<std::string> SoftTitles;
+  // User sorts 1..5: the computer line and the items, when it had any.
+  std::array<std::string, 6> UserSortComputer;
+  std::array<std::vector<std::string>, 6> UserSortItems;
+  bool HasFacts = false;
+  TComputerFacts Facts;  // SoftwareId is given anew on replay
+};
+
+// Where each list of the run ended before a report was read.
+struct TListsMark {
+  std::array<size_t, 6> Sort{};
+  std::array<size_t, 11> Svod{};
+  size_t SoftOwners = 0, Computers = 0;
+  std::array<size_t, 6> UserSortComputers{};
+};
+
+TListsMark MarkLists(const TRunLists& lists);
+// The lines added to lists since mark.
+TReportLines LinesSince(const TRunLists& lists, const TListsMark& mark);
+// Adds a report's lines to the lists as reading the report would.
+void ReplayLines(TRunLists& lists, const TReportLines& lines);
+
+// The lines as bytes for the run's database, and back; false when the bytes
+// are not lines this version wrote.
+std::string EncodeLines(const TReportLines& lines);
+bool DecodeLines(std::string_view bytes, TReportLines& lines);
+
+// Length-prefixed fields, the format of the database's records.
+class TRecordWriter {
+ public:
+  void Text(std::string_view text);
+  void Number(long long n);
+  void Texts(const std::vector<std::string>& texts);
+  const std::string& Bytes() const { return out_; }
+
+ private:
+  void Unsigned(unsigned long long n);
+  std::string out_;
+};
+
+class TRecordReader {
+ public:
+  explicit TRecordReader(std::string_view in) : in_(in) {}
+  bool Text(std::string& text);
+  bool Number(long long& n);
+  bool Number(int& n);
+  bool Texts(std::vector<std::string>& texts);
+  bool AtEnd() const { return at_ == in_.size(); }
+
+ private:
+  bool Unsigned(unsigned long long& n);
+  std::string_view in_;
+  size_t at_ = 0;
+};
+
+// The fields of a computer's facts, for the database.
+void WriteFacts(TRecordWriter& out, const TComputerFacts& facts);
+bool ReadFacts(TRecordReader& in, TComputerFacts& facts);
