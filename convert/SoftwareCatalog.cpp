@@ -292,6 +292,9 @@ bool WriteSearchPage(TListPagesRun& run, bool withSoftware) {
   for (const TComputerFacts& c : run.Lists.Computers) {
     const std::string page = UrlPathSegment(c.Page.substr(0, c.Page.size() - 4)) + ".htm";
     entry("computer", c.Name.empty() ? c.File : c.Name, page);
+    // The report's file name too, when the computer calls itself otherwise
+    // (a Cyrillic name in a report named in Latin letters).
+    if (!c.Name.empty() && Folded(c.Name) != Folded(c.File)) entry("computer", c.File, page);
     entry("user", c.User, page);
     entry("ip", c.IP, page);
     entry("mac", c.MAC, page);
