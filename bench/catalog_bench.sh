@@ -107,7 +107,7 @@ done
 [ "$over" = 0 ] && echo "page budget: kept (svod7.htm, which the navigation bar no longer links, aside)"
 
 echo
-first=$(find "$SITE/input" -type f | sort | head -1)
+first=$(find "$SITE/input" -type f | sort | sed -n 1p)
 sed -i 's/^Record_Date=.*/Record_Date=15.12.2026\r/' "$first"
 python3 - "$first" <<'PY'
 import re
