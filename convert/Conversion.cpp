@@ -185,7 +185,7 @@ class TConversion {
       return true;
     }
     TReportLines lines;
-    if (!DecodeLines(report->Lines, lines)) return false;
+    if (!DecodeLines(report->Lines, lines, cache_->Titles())) return false;
     ReplayLines(lists_, lines);
     ++fromDatabase_;
     ++summary_.Unchanged;
@@ -205,9 +205,9 @@ class TConversion {
   TStringList RecordHistory(const std::string& name, TkvIniFile& report, bool pageWanted) {
     TStringList changes;
     WithDatabase([&](TReportCache& cache) {
-      snapshot_ = TakeSnapshot(inputs_, report);
+      snapshot_ = TakeSnapshot(inputs_, report, cache.Titles());
       if (settings_.HistoryKeepDays > 0) {
-        std::vector<THistoryEvent> events = CompareSnapshots(name, cache.Snapshot(name), snapshot_);
+        std::vector<THistoryEvent> events = CompareSnapshots(name, cache.Snapshot(name), snapshot_, cache.Titles());
         for (THistoryEvent& e : events) e.Seen = now_;
         cache.AddEvents(events);
       }
@@ -219,7 +219,7 @@ class TConversion {
 
   void StoreLines(const std::string& name, const TListsMark& mark) {
     WithDatabase([&](TReportCache& cache) {
-      cache.Store(name, scan_.Sizes.at(name), scan_.Dates.at(name), "", EncodeLines(LinesSince(lists_, mark)),
+      cache.Store(name, scan_.Sizes.at(name), scan_.Dates.at(name), "", EncodeLines(LinesSince(lists_, mark), cache.Titles()),
                   snapshot_);
     });
   }

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr long long kSnapshotFormat = 1;
+constexpr long long kSnapshotFormat = 2;
 constexpr int kDisks = 4;
 
 // The facts history compares. Disks are "key<TAB>size", S.M.A.R.T. values
@@ -115,24 +115,26 @@ void ReadDisks(const TRunInputs& in, TkvIniFile& report, TSnapshot& s) {
   }
 }
 
-std::string Encode(const TSnapshot& s) {
+// Software titles go in as their numbers in codes: the same titles are in
+// the report's stored lines and on most computers of the fleet.
+std::string Encode(const TSnapshot& s, TTextCodes& codes) {
   TRecordWriter out;
   out.Number(kSnapshotFormat);
   out.Text(s.RecordDate);
   for (const TScalar& f : kScalars) out.Text(s.*f.Field);
   out.Texts(s.Disks);
-  out.Texts(s.Software);
+  out.Coded(s.Software, codes);
   out.Texts(s.Smart);
   return out.Bytes();
 }
 
-bool Decode(std::string_view bytes, TSnapshot& s) {
+bool Decode(std::string_view bytes, TSnapshot& s, const TTextCodes& codes) {
   TRecordReader in(bytes);
   long long format = 0;
   if (!in.Number(format) || format != kSnapshotFormat || !in.Text(s.RecordDate)) return false;
   for (const TScalar& f : kScalars)
     if (!in.Text(s.*f.Field)) return false;
-  return in.Texts(s.Disks) && in.Texts(s.Software) && in.Texts(s.Smart) && in.AtEnd();
+  return in.Texts(s.Disks) && in.Coded(s.Software, codes) && in.Texts(s.Smart) && in.AtEnd();
 }
 
 std::map<std::string, std::string> SplitPairs(const std::vector<std::string>& entries) {
@@ -175,7 +177,7 @@ std::string ComputerLine(const std::string& line, const std::string& computer, s
 
 }  // namespace
 
-std::string TakeSnapshot(const TRunInputs& in, TkvIniFile& report) {
+std::string TakeSnapshot(const TRunInputs& in, TkvIniFile& report, TTextCodes& codes) {
   TSnapshot s;
   s.RecordDate = report.ReadString("Info", "Record_Date", "");
   s.Name = report.ReadString("Info", "Computer_Name", "");
@@ -203,13 +205,14 @@ std::string TakeSnapshot(const TRunInputs& in, TkvIniFile& report) {
     titles.insert(std::move(title));
   }
   s.Software.assign(titles.begin(), titles.end());
-  return Encode(s);
+  return Encode(s, codes);
 }
 
-std::vector<THistoryEvent> CompareSnapshots(const std::string& name, std::string_view before, std::string_view after) {
+std::vector<THistoryEvent> CompareSnapshots(const std::string& name, std::string_view before, std::string_view after,
+                                            const TTextCodes& codes) {
   TSnapshot a, b;
   std::vector<THistoryEvent> events;
-  if (!Decode(before, a) || !Decode(after, b)) return events;
+  if (!Decode(before, a, codes) || !Decode(after, b, codes)) return events;
   const auto add = [&](const char* kind, const std::string& subject, const std::string& oldValue,
                        const std::string& newValue) {
     events.push_back({name, a.RecordDate, b.RecordDate, kind, subject, oldValue, newValue, 0});

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "page/ComputerFacts.h"
+#include "page/ReportLines.h"
 #include "page/RunInputs.h"
 #include "storage/StringList.h"
 #include "storage/kvIniFile.h"
@@ -24,11 +25,13 @@ struct THistoryEvent {
   int64_t Seen = 0;      // when the run found it, seconds since the epoch
 };
 
-// The snapshot of a report's facts, as bytes for the database.
-std::string TakeSnapshot(const TRunInputs& in, TkvIniFile& report);
+// The snapshot of a report's facts, as bytes for the database; its
+// software titles are kept as their numbers in codes.
+std::string TakeSnapshot(const TRunInputs& in, TkvIniFile& report, TTextCodes& codes);
 // The events between an earlier and a later snapshot of computer `name`,
 // in a fixed order; none when either snapshot cannot be read.
-std::vector<THistoryEvent> CompareSnapshots(const std::string& name, std::string_view before, std::string_view after);
+std::vector<THistoryEvent> CompareSnapshots(const std::string& name, std::string_view before, std::string_view after,
+                                            const TTextCodes& codes);
 // The words a page shows for an event's kind.
 std::string EventKindText(const std::string& kind);
 

@@ -88,6 +88,11 @@ void TRecordWriter::Texts(const std::vector<std::string>& texts) {
   for (const std::string& t : texts) Text(t);
 }
 
+void TRecordWriter::Coded(const std::vector<std::string>& texts, TTextCodes& codes) {
+  Unsigned(texts.size());
+  for (const std::string& t : texts) Number(codes.Code(t));
+}
+
 bool TRecordReader::Unsigned(unsigned long long& n) {
   n = 0;
   for (int shift = 0; shift < 64; shift += 7) {
@@ -130,6 +135,20 @@ bool TRecordReader::Texts(std::vector<std::string>& texts) {
   return true;
 }
 
+bool TRecordReader::Coded(std::vector<std::string>& texts, const TTextCodes& codes) {
+  unsigned long long count = 0;
+  if (!Unsigned(count) || count > in_.size() - at_) return false;
+  texts.resize(count);
+  for (std::string& t : texts) {
+    long long code = 0;
+    if (!Number(code)) return false;
+    const std::string* text = codes.Text(code);
+    if (!text) return false;
+    t = *text;
+  }
+  return true;
+}
+
 void WriteFacts(TRecordWriter& out, const TComputerFacts& f) {
   for (const std::string* field : {&f.File, &f.Page, &f.Name, &f.InventoryNumber, &f.User, &f.IP, &f.MAC,
                                    &f.AdapterMaker, &f.RecordDate, &f.OS, &f.Processor, &f.Clock, &f.Memory,
@@ -163,12 +182,12 @@ bool ReadFacts(TRecordReader& in, TComputerFacts& f) {
   return true;
 }
 
-std::string EncodeLines(const TReportLines& lines) {
+std::string EncodeLines(const TReportLines& lines, TTextCodes& codes) {
   TRecordWriter out;
   for (int k = 1; k <= 5; ++k) out.Texts(lines.Sort[k]);
   for (int k : kSvodLists) out.Texts(lines.Svod[k]);
   out.Text(lines.SoftOwner);
-  out.Texts(lines.SoftTitles);
+  out.Coded(lines.SoftTitles, codes);
   for (int k = 1; k <= 5; ++k) {
     out.Text(lines.UserSortComputer[k]);
     out.Texts(lines.UserSortItems[k]);
@@ -178,14 +197,14 @@ std::string EncodeLines(const TReportLines& lines) {
   return out.Bytes();
 }
 
-bool DecodeLines(std::string_view bytes, TReportLines& lines) {
+bool DecodeLines(std::string_view bytes, TReportLines& lines, const TTextCodes& codes) {
   TRecordReader in(bytes);
   lines = TReportLines();
   for (int k = 1; k <= 5; ++k)
     if (!in.Texts(lines.Sort[k])) return false;
   for (int k : kSvodLists)
     if (!in.Texts(lines.Svod[k])) return false;
-  if (!in.Text(lines.SoftOwner) || !in.Texts(lines.SoftTitles)) return false;
+  if (!in.Text(lines.SoftOwner) || !in.Coded(lines.SoftTitles, codes)) return false;
   for (int k = 1; k <= 5; ++k)
     if (!in.Text(lines.UserSortComputer[k]) || !in.Texts(lines.UserSortItems[k])) return false;
   int hasFacts = 0;
