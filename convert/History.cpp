@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 
 #include "convert/SortPages.h"
 #include "page/PageBuilder.h"
@@ -18,10 +17,12 @@ constexpr long long kSnapshotFormat = 2;
 constexpr int kDisks = 4;
 
 // The facts history compares. Disks are "key<TAB>size", S.M.A.R.T. values
-// "disk<TAB>attribute<TAB>raw"; software titles are sorted, each once.
+// "disk<TAB>attribute<TAB>raw"; software titles are their numbers in the
+// database's codes, sorted, each once.
 struct TSnapshot {
   std::string RecordDate, Name, User, IP, MAC, OS, Processor, Memory, Board, BIOS;
-  std::vector<std::string> Disks, Software, Smart;
+  std::vector<std::string> Disks, Smart;
+  std::vector<long long> Software;
 };
 
 // The scalar facts, each with the kind of event its change makes.
@@ -115,15 +116,14 @@ void ReadDisks(const TRunInputs& in, TkvIniFile& report, TSnapshot& s) {
   }
 }
 
-// Software titles go in as their numbers in codes: the same titles are in
-// the report's stored lines and on most computers of the fleet.
-std::string Encode(const TSnapshot& s, TTextCodes& codes) {
+std::string Encode(const TSnapshot& s) {
   TRecordWriter out;
   out.Number(kSnapshotFormat);
   out.Text(s.RecordDate);
   for (const TScalar& f : kScalars) out.Text(s.*f.Field);
   out.Texts(s.Disks);
-  out.Coded(s.Software, codes);
+  out.Number(static_cast<long long>(s.Software.size()));
+  for (long long code : s.Software) out.Number(code);
   out.Texts(s.Smart);
   return out.Bytes();
 }
@@ -134,7 +134,20 @@ bool Decode(std::string_view bytes, TSnapshot& s, const TTextCodes& codes) {
   if (!in.Number(format) || format != kSnapshotFormat || !in.Text(s.RecordDate)) return false;
   for (const TScalar& f : kScalars)
     if (!in.Text(s.*f.Field)) return false;
-  return in.Texts(s.Disks) && in.Coded(s.Software, codes) && in.Texts(s.Smart) && in.AtEnd();
+  long long count = 0;
+  if (!in.Texts(s.Disks) || !in.Number(count) || count < 0) return false;
+  s.Software.resize(static_cast<size_t>(std::min<long long>(count, static_cast<long long>(bytes.size()))));
+  for (long long& code : s.Software)
+    if (!in.Number(code) || !codes.Text(code)) return false;
+  return static_cast<long long>(s.Software.size()) == count && in.Texts(s.Smart) && in.AtEnd();
+}
+
+// The titles of codes in the order of their bytes.
+std::vector<std::string> TitlesInOrder(const std::vector<long long>& titleCodes, const TTextCodes& codes) {
+  std::vector<std::string> titles;
+  for (long long code : titleCodes) titles.push_back(*codes.Text(code));
+  std::sort(titles.begin(), titles.end());
+  return titles;
 }
 
 std::map<std::string, std::string> SplitPairs(const std::vector<std::string>& entries) {
@@ -195,17 +208,19 @@ std::string TakeSnapshot(const TRunInputs& in, TkvIniFile& report, TTextCodes& c
   s.BIOS = report.ReadString("Computer", "BIOS", "");
   s.Board = Trim(report.ReadString("Hardware", "Board Product", "") + " " + in.Board->Motherboard(s.BIOS));
   ReadDisks(in, report, s);
-  std::set<std::string> titles;
+  // Software titles go in as their numbers in codes: the same titles are in
+  // the report's stored lines and on most computers of the fleet.
   std::string key = "Win_Soft_";
   for (int i = 0; i <= 9999; ++i) {
     key.resize(9);
     key += std::to_string(i);
     std::string title = report.ReadString("Windows_Soft", key, "");
     if (title.empty()) break;
-    titles.insert(std::move(title));
+    s.Software.push_back(codes.Code(title));
   }
-  s.Software.assign(titles.begin(), titles.end());
-  return Encode(s, codes);
+  std::sort(s.Software.begin(), s.Software.end());
+  s.Software.erase(std::unique(s.Software.begin(), s.Software.end()), s.Software.end());
+  return Encode(s);
 }
 
 std::vector<THistoryEvent> CompareSnapshots(const std::string& name, std::string_view before, std::string_view after,
@@ -235,13 +250,13 @@ std::vector<THistoryEvent> CompareSnapshots(const std::string& name, std::string
     if (was != smartBefore.end() && Grew(was->second, raw)) add("smart", attribute, was->second, raw);
   }
 
-  std::vector<std::string> removed, added;
+  std::vector<long long> removed, added;
   std::set_difference(a.Software.begin(), a.Software.end(), b.Software.begin(), b.Software.end(),
                       std::back_inserter(removed));
   std::set_difference(b.Software.begin(), b.Software.end(), a.Software.begin(), a.Software.end(),
                       std::back_inserter(added));
-  for (const std::string& title : removed) add("software-", "", title, "");
-  for (const std::string& title : added) add("software+", "", "", title);
+  for (const std::string& title : TitlesInOrder(removed, codes)) add("software-", "", title, "");
+  for (const std::string& title : TitlesInOrder(added, codes)) add("software+", "", "", title);
   return events;
 }
 

@@ -15,6 +15,13 @@ constexpr int64_t kSchemaVersion = 2;
 // its lines changes this, so that no run uses lines of the old format.
 constexpr const char* kLinesFormat = "lines 2";
 
+// A new file gets pages of 16 KB, which take a report's row whole, and the
+// run's transaction a page cache of up to 64 MB, so that it is written once
+// at the commit rather than spilled to the log and read back. The page size
+// of an existing file stays as it is.
+const char* const kPragmas =
+    "PRAGMA page_size = 16384; PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -65536";
+
 const char* const kSchema =
     "CREATE TABLE meta(key TEXT PRIMARY KEY, value BLOB NOT NULL);"
     "CREATE TABLE reports(name BLOB PRIMARY KEY, size INTEGER NOT NULL, date BLOB NOT NULL,"
@@ -93,7 +100,7 @@ TReportCache::TReportCache(const std::string& path) {
   const bool existed = RealDisk().Stat(path).kind != TFileKind::Missing;
   try {
     db_ = std::make_unique<TDatabase>(path);
-    db_->Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL");
+    db_->Exec(kPragmas);
     const int64_t version = db_->UserVersion();
     if (version == kSchemaVersion) return;
     if (version == 0 && !existed) {
@@ -111,7 +118,7 @@ TReportCache::TReportCache(const std::string& path) {
   db_.reset();
   for (const std::string& file : Files(path)) RealDisk().Delete(file);
   db_ = std::make_unique<TDatabase>(path);
-  db_->Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL");
+  db_->Exec(kPragmas);
   MakeSchema();
 }
 
@@ -248,26 +255,56 @@ void TReportCache::DropEventsBefore(int64_t before) {
 
 void TReportCache::TTitleCodes::Load() {
   texts_.clear();
-  codes_.clear();
+  slots_.clear();
   TStatement rows(db_, "SELECT id, title FROM titles ORDER BY id");
   while (rows.Step()) {
     // Numbers are given one after another from 1; a gap is damage.
     if (rows.Int(0) != static_cast<int64_t>(texts_.size()) + 1)
       throw EDatabaseError("the software titles of the database are damaged", true);
-    texts_.push_back(rows.Bytes(1));
-    codes_.emplace(texts_.back(), static_cast<long long>(texts_.size()));
+    const std::string_view title = rows.View(1);
+    Remember(title, std::hash<std::string_view>{}(title));
   }
 }
 
+void TReportCache::TTitleCodes::Remember(std::string_view text, uint64_t hash) {
+  texts_.emplace_back(text);
+  if ((texts_.size() + 1) * 2 > slots_.size()) {
+    std::vector<TSlot> old(std::max<size_t>(slots_.size() * 2, 1024));
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const TSlot& slot : old) {
+      if (slot.Code == 0) continue;
+      size_t at = slot.Hash & mask;
+      while (slots_[at].Code != 0) at = (at + 1) & mask;
+      slots_[at] = slot;
+    }
+  }
+  const size_t mask = slots_.size() - 1;
+  size_t at = hash & mask;
+  while (slots_[at].Code != 0) at = (at + 1) & mask;
+  slots_[at] = {hash, static_cast<long long>(texts_.size())};
+}
+
 long long TReportCache::TTitleCodes::Code(std::string_view text) {
-  const auto found = codes_.find(text);
-  if (found != codes_.end()) return found->second;
+  const uint64_t hash = std::hash<std::string_view>{}(text);
+  if (!slots_.empty()) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask; slots_[at].Code != 0; at = (at + 1) & mask)
+      if (slots_[at].Hash == hash && texts_[static_cast<size_t>(slots_[at].Code - 1)] == text) return slots_[at].Code;
+  }
   const long long code = static_cast<long long>(texts_.size()) + 1;
   if (!add_) add_ = std::make_unique<TStatement>(db_, "INSERT INTO titles(id, title) VALUES(?1, ?2)");
   add_->Bind(1, int64_t{code}).Bind(2, text).Run();
-  texts_.emplace_back(text);
-  codes_.emplace(texts_.back(), code);
+  Remember(text, hash);
   return code;
+}
+
+long long TReportCache::TTitleCodes::CodeOfRunTitle(int runTitle, std::string_view text) {
+  if (runTitle < 0) return Code(text);
+  const size_t at = static_cast<size_t>(runTitle);
+  if (at >= ofRunTitle_.size()) ofRunTitle_.resize(std::max(at + 1, ofRunTitle_.size() * 2), 0);
+  if (ofRunTitle_[at] == 0) ofRunTitle_[at] = Code(text);
+  return ofRunTitle_[at];
 }
 
 const std::string* TReportCache::TTitleCodes::Text(long long code) const {

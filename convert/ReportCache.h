@@ -93,12 +93,23 @@ class TReportCache {
     explicit TTitleCodes(TDatabase& db) : db_(db) {}
     void Load();
     long long Code(std::string_view text) override;
+    long long CodeOfRunTitle(int runTitle, std::string_view text) override;
     const std::string* Text(long long code) const override;
 
    private:
+    // An open-addressed table of the titles' numbers with their hashes, in
+    // one block: a run looks up some hundred titles a report, and a node
+    // per title of a node-based map costs a cache miss at every step.
+    struct TSlot {
+      uint64_t Hash = 0;
+      long long Code = 0;  // 0: empty
+    };
+    void Remember(std::string_view text, uint64_t hash);
+
     TDatabase& db_;
     std::deque<std::string> texts_;  // the title of number n at n - 1; a deque keeps them in place
-    std::unordered_map<std::string_view, long long> codes_;
+    std::vector<TSlot> slots_;       // a power of two, at most half full
+    std::vector<long long> ofRunTitle_;  // by the run's number of a title; 0: not asked yet
     std::unique_ptr<TStatement> add_;
   };
   TStatement& Prepared(std::unique_ptr<TStatement>& slot, const char* sql);

@@ -28,7 +28,9 @@ TReportLines LinesSince(const TRunLists& lists, const TListsMark& mark) {
   for (int k : kSvodLists) TakeLines(lists.SvodLists[k], mark.Svod[k], r.Svod[k]);
   for (size_t i = mark.SoftOwners; i < lists.SoftOwners.Count(); ++i) {
     if (r.SoftTitles.empty()) r.SoftOwner = lists.SoftOwners.Computer(lists.SoftOwners.ComputerId(i));
-    r.SoftTitles.push_back(lists.SoftOwners.RawTitle(lists.SoftOwners.TitleId(i)));
+    const int title = lists.SoftOwners.TitleId(i);
+    r.SoftTitles.push_back(lists.SoftOwners.RawTitle(title));
+    r.SoftTitleIds.push_back(title);
   }
   for (int k = 1; k <= 5; ++k) {
     if (static_cast<size_t>(lists.UserSortComputers[k].Count()) <= mark.UserSortComputers[k]) continue;
@@ -88,9 +90,10 @@ void TRecordWriter::Texts(const std::vector<std::string>& texts) {
   for (const std::string& t : texts) Text(t);
 }
 
-void TRecordWriter::Coded(const std::vector<std::string>& texts, TTextCodes& codes) {
+void TRecordWriter::Coded(const std::vector<std::string>& texts, TTextCodes& codes, const std::vector<int>* runTitles) {
   Unsigned(texts.size());
-  for (const std::string& t : texts) Number(codes.Code(t));
+  for (size_t i = 0; i < texts.size(); ++i)
+    Number(runTitles ? codes.CodeOfRunTitle((*runTitles)[i], texts[i]) : codes.Code(texts[i]));
 }
 
 bool TRecordReader::Unsigned(unsigned long long& n) {
@@ -187,7 +190,7 @@ std::string EncodeLines(const TReportLines& lines, TTextCodes& codes) {
   for (int k = 1; k <= 5; ++k) out.Texts(lines.Sort[k]);
   for (int k : kSvodLists) out.Texts(lines.Svod[k]);
   out.Text(lines.SoftOwner);
-  out.Coded(lines.SoftTitles, codes);
+  out.Coded(lines.SoftTitles, codes, lines.SoftTitleIds.size() == lines.SoftTitles.size() ? &lines.SoftTitleIds : nullptr);
   for (int k = 1; k <= 5; ++k) {
     out.Text(lines.UserSortComputer[k]);
     out.Texts(lines.UserSortItems[k]);

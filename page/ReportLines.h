@@ -19,6 +19,9 @@ struct TReportLines {
   // wrote them (titles left out of the summary are not here).
   std::string SoftOwner;
   std::vector<std::string> SoftTitles;
+  // The run's own numbers of SoftTitles (RawTitle ids) when the lines were
+  // taken off the lists; not stored.
+  std::vector<int> SoftTitleIds;
   // User sorts 1..5: the computer line and the items, when it had any.
   std::array<std::string, 6> UserSortComputer;
   std::array<std::vector<std::string>, 6> UserSortItems;
@@ -48,6 +51,9 @@ class TTextCodes {
   virtual ~TTextCodes() = default;
   // The number of text, a new one when the text has none yet.
   virtual long long Code(std::string_view text) = 0;
+  // The same for a title the run's lists know as runTitle (a RawTitle id):
+  // a run asks again and again for the same titles.
+  virtual long long CodeOfRunTitle(int /*runTitle*/, std::string_view text) { return Code(text); }
   // The text of a number; nullptr for a number never given.
   virtual const std::string* Text(long long code) const = 0;
 };
@@ -63,8 +69,9 @@ class TRecordWriter {
   void Text(std::string_view text);
   void Number(long long n);
   void Texts(const std::vector<std::string>& texts);
-  // Each text as its number in codes.
-  void Coded(const std::vector<std::string>& texts, TTextCodes& codes);
+  // Each text as its number in codes; runTitles, when given, are the run's
+  // own numbers of the texts.
+  void Coded(const std::vector<std::string>& texts, TTextCodes& codes, const std::vector<int>* runTitles = nullptr);
   const std::string& Bytes() const { return out_; }
 
  private:
