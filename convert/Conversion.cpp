@@ -205,7 +205,7 @@ class TConversion {
   TStringList RecordHistory(const std::string& name, TkvIniFile& report, bool pageWanted) {
     TStringList changes;
     WithDatabase([&](TReportCache& cache) {
-      snapshot_ = TakeSnapshot(inputs_, report, cache.Titles());
+      snapshot_ = TakeSnapshot(inputs_, report);
       if (settings_.HistoryKeepDays > 0) {
         std::vector<THistoryEvent> events = CompareSnapshots(name, cache.Snapshot(name), snapshot_, cache.Titles());
         for (THistoryEvent& e : events) e.Seen = now_;
@@ -219,8 +219,9 @@ class TConversion {
 
   void StoreLines(const std::string& name, const TListsMark& mark) {
     WithDatabase([&](TReportCache& cache) {
-      cache.Store(name, scan_.Sizes.at(name), scan_.Dates.at(name), "", EncodeLines(LinesSince(lists_, mark), cache.Titles()),
-                  snapshot_);
+      const TReportLines lines = LinesSince(lists_, mark);
+      cache.Store(name, scan_.Sizes.at(name), scan_.Dates.at(name), "", EncodeLines(lines, cache.Titles()),
+                  EncodeSnapshot(snapshot_, cache.Titles(), lines));
     });
   }
 
@@ -432,7 +433,7 @@ class TConversion {
   bool linesUsable_ = false;  // the stored lines may stand in for unchanged reports
   int fromDatabase_ = 0;
   int64_t now_ = 0;
-  std::string snapshot_;  // of the report being read
+  TSnapshot snapshot_;  // of the report being read
   TChangeTemplates changeTemplates_;
   int progressPosition_ = 0;
   int progressMax_ = 0;

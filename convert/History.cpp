@@ -16,15 +16,6 @@ namespace {
 constexpr long long kSnapshotFormat = 2;
 constexpr int kDisks = 4;
 
-// The facts history compares. Disks are "key<TAB>size", S.M.A.R.T. values
-// "disk<TAB>attribute<TAB>raw"; software titles are their numbers in the
-// database's codes, sorted, each once.
-struct TSnapshot {
-  std::string RecordDate, Name, User, IP, MAC, OS, Processor, Memory, Board, BIOS;
-  std::vector<std::string> Disks, Smart;
-  std::vector<long long> Software;
-};
-
 // The scalar facts, each with the kind of event its change makes.
 struct TScalar {
   const char* Kind;
@@ -190,7 +181,7 @@ std::string ComputerLine(const std::string& line, const std::string& computer, s
 
 }  // namespace
 
-std::string TakeSnapshot(const TRunInputs& in, TkvIniFile& report, TTextCodes& codes) {
+TSnapshot TakeSnapshot(const TRunInputs& in, TkvIniFile& report) {
   TSnapshot s;
   s.RecordDate = report.ReadString("Info", "Record_Date", "");
   s.Name = report.ReadString("Info", "Computer_Name", "");
@@ -208,14 +199,28 @@ std::string TakeSnapshot(const TRunInputs& in, TkvIniFile& report, TTextCodes& c
   s.BIOS = report.ReadString("Computer", "BIOS", "");
   s.Board = Trim(report.ReadString("Hardware", "Board Product", "") + " " + in.Board->Motherboard(s.BIOS));
   ReadDisks(in, report, s);
-  // Software titles go in as their numbers in codes: the same titles are in
-  // the report's stored lines and on most computers of the fleet.
   std::string key = "Win_Soft_";
   for (int i = 0; i <= 9999; ++i) {
     key.resize(9);
     key += std::to_string(i);
     std::string title = report.ReadString("Windows_Soft", key, "");
     if (title.empty()) break;
+    s.SoftwareTitles.push_back(std::move(title));
+  }
+  return s;
+}
+
+// The report's titles are, in their order, mostly the titles of its stored
+// lines, whose numbers the run already knows; only the others are looked up.
+std::string EncodeSnapshot(TSnapshot& s, TTextCodes& codes, const TReportLines& lines) {
+  const bool runNumbers = lines.SoftTitleIds.size() == lines.SoftTitles.size();
+  s.Software.clear();
+  size_t next = 0;
+  for (const std::string& title : s.SoftwareTitles) {
+    if (runNumbers && next < lines.SoftTitles.size() && lines.SoftTitles[next] == title) {
+      s.Software.push_back(codes.CodeOfRunTitle(lines.SoftTitleIds[next++], title));
+      continue;
+    }
     s.Software.push_back(codes.Code(title));
   }
   std::sort(s.Software.begin(), s.Software.end());
@@ -223,11 +228,11 @@ std::string TakeSnapshot(const TRunInputs& in, TkvIniFile& report, TTextCodes& c
   return Encode(s);
 }
 
-std::vector<THistoryEvent> CompareSnapshots(const std::string& name, std::string_view before, std::string_view after,
+std::vector<THistoryEvent> CompareSnapshots(const std::string& name, std::string_view before, const TSnapshot& b,
                                             const TTextCodes& codes) {
-  TSnapshot a, b;
+  TSnapshot a;
   std::vector<THistoryEvent> events;
-  if (!Decode(before, a, codes) || !Decode(after, b, codes)) return events;
+  if (before.empty() || !Decode(before, a, codes)) return events;
   const auto add = [&](const char* kind, const std::string& subject, const std::string& oldValue,
                        const std::string& newValue) {
     events.push_back({name, a.RecordDate, b.RecordDate, kind, subject, oldValue, newValue, 0});
@@ -250,13 +255,18 @@ std::vector<THistoryEvent> CompareSnapshots(const std::string& name, std::string
     if (was != smartBefore.end() && Grew(was->second, raw)) add("smart", attribute, was->second, raw);
   }
 
-  std::vector<long long> removed, added;
-  std::set_difference(a.Software.begin(), a.Software.end(), b.Software.begin(), b.Software.end(),
+  // Titles in the order of their bytes, each once.
+  const std::vector<std::string> titlesBefore = TitlesInOrder(a.Software, codes);
+  std::vector<std::string> titlesAfter = b.SoftwareTitles;
+  std::sort(titlesAfter.begin(), titlesAfter.end());
+  titlesAfter.erase(std::unique(titlesAfter.begin(), titlesAfter.end()), titlesAfter.end());
+  std::vector<std::string> removed, added;
+  std::set_difference(titlesBefore.begin(), titlesBefore.end(), titlesAfter.begin(), titlesAfter.end(),
                       std::back_inserter(removed));
-  std::set_difference(b.Software.begin(), b.Software.end(), a.Software.begin(), a.Software.end(),
+  std::set_difference(titlesAfter.begin(), titlesAfter.end(), titlesBefore.begin(), titlesBefore.end(),
                       std::back_inserter(added));
-  for (const std::string& title : TitlesInOrder(removed, codes)) add("software-", "", title, "");
-  for (const std::string& title : TitlesInOrder(added, codes)) add("software+", "", "", title);
+  for (const std::string& title : removed) add("software-", "", title, "");
+  for (const std::string& title : added) add("software+", "", "", title);
   return events;
 }
 
