@@ -185,7 +185,7 @@ class TConversion {
       return true;
     }
     TReportLines lines;
-    if (!DecodeLines(report->Lines, lines)) return false;
+    if (!DecodeLines(report->Lines, lines, cache_->Titles())) return false;
     ReplayLines(lists_, lines);
     ++fromDatabase_;
     ++summary_.Unchanged;
@@ -207,7 +207,7 @@ class TConversion {
     WithDatabase([&](TReportCache& cache) {
       snapshot_ = TakeSnapshot(inputs_, report);
       if (settings_.HistoryKeepDays > 0) {
-        std::vector<THistoryEvent> events = CompareSnapshots(name, cache.Snapshot(name), snapshot_);
+        std::vector<THistoryEvent> events = CompareSnapshots(name, cache.Snapshot(name), snapshot_, cache.Titles());
         for (THistoryEvent& e : events) e.Seen = now_;
         cache.AddEvents(events);
       }
@@ -219,8 +219,9 @@ class TConversion {
 
   void StoreLines(const std::string& name, const TListsMark& mark) {
     WithDatabase([&](TReportCache& cache) {
-      cache.Store(name, scan_.Sizes.at(name), scan_.Dates.at(name), "", EncodeLines(LinesSince(lists_, mark)),
-                  snapshot_);
+      const TReportLines lines = LinesSince(lists_, mark);
+      cache.Store(name, scan_.Sizes.at(name), scan_.Dates.at(name), "", EncodeLines(lines, cache.Titles()),
+                  EncodeSnapshot(snapshot_, cache.Titles(), lines));
     });
   }
 
@@ -432,7 +433,7 @@ class TConversion {
   bool linesUsable_ = false;  // the stored lines may stand in for unchanged reports
   int fromDatabase_ = 0;
   int64_t now_ = 0;
-  std::string snapshot_;  // of the report being read
+  TSnapshot snapshot_;  // of the report being read
   TChangeTemplates changeTemplates_;
   int progressPosition_ = 0;
   int progressMax_ = 0;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 
 #include "convert/SortPages.h"
 #include "page/PageBuilder.h"
@@ -14,15 +13,8 @@
 
 namespace {
 
-constexpr long long kSnapshotFormat = 1;
+constexpr long long kSnapshotFormat = 2;
 constexpr int kDisks = 4;
-
-// The facts history compares. Disks are "key<TAB>size", S.M.A.R.T. values
-// "disk<TAB>attribute<TAB>raw"; software titles are sorted, each once.
-struct TSnapshot {
-  std::string RecordDate, Name, User, IP, MAC, OS, Processor, Memory, Board, BIOS;
-  std::vector<std::string> Disks, Software, Smart;
-};
 
 // The scalar facts, each with the kind of event its change makes.
 struct TScalar {
@@ -121,18 +113,32 @@ std::string Encode(const TSnapshot& s) {
   out.Text(s.RecordDate);
   for (const TScalar& f : kScalars) out.Text(s.*f.Field);
   out.Texts(s.Disks);
-  out.Texts(s.Software);
+  out.Number(static_cast<long long>(s.Software.size()));
+  for (long long code : s.Software) out.Number(code);
   out.Texts(s.Smart);
   return out.Bytes();
 }
 
-bool Decode(std::string_view bytes, TSnapshot& s) {
+bool Decode(std::string_view bytes, TSnapshot& s, const TTextCodes& codes) {
   TRecordReader in(bytes);
   long long format = 0;
   if (!in.Number(format) || format != kSnapshotFormat || !in.Text(s.RecordDate)) return false;
   for (const TScalar& f : kScalars)
     if (!in.Text(s.*f.Field)) return false;
-  return in.Texts(s.Disks) && in.Texts(s.Software) && in.Texts(s.Smart) && in.AtEnd();
+  long long count = 0;
+  if (!in.Texts(s.Disks) || !in.Number(count) || count < 0) return false;
+  s.Software.resize(static_cast<size_t>(std::min<long long>(count, static_cast<long long>(bytes.size()))));
+  for (long long& code : s.Software)
+    if (!in.Number(code) || !codes.Text(code)) return false;
+  return static_cast<long long>(s.Software.size()) == count && in.Texts(s.Smart) && in.AtEnd();
+}
+
+// The titles of codes in the order of their bytes.
+std::vector<std::string> TitlesInOrder(const std::vector<long long>& titleCodes, const TTextCodes& codes) {
+  std::vector<std::string> titles;
+  for (long long code : titleCodes) titles.push_back(*codes.Text(code));
+  std::sort(titles.begin(), titles.end());
+  return titles;
 }
 
 std::map<std::string, std::string> SplitPairs(const std::vector<std::string>& entries) {
@@ -175,7 +181,7 @@ std::string ComputerLine(const std::string& line, const std::string& computer, s
 
 }  // namespace
 
-std::string TakeSnapshot(const TRunInputs& in, TkvIniFile& report) {
+TSnapshot TakeSnapshot(const TRunInputs& in, TkvIniFile& report) {
   TSnapshot s;
   s.RecordDate = report.ReadString("Info", "Record_Date", "");
   s.Name = report.ReadString("Info", "Computer_Name", "");
@@ -193,23 +199,40 @@ std::string TakeSnapshot(const TRunInputs& in, TkvIniFile& report) {
   s.BIOS = report.ReadString("Computer", "BIOS", "");
   s.Board = Trim(report.ReadString("Hardware", "Board Product", "") + " " + in.Board->Motherboard(s.BIOS));
   ReadDisks(in, report, s);
-  std::set<std::string> titles;
   std::string key = "Win_Soft_";
   for (int i = 0; i <= 9999; ++i) {
     key.resize(9);
     key += std::to_string(i);
     std::string title = report.ReadString("Windows_Soft", key, "");
     if (title.empty()) break;
-    titles.insert(std::move(title));
+    s.SoftwareTitles.push_back(std::move(title));
   }
-  s.Software.assign(titles.begin(), titles.end());
+  return s;
+}
+
+// The report's titles are, in their order, mostly the titles of its stored
+// lines, whose numbers the run already knows; only the others are looked up.
+std::string EncodeSnapshot(TSnapshot& s, TTextCodes& codes, const TReportLines& lines) {
+  const bool runNumbers = lines.SoftTitleIds.size() == lines.SoftTitles.size();
+  s.Software.clear();
+  size_t next = 0;
+  for (const std::string& title : s.SoftwareTitles) {
+    if (runNumbers && next < lines.SoftTitles.size() && lines.SoftTitles[next] == title) {
+      s.Software.push_back(codes.CodeOfRunTitle(lines.SoftTitleIds[next++], title));
+      continue;
+    }
+    s.Software.push_back(codes.Code(title));
+  }
+  std::sort(s.Software.begin(), s.Software.end());
+  s.Software.erase(std::unique(s.Software.begin(), s.Software.end()), s.Software.end());
   return Encode(s);
 }
 
-std::vector<THistoryEvent> CompareSnapshots(const std::string& name, std::string_view before, std::string_view after) {
-  TSnapshot a, b;
+std::vector<THistoryEvent> CompareSnapshots(const std::string& name, std::string_view before, const TSnapshot& b,
+                                            const TTextCodes& codes) {
+  TSnapshot a;
   std::vector<THistoryEvent> events;
-  if (!Decode(before, a) || !Decode(after, b)) return events;
+  if (before.empty() || !Decode(before, a, codes)) return events;
   const auto add = [&](const char* kind, const std::string& subject, const std::string& oldValue,
                        const std::string& newValue) {
     events.push_back({name, a.RecordDate, b.RecordDate, kind, subject, oldValue, newValue, 0});
@@ -232,10 +255,15 @@ std::vector<THistoryEvent> CompareSnapshots(const std::string& name, std::string
     if (was != smartBefore.end() && Grew(was->second, raw)) add("smart", attribute, was->second, raw);
   }
 
+  // Titles in the order of their bytes, each once.
+  const std::vector<std::string> titlesBefore = TitlesInOrder(a.Software, codes);
+  std::vector<std::string> titlesAfter = b.SoftwareTitles;
+  std::sort(titlesAfter.begin(), titlesAfter.end());
+  titlesAfter.erase(std::unique(titlesAfter.begin(), titlesAfter.end()), titlesAfter.end());
   std::vector<std::string> removed, added;
-  std::set_difference(a.Software.begin(), a.Software.end(), b.Software.begin(), b.Software.end(),
+  std::set_difference(titlesBefore.begin(), titlesBefore.end(), titlesAfter.begin(), titlesAfter.end(),
                       std::back_inserter(removed));
-  std::set_difference(b.Software.begin(), b.Software.end(), a.Software.begin(), a.Software.end(),
+  std::set_difference(titlesAfter.begin(), titlesAfter.end(), titlesBefore.begin(), titlesBefore.end(),
                       std::back_inserter(added));
   for (const std::string& title : removed) add("software-", "", title, "");
   for (const std::string& title : added) add("software+", "", "", title);

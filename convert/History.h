@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "page/ComputerFacts.h"
+#include "page/ReportLines.h"
 #include "page/RunInputs.h"
 #include "storage/StringList.h"
 #include "storage/kvIniFile.h"
@@ -24,11 +25,27 @@ struct THistoryEvent {
   int64_t Seen = 0;      // when the run found it, seconds since the epoch
 };
 
-// The snapshot of a report's facts, as bytes for the database.
-std::string TakeSnapshot(const TRunInputs& in, TkvIniFile& report);
-// The events between an earlier and a later snapshot of computer `name`,
-// in a fixed order; none when either snapshot cannot be read.
-std::vector<THistoryEvent> CompareSnapshots(const std::string& name, std::string_view before, std::string_view after);
+// The facts history compares. Disks are "key<TAB>size", S.M.A.R.T. values
+// "disk<TAB>attribute<TAB>raw". Software titles are read as the report
+// lists them; the database keeps them as their numbers in its codes,
+// sorted, each once.
+struct TSnapshot {
+  std::string RecordDate, Name, User, IP, MAC, OS, Processor, Memory, Board, BIOS;
+  std::vector<std::string> Disks, Smart;
+  std::vector<std::string> SoftwareTitles;  // as read from a report
+  std::vector<long long> Software;          // as kept in the database
+};
+
+// The snapshot of a report's facts.
+TSnapshot TakeSnapshot(const TRunInputs& in, TkvIniFile& report);
+// The snapshot as bytes for the database, once the report's lines are
+// taken: the titles the lines share with it are numbered through the run's
+// own numbers of them.
+std::string EncodeSnapshot(TSnapshot& snapshot, TTextCodes& codes, const TReportLines& lines);
+// The events between the stored snapshot of computer `name` and the one
+// just taken, in a fixed order; none when the stored one cannot be read.
+std::vector<THistoryEvent> CompareSnapshots(const std::string& name, std::string_view before, const TSnapshot& after,
+                                            const TTextCodes& codes);
 // The words a page shows for an event's kind.
 std::string EventKindText(const std::string& kind);
 

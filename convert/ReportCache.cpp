@@ -10,15 +10,23 @@ namespace {
 
 // The schema's version, kept in the file's header. A database of another
 // version is made anew.
-constexpr int64_t kSchemaVersion = 1;
+constexpr int64_t kSchemaVersion = 2;
 // The format of the stored lines; a change of how the page builder makes
 // its lines changes this, so that no run uses lines of the old format.
-constexpr const char* kLinesFormat = "lines 1";
+constexpr const char* kLinesFormat = "lines 2";
+
+// A new file gets pages of 16 KB, which take a report's row whole, and the
+// run's transaction a page cache of up to 64 MB, so that it is written once
+// at the commit rather than spilled to the log and read back. The page size
+// of an existing file stays as it is.
+const char* const kPragmas =
+    "PRAGMA page_size = 16384; PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -65536";
 
 const char* const kSchema =
     "CREATE TABLE meta(key TEXT PRIMARY KEY, value BLOB NOT NULL);"
     "CREATE TABLE reports(name BLOB PRIMARY KEY, size INTEGER NOT NULL, date BLOB NOT NULL,"
     " skip BLOB NOT NULL, lines BLOB NOT NULL, snapshot BLOB NOT NULL);"
+    "CREATE TABLE titles(id INTEGER PRIMARY KEY, title BLOB NOT NULL);"
     "CREATE TABLE events(id INTEGER PRIMARY KEY, computer BLOB NOT NULL, old_date BLOB NOT NULL,"
     " new_date BLOB NOT NULL, kind BLOB NOT NULL, subject BLOB NOT NULL, old_value BLOB NOT NULL,"
     " new_value BLOB NOT NULL, seen INTEGER NOT NULL);"
@@ -92,7 +100,7 @@ TReportCache::TReportCache(const std::string& path) {
   const bool existed = RealDisk().Stat(path).kind != TFileKind::Missing;
   try {
     db_ = std::make_unique<TDatabase>(path);
-    db_->Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL");
+    db_->Exec(kPragmas);
     const int64_t version = db_->UserVersion();
     if (version == kSchemaVersion) return;
     if (version == 0 && !existed) {
@@ -110,7 +118,7 @@ TReportCache::TReportCache(const std::string& path) {
   db_.reset();
   for (const std::string& file : Files(path)) RealDisk().Delete(file);
   db_ = std::make_unique<TDatabase>(path);
-  db_->Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL");
+  db_->Exec(kPragmas);
   MakeSchema();
 }
 
@@ -148,7 +156,14 @@ void TReportCache::SetFingerprint(const TFingerprint& now) {
   SetMeta("references", now.References);
 }
 
+TStatement& TReportCache::Prepared(std::unique_ptr<TStatement>& slot, const char* sql) {
+  if (!slot) slot = std::make_unique<TStatement>(*db_, sql);
+  return *slot;
+}
+
 void TReportCache::LoadReports(bool withLines) {
+  titles_ = std::make_unique<TTitleCodes>(*db_);
+  titles_->Load();
   reports_.clear();
   TStatement rows(*db_, withLines ? "SELECT name, size, date, skip, lines FROM reports"
                                   : "SELECT name, size, date, skip FROM reports");
@@ -173,19 +188,22 @@ void TReportCache::Begin() { db_->Begin(); }
 void TReportCache::Commit() { db_->Commit(); }
 
 std::string TReportCache::Snapshot(const std::string& name) {
-  TStatement get(*db_, "SELECT snapshot FROM reports WHERE name = ?1");
+  TStatement& get = Prepared(getSnapshot_, "SELECT snapshot FROM reports WHERE name = ?1");
   get.Bind(1, name);
-  return get.Step() ? get.Bytes(0) : std::string();
+  std::string snapshot = get.Step() ? get.Bytes(0) : std::string();
+  get.Reset();
+  return snapshot;
 }
 
 // A skipped report keeps the snapshot it had, so that its history goes on
 // when it is read again.
 void TReportCache::Store(const std::string& name, int64_t size, const std::string& date, const std::string& skip,
                          const std::string& lines, const std::string& snapshot) {
-  TStatement put(*db_,
-                 "INSERT INTO reports(name, size, date, skip, lines, snapshot) VALUES(?1, ?2, ?3, ?4, ?5, ?6) "
-                 "ON CONFLICT(name) DO UPDATE SET size = ?2, date = ?3, skip = ?4, lines = ?5, "
-                 "snapshot = CASE WHEN length(?6) > 0 THEN ?6 ELSE snapshot END");
+  TStatement& put =
+      Prepared(store_,
+               "INSERT INTO reports(name, size, date, skip, lines, snapshot) VALUES(?1, ?2, ?3, ?4, ?5, ?6) "
+               "ON CONFLICT(name) DO UPDATE SET size = ?2, date = ?3, skip = ?4, lines = ?5, "
+               "snapshot = CASE WHEN length(?6) > 0 THEN ?6 ELSE snapshot END");
   put.Bind(1, name).Bind(2, size).Bind(3, date).Bind(4, skip).Bind(5, lines).Bind(6, snapshot).Run();
 }
 
@@ -198,9 +216,10 @@ void TReportCache::OutdateReports() { db_->Exec("UPDATE reports SET size = -1");
 
 void TReportCache::AddEvents(const std::vector<THistoryEvent>& events) {
   if (events.empty()) return;
-  TStatement put(*db_,
-                 "INSERT INTO events(computer, old_date, new_date, kind, subject, old_value, new_value, seen) "
-                 "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+  TStatement& put =
+      Prepared(addEvent_,
+               "INSERT INTO events(computer, old_date, new_date, kind, subject, old_value, new_value, seen) "
+               "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
   for (const THistoryEvent& e : events) {
     put.Bind(1, e.Computer).Bind(2, e.OldDate).Bind(3, e.NewDate).Bind(4, e.Kind).Bind(5, e.Subject);
     put.Bind(6, e.OldValue).Bind(7, e.NewValue).Bind(8, e.Seen).Run();
@@ -208,11 +227,13 @@ void TReportCache::AddEvents(const std::vector<THistoryEvent>& events) {
 }
 
 std::vector<THistoryEvent> TReportCache::EventsOf(const std::string& computer, int64_t since) {
-  const std::string sql = std::string(kEventColumns) + "WHERE computer = ?1 AND seen >= ?2 ORDER BY seen DESC, id";
-  TStatement get(*db_, sql.c_str());
+  static const std::string sql =
+      std::string(kEventColumns) + "WHERE computer = ?1 AND seen >= ?2 ORDER BY seen DESC, id";
+  TStatement& get = Prepared(eventsOf_, sql.c_str());
   get.Bind(1, computer).Bind(2, since);
   std::vector<THistoryEvent> events;
   while (get.Step()) events.push_back(EventAt(get));
+  get.Reset();
   return events;
 }
 
@@ -228,4 +249,65 @@ std::vector<THistoryEvent> TReportCache::Events(int64_t since) {
 void TReportCache::DropEventsBefore(int64_t before) {
   TStatement drop(*db_, "DELETE FROM events WHERE seen < ?1");
   drop.Bind(1, before).Run();
+}
+
+// ---- software titles as numbers ---------------------------------------------
+
+void TReportCache::TTitleCodes::Load() {
+  texts_.clear();
+  slots_.clear();
+  TStatement rows(db_, "SELECT id, title FROM titles ORDER BY id");
+  while (rows.Step()) {
+    // Numbers are given one after another from 1; a gap is damage.
+    if (rows.Int(0) != static_cast<int64_t>(texts_.size()) + 1)
+      throw EDatabaseError("the software titles of the database are damaged", true);
+    const std::string_view title = rows.View(1);
+    Remember(title, std::hash<std::string_view>{}(title));
+  }
+}
+
+void TReportCache::TTitleCodes::Remember(std::string_view text, uint64_t hash) {
+  texts_.emplace_back(text);
+  if ((texts_.size() + 1) * 2 > slots_.size()) {
+    std::vector<TSlot> old(std::max<size_t>(slots_.size() * 2, 1024));
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const TSlot& slot : old) {
+      if (slot.Code == 0) continue;
+      size_t at = slot.Hash & mask;
+      while (slots_[at].Code != 0) at = (at + 1) & mask;
+      slots_[at] = slot;
+    }
+  }
+  const size_t mask = slots_.size() - 1;
+  size_t at = hash & mask;
+  while (slots_[at].Code != 0) at = (at + 1) & mask;
+  slots_[at] = {hash, static_cast<long long>(texts_.size())};
+}
+
+long long TReportCache::TTitleCodes::Code(std::string_view text) {
+  const uint64_t hash = std::hash<std::string_view>{}(text);
+  if (!slots_.empty()) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask; slots_[at].Code != 0; at = (at + 1) & mask)
+      if (slots_[at].Hash == hash && texts_[static_cast<size_t>(slots_[at].Code - 1)] == text) return slots_[at].Code;
+  }
+  const long long code = static_cast<long long>(texts_.size()) + 1;
+  if (!add_) add_ = std::make_unique<TStatement>(db_, "INSERT INTO titles(id, title) VALUES(?1, ?2)");
+  add_->Bind(1, int64_t{code}).Bind(2, text).Run();
+  Remember(text, hash);
+  return code;
+}
+
+long long TReportCache::TTitleCodes::CodeOfRunTitle(int runTitle, std::string_view text) {
+  if (runTitle < 0) return Code(text);
+  const size_t at = static_cast<size_t>(runTitle);
+  if (at >= ofRunTitle_.size()) ofRunTitle_.resize(std::max(at + 1, ofRunTitle_.size() * 2), 0);
+  if (ofRunTitle_[at] == 0) ofRunTitle_[at] = Code(text);
+  return ofRunTitle_[at];
+}
+
+const std::string* TReportCache::TTitleCodes::Text(long long code) const {
+  return code >= 1 && code <= static_cast<long long>(texts_.size()) ? &texts_[static_cast<size_t>(code - 1)]
+                                                                     : nullptr;
 }

@@ -11,12 +11,14 @@
 // an EDatabaseError, which the run turns into a warning before going on
 // without the database.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "convert/History.h"
+#include "page/ReportLines.h"
 #include "storage/Database.h"
 #include "storage/Settings.h"
 #include "storage/StringList.h"
@@ -50,11 +52,15 @@ class TReportCache {
   std::string Outdated(const TFingerprint& now);
 
   // Reads every report's name, size, time and skip reason; with lines also
-  // its lines.
+  // its lines. Also reads the numbers of the software titles.
   void LoadReports(bool withLines);
   // The report when the database knows it with this size and time.
   const TCachedReport* Unchanged(const std::string& name, int64_t size, const std::string& date) const;
   size_t ReportCount() const { return reports_.size(); }
+
+  // The numbers of the software titles in stored lines and snapshots; new
+  // titles are written within the run's transaction.
+  TTextCodes& Titles() { return *titles_; }
 
   // Starts the run's transaction; everything below goes into it.
   void Begin();
@@ -80,7 +86,38 @@ class TReportCache {
   std::string Meta(const char* key);
   void SetMeta(const char* key, const std::string& value);
 
+  // The titles table, all of it in memory: a run looks up every title of
+  // every report it reads.
+  class TTitleCodes : public TTextCodes {
+   public:
+    explicit TTitleCodes(TDatabase& db) : db_(db) {}
+    void Load();
+    long long Code(std::string_view text) override;
+    long long CodeOfRunTitle(int runTitle, std::string_view text) override;
+    const std::string* Text(long long code) const override;
+
+   private:
+    // An open-addressed table of the titles' numbers with their hashes, in
+    // one block: a run looks up some hundred titles a report, and a node
+    // per title of a node-based map costs a cache miss at every step.
+    struct TSlot {
+      uint64_t Hash = 0;
+      long long Code = 0;  // 0: empty
+    };
+    void Remember(std::string_view text, uint64_t hash);
+
+    TDatabase& db_;
+    std::deque<std::string> texts_;  // the title of number n at n - 1; a deque keeps them in place
+    std::vector<TSlot> slots_;       // a power of two, at most half full
+    std::vector<long long> ofRunTitle_;  // by the run's number of a title; 0: not asked yet
+    std::unique_ptr<TStatement> add_;
+  };
+  TStatement& Prepared(std::unique_ptr<TStatement>& slot, const char* sql);
+
   std::unique_ptr<TDatabase> db_;
+  // Statements a run uses once a report, prepared once; they go before db_.
+  std::unique_ptr<TStatement> getSnapshot_, store_, addEvent_, eventsOf_;
+  std::unique_ptr<TTitleCodes> titles_;
   std::string remade_;
   bool damaged_ = false;
   std::unordered_map<std::string, TCachedReport> reports_;

@@ -28,7 +28,9 @@ TReportLines LinesSince(const TRunLists& lists, const TListsMark& mark) {
   for (int k : kSvodLists) TakeLines(lists.SvodLists[k], mark.Svod[k], r.Svod[k]);
   for (size_t i = mark.SoftOwners; i < lists.SoftOwners.Count(); ++i) {
     if (r.SoftTitles.empty()) r.SoftOwner = lists.SoftOwners.Computer(lists.SoftOwners.ComputerId(i));
-    r.SoftTitles.push_back(lists.SoftOwners.RawTitle(lists.SoftOwners.TitleId(i)));
+    const int title = lists.SoftOwners.TitleId(i);
+    r.SoftTitles.push_back(lists.SoftOwners.RawTitle(title));
+    r.SoftTitleIds.push_back(title);
   }
   for (int k = 1; k <= 5; ++k) {
     if (static_cast<size_t>(lists.UserSortComputers[k].Count()) <= mark.UserSortComputers[k]) continue;
@@ -88,6 +90,12 @@ void TRecordWriter::Texts(const std::vector<std::string>& texts) {
   for (const std::string& t : texts) Text(t);
 }
 
+void TRecordWriter::Coded(const std::vector<std::string>& texts, TTextCodes& codes, const std::vector<int>* runTitles) {
+  Unsigned(texts.size());
+  for (size_t i = 0; i < texts.size(); ++i)
+    Number(runTitles ? codes.CodeOfRunTitle((*runTitles)[i], texts[i]) : codes.Code(texts[i]));
+}
+
 bool TRecordReader::Unsigned(unsigned long long& n) {
   n = 0;
   for (int shift = 0; shift < 64; shift += 7) {
@@ -130,6 +138,20 @@ bool TRecordReader::Texts(std::vector<std::string>& texts) {
   return true;
 }
 
+bool TRecordReader::Coded(std::vector<std::string>& texts, const TTextCodes& codes) {
+  unsigned long long count = 0;
+  if (!Unsigned(count) || count > in_.size() - at_) return false;
+  texts.resize(count);
+  for (std::string& t : texts) {
+    long long code = 0;
+    if (!Number(code)) return false;
+    const std::string* text = codes.Text(code);
+    if (!text) return false;
+    t = *text;
+  }
+  return true;
+}
+
 void WriteFacts(TRecordWriter& out, const TComputerFacts& f) {
   for (const std::string* field : {&f.File, &f.Page, &f.Name, &f.InventoryNumber, &f.User, &f.IP, &f.MAC,
                                    &f.AdapterMaker, &f.RecordDate, &f.OS, &f.Processor, &f.Clock, &f.Memory,
@@ -163,12 +185,12 @@ bool ReadFacts(TRecordReader& in, TComputerFacts& f) {
   return true;
 }
 
-std::string EncodeLines(const TReportLines& lines) {
+std::string EncodeLines(const TReportLines& lines, TTextCodes& codes) {
   TRecordWriter out;
   for (int k = 1; k <= 5; ++k) out.Texts(lines.Sort[k]);
   for (int k : kSvodLists) out.Texts(lines.Svod[k]);
   out.Text(lines.SoftOwner);
-  out.Texts(lines.SoftTitles);
+  out.Coded(lines.SoftTitles, codes, lines.SoftTitleIds.size() == lines.SoftTitles.size() ? &lines.SoftTitleIds : nullptr);
   for (int k = 1; k <= 5; ++k) {
     out.Text(lines.UserSortComputer[k]);
     out.Texts(lines.UserSortItems[k]);
@@ -178,14 +200,14 @@ std::string EncodeLines(const TReportLines& lines) {
   return out.Bytes();
 }
 
-bool DecodeLines(std::string_view bytes, TReportLines& lines) {
+bool DecodeLines(std::string_view bytes, TReportLines& lines, const TTextCodes& codes) {
   TRecordReader in(bytes);
   lines = TReportLines();
   for (int k = 1; k <= 5; ++k)
     if (!in.Texts(lines.Sort[k])) return false;
   for (int k : kSvodLists)
     if (!in.Texts(lines.Svod[k])) return false;
-  if (!in.Text(lines.SoftOwner) || !in.Texts(lines.SoftTitles)) return false;
+  if (!in.Text(lines.SoftOwner) || !in.Coded(lines.SoftTitles, codes)) return false;
   for (int k = 1; k <= 5; ++k)
     if (!in.Text(lines.UserSortComputer[k]) || !in.Texts(lines.UserSortItems[k])) return false;
   int hasFacts = 0;

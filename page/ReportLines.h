@@ -19,6 +19,9 @@ struct TReportLines {
   // wrote them (titles left out of the summary are not here).
   std::string SoftOwner;
   std::vector<std::string> SoftTitles;
+  // The run's own numbers of SoftTitles (RawTitle ids) when the lines were
+  // taken off the lists; not stored.
+  std::vector<int> SoftTitleIds;
   // User sorts 1..5: the computer line and the items, when it had any.
   std::array<std::string, 6> UserSortComputer;
   std::array<std::vector<std::string>, 6> UserSortItems;
@@ -40,10 +43,25 @@ TReportLines LinesSince(const TRunLists& lists, const TListsMark& mark);
 // Adds a report's lines to the lists as reading the report would.
 void ReplayLines(TRunLists& lists, const TReportLines& lines);
 
+// Numbers that stand for texts many records share (software titles): a
+// record keeps a title as its number, so that the database holds each
+// title's bytes once however many computers own it.
+class TTextCodes {
+ public:
+  virtual ~TTextCodes() = default;
+  // The number of text, a new one when the text has none yet.
+  virtual long long Code(std::string_view text) = 0;
+  // The same for a title the run's lists know as runTitle (a RawTitle id):
+  // a run asks again and again for the same titles.
+  virtual long long CodeOfRunTitle(int /*runTitle*/, std::string_view text) { return Code(text); }
+  // The text of a number; nullptr for a number never given.
+  virtual const std::string* Text(long long code) const = 0;
+};
+
 // The lines as bytes for the run's database, and back; false when the bytes
-// are not lines this version wrote.
-std::string EncodeLines(const TReportLines& lines);
-bool DecodeLines(std::string_view bytes, TReportLines& lines);
+// are not lines this version wrote (or name a title codes does not know).
+std::string EncodeLines(const TReportLines& lines, TTextCodes& codes);
+bool DecodeLines(std::string_view bytes, TReportLines& lines, const TTextCodes& codes);
 
 // Length-prefixed fields, the format of the database's records.
 class TRecordWriter {
@@ -51,6 +69,9 @@ class TRecordWriter {
   void Text(std::string_view text);
   void Number(long long n);
   void Texts(const std::vector<std::string>& texts);
+  // Each text as its number in codes; runTitles, when given, are the run's
+  // own numbers of the texts.
+  void Coded(const std::vector<std::string>& texts, TTextCodes& codes, const std::vector<int>* runTitles = nullptr);
   const std::string& Bytes() const { return out_; }
 
  private:
@@ -65,6 +86,7 @@ class TRecordReader {
   bool Number(long long& n);
   bool Number(int& n);
   bool Texts(std::vector<std::string>& texts);
+  bool Coded(std::vector<std::string>& texts, const TTextCodes& codes);
   bool AtEnd() const { return at_ == in_.size(); }
 
  private:

@@ -77,8 +77,9 @@ TStatement::TStatement(TDatabase& db, const char* sql) : db_(db) {
 TStatement::~TStatement() { sqlite3_finalize(stmt_); }
 
 TStatement& TStatement::Bind(int index, std::string_view bytes) {
-  // A zero-length blob is bound as such, never as NULL.
-  const int code = sqlite3_bind_blob64(stmt_, index, bytes.empty() ? "" : bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+  // A zero-length blob is bound as such, never as NULL. The bytes are not
+  // copied: SQLite reads them where they are until the statement is reset.
+  const int code = sqlite3_bind_blob64(stmt_, index, bytes.empty() ? "" : bytes.data(), bytes.size(), SQLITE_STATIC);
   if (code != SQLITE_OK) db_.Fail("bind", code);
   return *this;
 }

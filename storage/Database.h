@@ -34,6 +34,8 @@ class TStatement {
   TStatement(const TStatement&) = delete;
   TStatement& operator=(const TStatement&) = delete;
 
+  // The bytes must stay where they are until the statement is reset (Run
+  // and Reset do); a temporary bound here would be read after its end.
   TStatement& Bind(int index, std::string_view bytes);
   TStatement& Bind(int index, int64_t value);
   // The next row: true while there is one. Throws EDatabaseError.

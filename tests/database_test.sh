@@ -10,7 +10,8 @@
 # 2. A database that cannot be used never stops a run: random bytes, a
 #    folder, a link planted in its place and one the account cannot write
 #    each give a warning, the full site and exit status 0; damaged bytes are
-#    made anew.
+#    made anew; one of an earlier schema version is made anew with a log
+#    line and no warning.
 # Arguments: path of build/varno_w, source folder. Exit 77 = skipped.
 set -u
 BIN=${1:?path of varno_w}
@@ -143,6 +144,18 @@ unusable "random bytes"
 touch "$SITE/input/BUH-02"
 run_site "$SITE"
 [ -z "$ERR" ] || fail "random bytes: the database was not made anew: $ERR"
+
+# A database of an earlier schema version is made anew without a warning,
+# the log says why, and every report is read.
+"$PYTHON" -c 'import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); c.execute("PRAGMA user_version = 1"); c.commit()' \
+  "$SITE/varno_w.db" || fail "earlier schema: cannot set the version"
+site_enable_log "$SITE"
+touch "$SITE/input/BUH-02"
+run_site "$SITE"
+[ "$RC" = 0 ] && [ -z "$ERR" ] || fail "earlier schema: exit $RC: $ERR"
+last_log "$SITE" | grep -q "Every report is read: the database is of another schema version (1)" ||
+  fail "earlier schema: no log line: $(last_log "$SITE")"
+site_digest "$SITE" | grep -v ' changes.htm$' | cmp -s - "$WORK/demo.sum" || fail "earlier schema: the pages differ"
 
 rm -f "$SITE"/varno_w.db*
 mkdir "$SITE/varno_w.db"
