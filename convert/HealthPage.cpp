@@ -73,11 +73,6 @@ std::string LinkedList(const std::vector<size_t>& computers, const std::vector<T
   return out;
 }
 
-std::string Fill(std::string line, const std::vector<std::pair<const char*, std::string>>& tags) {
-  for (const auto& [tag, value] : tags) line = Replace(line, tag, value);
-  return line;
-}
-
 }  // namespace
 
 bool RecordDateDays(const std::string& text, long long& days) {
@@ -175,27 +170,27 @@ bool WriteHealthPage(TListPagesRun& run, const THealthFindings& h, const std::ve
     std::string name = EscapeRaw(s.Name);
     if (FileExists(run.Settings.ConfigsDir + "/" + ComputerPageBase(s.Name) + ".htm"))
       name = "<a href=\"" + UrlPathSegment(ComputerPageBase(s.Name)) + ".htm\">" + name + "</a>";
-    rows[0].push_back(Fill(row(rlSkipped), {{"{<F1>}", name}, {"{<F2>}", EscapeRaw(s.Reason)}}));
+    rows[0].push_back(ReplaceTags(row(rlSkipped), {{"{<F1>}", name}, {"{<F2>}", EscapeRaw(s.Reason)}}));
   }
   for (const auto& s : h.Stale) {
     const TComputerFacts& c = all[s.Computer];
-    rows[1].push_back(Fill(row(rlStale), {{"{<F1>}", LinkedName(c)}, {"{<F2>}", EscapeRaw(c.User)},
+    rows[1].push_back(ReplaceTags(row(rlStale), {{"{<F1>}", LinkedName(c)}, {"{<F2>}", EscapeRaw(c.User)},
                                           {"{<F3>}", EscapeRaw(c.IP)}, {"{<F4>}", EscapeRaw(c.RecordDate)},
                                           {"{<F5>}", std::to_string(s.Days)}}));
   }
   for (const auto& s : h.Smart) {
     const TSmartFinding& f = s.Finding;
-    rows[2].push_back(Fill(row(rlSmart), {{"{<F1>}", LinkedName(all[s.Computer])},
+    rows[2].push_back(ReplaceTags(row(rlSmart), {{"{<F1>}", LinkedName(all[s.Computer])},
                                           {"{<F2>}", "HDD" + std::to_string(f.Disk) + " " + EscapeRaw(f.DiskInfo)},
                                           {"{<F3>}", std::to_string(f.Attribute) + " " + EscapeRaw(f.Name)},
                                           {"{<F4>}", EscapeRaw(f.Raw)}}));
   }
   for (const auto& d : h.LowDrives)
-    rows[3].push_back(Fill(row(rlDrive), {{"{<F1>}", LinkedName(all[d.Computer])}, {"{<F2>}", EscapeRaw(d.Drive)}}));
+    rows[3].push_back(ReplaceTags(row(rlDrive), {{"{<F1>}", LinkedName(all[d.Computer])}, {"{<F2>}", EscapeRaw(d.Drive)}}));
   for (const auto& s : h.SharedMacs)
-    rows[4].push_back(Fill(row(rlSharedMac), {{"{<F1>}", EscapeRaw(s.Value)}, {"{<F2>}", LinkedList(s.Computers, all)}}));
+    rows[4].push_back(ReplaceTags(row(rlSharedMac), {{"{<F1>}", EscapeRaw(s.Value)}, {"{<F2>}", LinkedList(s.Computers, all)}}));
   for (const auto& s : h.SharedNames)
-    rows[5].push_back(Fill(row(rlSharedName), {{"{<F1>}", EscapeRaw(s.Value)}, {"{<F2>}", LinkedList(s.Computers, all)}}));
+    rows[5].push_back(ReplaceTags(row(rlSharedName), {{"{<F1>}", EscapeRaw(s.Value)}, {"{<F2>}", LinkedList(s.Computers, all)}}));
 
   TAtomicFileWriter out(run.Settings.ConfigsDir + "/health.htm", false);
   for (const std::string& t : page) {

@@ -150,11 +150,6 @@ std::map<std::string, std::string> SplitPairs(const std::vector<std::string>& en
   return pairs;
 }
 
-std::string Fill(std::string line, const std::vector<std::pair<const char*, std::string>>& tags) {
-  for (const auto& [tag, value] : tags) line = Replace(line, tag, value);
-  return line;
-}
-
 std::string Shown(const std::string& value) { return value.empty() ? "&nbsp;" : EscapeRaw(value); }
 
 // The roles of the lines of sh_changes_l.txt.
@@ -163,7 +158,7 @@ enum TChangeLine { clGroupStart, clGroupRow, clGroupEnd, clNone, clBlockStart, c
 std::string EventLine(const std::string& line, const THistoryEvent& e, int days) {
   std::string subject = e.Subject;
   std::replace(subject.begin(), subject.end(), '\t', ' ');
-  return Fill(line, {{"{<Kind>}", EscapeRaw(EventKindText(e.Kind))},
+  return ReplaceTags(line, {{"{<Kind>}", EscapeRaw(EventKindText(e.Kind))},
                      {"{<Subject>}", Shown(subject)},
                      {"{<Old>}", Shown(e.OldValue)},
                      {"{<New>}", Shown(e.NewValue)},
@@ -173,7 +168,7 @@ std::string EventLine(const std::string& line, const THistoryEvent& e, int days)
 }
 
 std::string ComputerLine(const std::string& line, const std::string& computer, size_t count, int days) {
-  return Fill(line, {{"{<Computer>}", EscapeRaw(computer)},
+  return ReplaceTags(line, {{"{<Computer>}", EscapeRaw(computer)},
                      {"{<Page>}", UrlPathSegment(ComputerPageBase(computer)) + ".htm"},
                      {"{<Count>}", std::to_string(count)},
                      {"{<Days>}", std::to_string(days)}});
@@ -313,13 +308,13 @@ void WriteChangesPage(TListPagesRun& run, const TChangeTemplates& templates, con
   TAtomicFileWriter out(run.Settings.ConfigsDir + "/changes.htm", false);
   for (const std::string& t : templates.Page) {
     if (t.find("{<ChangesData>}") == std::string::npos) {
-      out.Append(TkvSign(Fill(t, {{"{<Days>}", std::to_string(days)},
+      out.Append(TkvSign(ReplaceTags(t, {{"{<Days>}", std::to_string(days)},
                                   {"{<Count>}", std::to_string(events.size())},
                                   {"{<Computers>}", std::to_string(order.size())}}),
                          run.Credit));
       continue;
     }
-    if (order.empty()) out.Append(Fill(lines[clNone], {{"{<Days>}", std::to_string(days)}}));
+    if (order.empty()) out.Append(ReplaceTags(lines[clNone], {{"{<Days>}", std::to_string(days)}}));
     for (const std::string& computer : order) {
       const auto& list = byComputer[computer];
       out.Append(ComputerLine(lines[clGroupStart], computer, list.size(), days));

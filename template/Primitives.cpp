@@ -165,3 +165,8 @@ std::string CRC(const std::string& s) {
   }
   return std::to_string(b) + "." + std::to_string(a);
 }
+
+std::string ReplaceTags(std::string line, const std::vector<std::pair<const char*, std::string>>& tags) {
+  for (const auto& [tag, value] : tags) ReplaceIn(line, tag, value);
+  return line;
+}

@@ -3,6 +3,7 @@
 // on template lines, plus the checksum tag of software titles and items.
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The address the credit line links to.
@@ -18,6 +19,8 @@ std::string PosN(const std::string& record, int n);
 void PosFields(const std::string& record, int count, std::vector<std::string_view>& fields);
 // Replace done in place; a text without the tag is left untouched (no copy).
 void ReplaceIn(std::string& text, std::string_view tag, std::string_view value);
+// Each tag of tags replaced by its value, in turn.
+std::string ReplaceTags(std::string line, const std::vector<std::pair<const char*, std::string>>& tags);
 // tag replaced by field n of record, unless that field is empty.
 std::string ReplaceNum(const std::string& text, const std::string& tag, const std::string& record, int n);
 // Every "{<sNumber>}" replaced by the decimal form of sNumber.
