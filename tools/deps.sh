@@ -30,10 +30,27 @@ case $what in
   *) echo "usage: $0 program|tests" >&2; exit 2 ;;
 esac
 
+# The command each of these packages stands for. Machines that carry Node.js
+# or Python from elsewhere (NodeSource's nodejs bundles its own npm, which
+# Debian's npm package conflicts with) have the command without the Debian
+# package; the package is wanted only when the command is missing.
+command_of_package() {
+  case $1 in
+    nodejs) echo node ;;
+    npm) echo npm ;;
+    python3) echo python3 ;;
+    *) echo "" ;;
+  esac
+}
+
 # The packages of the list that are not installed.
 missing_of() {
-  local pkg
+  local pkg command
   for pkg in "$@"; do
+    command=$(command_of_package "$pkg")
+    if [ -n "$command" ] && command -v "$command" >/dev/null; then
+      continue
+    fi
     dpkg-query -W -f='${Status}\n' "$pkg" 2>/dev/null | grep -q '^install ok installed$' || echo "$pkg"
   done
 }
@@ -69,11 +86,20 @@ install_packages() {
   if dpkg --audit 2>/dev/null | grep -q .; then
     as_root dpkg --configure -a >/dev/null || true
   fi
-  if ! { as_root_apt update -qq && as_root_apt install -y -qq --no-install-recommends $missing >/dev/null; }; then
-    echo "Could not install the packages varno_w needs. Run as root (or with sudo):" >&2
-    echo "  apt-get update && $command" >&2
-    exit 1
+  if as_root_apt update -qq && as_root_apt install -y -qq --no-install-recommends $missing >/dev/null; then
+    return 0
   fi
+  # One package apt cannot take (a conflict with something installed from
+  # elsewhere) fails the whole list: name the ones that fail on their own.
+  local pkg failed=""
+  for pkg in $missing; do
+    as_root_apt install -y -qq --no-install-recommends "$pkg" >/dev/null 2>&1 || failed="$failed $pkg"
+  done
+  [ -n "$failed" ] || return 0
+  echo "Could not install:$failed" >&2
+  echo "Run as root (or with sudo), and see what apt says:" >&2
+  echo "  apt-get update && $command" >&2
+  exit 1
 }
 
 install_packages $wanted
