@@ -224,17 +224,24 @@ const std::optional<TUtf8Table>& Utf8Table() {
 
 }  // namespace
 
-std::optional<std::string> Windows1251ToUtf8(std::string_view text) {
+bool AppendWindows1251AsUtf8(std::string& out, std::string_view text) {
   const std::optional<TUtf8Table>& table = Utf8Table();
-  if (!table) return std::nullopt;
+  if (!table) return false;
+  size_t plain = 0;  // start of the run of ASCII bytes not yet appended
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) continue;
+    out.append(text.data() + plain, i - plain);
+    out += (*table)[byte];
+    plain = i + 1;
+  }
+  out.append(text.data() + plain, text.size() - plain);
+  return true;
+}
+
+std::optional<std::string> Windows1251ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 2);
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80)
-      out += c;
-    else
-      out += (*table)[byte];
-  }
+  if (!AppendWindows1251AsUtf8(out, text)) return std::nullopt;
   return out;
 }
