@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <regex>
 #include <set>
 #include <unordered_set>
 
 #include "convert/SoftwareOwners.h"
+#include "platform/Clock.h"
 #include "convert/SortPages.h"
 #include "platform/Platform.h"
 #include "storage/CaseFold.h"
@@ -136,6 +138,15 @@ class TRowTemplate {
     out += "\r\n";
   }
 
+  // The row of an owner id, put together the first time: a computer has a
+  // row on each of its hundreds of titles' pages, the same every time.
+  const std::string& RowOf(int computer, const TSoftOwners& owners) const {
+    if (Rows_.empty()) Rows_.resize(owners.ComputerCount());
+    std::optional<std::string>& row = Rows_[static_cast<size_t>(computer)];
+    if (!row) AppendRow(owners.Computer(computer), row.emplace());
+    return *row;
+  }
+
  private:
   struct TPart {
     std::string Text;  // literal text before the field
@@ -143,21 +154,74 @@ class TRowTemplate {
   };
   std::vector<TPart> Parts_;
   mutable std::vector<std::string_view> Fields_;
+  mutable std::vector<std::optional<std::string>> Rows_;  // by owner id
 };
 
-std::string TitlePage(const TListPagesRun& run, const TStringList& page, const TRowTemplate& row, const TTitle& t) {
-  std::string out;
-  const std::string count = std::to_string(t.Computers.size());
-  for (const std::string& templateLine : page) {
-    if (templateLine.find("{<SoftData>}") != std::string::npos) {
-      for (int computer : t.Computers) row.AppendRow(run.Lists.SoftOwners.Computer(computer), out);
-      continue;
+// The title page template cut once at its tags ({<Title>}, {<Count>},
+// {<Sign>} and the rows' line {<SoftData>}), so that each of the thousands of
+// title pages is put together by appending. A title, escaped, holds no ">",
+// so filling one tag never makes another.
+class TTitlePageTemplate {
+ public:
+  explicit TTitlePageTemplate(const TStringList& page) {
+    for (const std::string& line : page) {
+      if (line.find("{<SoftData>}") != std::string::npos) {
+        parts_.push_back({TPiece::Rows, {}});
+        continue;
+      }
+      CutLine(line);
+      parts_.push_back({TPiece::Text, "\r\n"});
     }
-    std::string line = Replace(Replace(templateLine, "{<Title>}", t.Text), "{<Count>}", count);
-    out.append(TkvSign(line, run.Credit)).append("\r\n");
   }
-  return out;
-}
+
+  std::string Page(const TTitle& t, const TRowTemplate& row, const TSoftOwners& owners, const std::string& credit) const {
+    std::string out, sign;
+    const std::string count = std::to_string(t.Computers.size());
+    for (const TPart& p : parts_) {
+      switch (p.Piece) {
+        case TPiece::Text: out += p.Text; break;
+        case TPiece::Title: out += t.Text; break;
+        case TPiece::Count: out += count; break;
+        case TPiece::Sign:
+          if (sign.empty()) sign = CreditLine(DateTimeText(), credit);
+          out += sign;
+          break;
+        case TPiece::Rows:
+          for (int computer : t.Computers) out += row.RowOf(computer, owners);
+          break;
+      }
+    }
+    return out;
+  }
+
+ private:
+  enum class TPiece { Text, Title, Count, Sign, Rows };
+  struct TPart {
+    TPiece Piece;
+    std::string Text;  // for Text
+  };
+
+  void CutLine(const std::string& line) {
+    static const std::pair<const char*, TPiece> kTags[] = {
+        {"{<Title>}", TPiece::Title}, {"{<Count>}", TPiece::Count}, {"{<Sign>}", TPiece::Sign}};
+    size_t from = 0;
+    for (;;) {
+      size_t at = std::string::npos, length = 0;
+      TPiece piece = TPiece::Text;
+      for (const auto& [tag, tagPiece] : kTags) {
+        const size_t found = line.find(tag, from);
+        if (found < at) at = found, length = std::char_traits<char>::length(tag), piece = tagPiece;
+      }
+      if (at == std::string::npos) break;
+      if (at > from) parts_.push_back({TPiece::Text, line.substr(from, at - from)});
+      parts_.push_back({piece, {}});
+      from = at + length;
+    }
+    if (from < line.size()) parts_.push_back({TPiece::Text, line.substr(from)});
+  }
+
+  std::vector<TPart> parts_;
+};
 
 void WriteCatalogPage(TListPagesRun& run, const TStringList& page, const TStringList& lines,
                       const std::vector<TTitle>& titles) {
@@ -254,13 +318,14 @@ TCatalogCount WriteSoftwareCatalog(TListPagesRun& run) {
 
   const std::string folder = s.ConfigsDir + "/" + kTitleFolder;
   ForceDirs(folder);
-  const TStringList page = Load(titlePage), lines = Load(titleLines);
+  const TTitlePageTemplate page(Load(titlePage));
+  const TStringList lines = Load(titleLines);
   const TRowTemplate row(lines[0]);
   std::set<std::string> kept;
   for (const TTitle& t : titles) {
     ThrowIfStopped();
     kept.insert(t.Page);
-    if (WriteIfChanged(folder + "/" + t.Page, TitlePage(run, page, row, t))) ++count.Written;
+    if (WriteIfChanged(folder + "/" + t.Page, page.Page(t, row, run.Lists.SoftOwners, run.Credit))) ++count.Written;
   }
   count.TitlePages = static_cast<int>(titles.size());
   count.Removed = RemoveGoneTitles(folder, kept);
