@@ -390,6 +390,7 @@ class TConversion {
     }
     lists_.EndPass();
     TListPagesRun run(settings_, request_.Credit, lists_, observer_, procName_, static_cast<int>(scan_.Names.size()));
+    run.Workers = request_.PageWorkers;
     if (!lists_.SortLists[1].Empty()) {
       SortPages(run);
       SummaryPages(run);

@@ -1,15 +1,19 @@
 #include "convert/SoftwareCatalog.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 #include <regex>
 #include <set>
+#include <thread>
 #include <unordered_set>
 
 #include "convert/SoftwareOwners.h"
-#include "platform/Clock.h"
 #include "convert/SortPages.h"
+#include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "storage/CaseFold.h"
 #include "storage/Errors.h"
@@ -138,14 +142,14 @@ class TRowTemplate {
     out += "\r\n";
   }
 
-  // The row of an owner id, put together the first time: a computer has a
-  // row on each of its hundreds of titles' pages, the same every time.
-  const std::string& RowOf(int computer, const TSoftOwners& owners) const {
-    if (Rows_.empty()) Rows_.resize(owners.ComputerCount());
-    std::optional<std::string>& row = Rows_[static_cast<size_t>(computer)];
-    if (!row) AppendRow(owners.Computer(computer), row.emplace());
-    return *row;
+  // Puts together the row of every owner id: a computer has a row on each of
+  // its hundreds of titles' pages, the same every time. The rows are made
+  // once, before the pages, which may then be made on several threads.
+  void MakeRows(const TSoftOwners& owners) {
+    Rows_.resize(owners.ComputerCount());
+    for (size_t i = 0; i < Rows_.size(); ++i) AppendRow(owners.Computer(static_cast<int>(i)), Rows_[i]);
   }
+  const std::string& RowOf(int computer) const { return Rows_[static_cast<size_t>(computer)]; }
 
  private:
   struct TPart {
@@ -154,7 +158,7 @@ class TRowTemplate {
   };
   std::vector<TPart> Parts_;
   mutable std::vector<std::string_view> Fields_;
-  mutable std::vector<std::optional<std::string>> Rows_;  // by owner id
+  std::vector<std::string> Rows_;  // by owner id
 };
 
 // The title page template cut once at its tags ({<Title>}, {<Count>},
@@ -174,7 +178,7 @@ class TTitlePageTemplate {
     }
   }
 
-  std::string Page(const TTitle& t, const TRowTemplate& row, const TSoftOwners& owners, const std::string& credit) const {
+  std::string Page(const TTitle& t, const TRowTemplate& row, const std::string& credit) const {
     std::string out, sign;
     const std::string count = std::to_string(t.Computers.size());
     for (const TPart& p : parts_) {
@@ -187,7 +191,7 @@ class TTitlePageTemplate {
           out += sign;
           break;
         case TPiece::Rows:
-          for (int computer : t.Computers) out += row.RowOf(computer, owners);
+          for (int computer : t.Computers) out += row.RowOf(computer);
           break;
       }
     }
@@ -222,6 +226,38 @@ class TTitlePageTemplate {
 
   std::vector<TPart> parts_;
 };
+
+// Writes the title pages that changed, on the run's thread and up to
+// `workers` more: the pages are independent of each other, and at thousands
+// of titles their file operations take most of the time. The first failure
+// stops every thread and is thrown here. The number of pages written.
+int WriteTitlePages(const std::string& folder, const std::vector<TTitle>& titles, const TTitlePageTemplate& page,
+                    const TRowTemplate& row, const std::string& credit, int workers) {
+  std::atomic<size_t> next{0};
+  std::atomic<int> written{0};
+  std::atomic<bool> failed{false};
+  std::mutex failureMutex;
+  std::exception_ptr failure;
+  auto writePages = [&] {
+    try {
+      for (size_t i = next++; i < titles.size() && !failed; i = next++) {
+        ThrowIfStopped();
+        if (WriteIfChanged(folder + "/" + titles[i].Page, page.Page(titles[i], row, credit))) ++written;
+      }
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(failureMutex);
+      if (!failure) failure = std::current_exception();
+      failed = true;
+    }
+  };
+  std::vector<std::thread> threads;
+  const size_t wanted = std::min<size_t>(static_cast<size_t>(std::max(workers, 0)), titles.size() / 64);
+  for (size_t t = 0; t < wanted; ++t) threads.emplace_back(writePages);
+  writePages();
+  for (std::thread& t : threads) t.join();
+  if (failure) std::rethrow_exception(failure);
+  return written;
+}
 
 void WriteCatalogPage(TListPagesRun& run, const TStringList& page, const TStringList& lines,
                       const std::vector<TTitle>& titles) {
@@ -320,13 +356,11 @@ TCatalogCount WriteSoftwareCatalog(TListPagesRun& run) {
   ForceDirs(folder);
   const TTitlePageTemplate page(Load(titlePage));
   const TStringList lines = Load(titleLines);
-  const TRowTemplate row(lines[0]);
+  TRowTemplate row(lines[0]);
+  row.MakeRows(run.Lists.SoftOwners);
   std::set<std::string> kept;
-  for (const TTitle& t : titles) {
-    ThrowIfStopped();
-    kept.insert(t.Page);
-    if (WriteIfChanged(folder + "/" + t.Page, page.Page(t, row, run.Lists.SoftOwners, run.Credit))) ++count.Written;
-  }
+  for (const TTitle& t : titles) kept.insert(t.Page);
+  count.Written = WriteTitlePages(folder, titles, page, row, run.Credit, run.Workers);
   count.TitlePages = static_cast<int>(titles.size());
   count.Removed = RemoveGoneTitles(folder, kept);
   run.PagesWritten += count.Written;

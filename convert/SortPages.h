@@ -33,6 +33,7 @@ struct TListPagesRun {
   IRunObserver& Observer;
   std::string& ProcName;  // the step, for the error handler
   int InputFileCount;     // a small site pauses on every sort page
+  int Workers = 0;        // threads besides the run's own that may write pages
 
   std::optional<TListTemplates> Sort;                     // sh_sort.txt, sh_sort_l.txt
   std::array<std::optional<TListTemplates>, 11> Summary;  // sh_svod6.txt .. sh_svod10.txt
