@@ -194,14 +194,7 @@ TSnapshot TakeSnapshot(const TRunInputs& in, TkvIniFile& report) {
   s.BIOS = report.ReadString("Computer", "BIOS", "");
   s.Board = Trim(report.ReadString("Hardware", "Board Product", "") + " " + in.Board->Motherboard(s.BIOS));
   ReadDisks(in, report, s);
-  std::string key = "Win_Soft_";
-  for (int i = 0; i <= 9999; ++i) {
-    key.resize(9);
-    key += std::to_string(i);
-    std::string title = report.ReadString("Windows_Soft", key, "");
-    if (title.empty()) break;
-    s.SoftwareTitles.push_back(std::move(title));
-  }
+  s.SoftwareTitles = report.ReadNumberedValues("Windows_Soft", "Win_Soft_", 10000);
   return s;
 }
 
