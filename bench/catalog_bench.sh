@@ -74,7 +74,7 @@ mv "$SITE/varno_w.ini.kept" "$SITE/varno_w.ini"
 fresh >/dev/null  # the site as the catalog leaves it
 awk -v w="$with_best" -v o="$without_best" -v n="$COUNT" 'BEGIN {
   split(w, a, " "); split(o, b, " ")
-  printf "full run of %d reports: %.2f s wall (%.2f s cpu) with the catalog, %.2f s (%.2f s cpu) without: +%.1f%% wall, +%.1f%% cpu\n",
+  printf "full run of %d reports: %.2f s wall (%.2f s cpu) with the catalog, %.2f s (%.2f s cpu) without: %+.1f%% wall, %+.1f%% cpu\n",
     n, a[1], a[2], b[1], b[2], 100 * (a[1] - b[1]) / b[1], 100 * (a[2] - b[2]) / b[2] }'
 awk -v w="$instead" -v o="$without_best" 'BEGIN {
   split(w, a, " "); split(o, b, " ")
