@@ -18,6 +18,7 @@
 #include "page/ReportLines.h"
 #include "page/RunInputs.h"
 #include "page/RunLists.h"
+#include "platform/Clock.h"
 #include "platform/Signals.h"
 #include "storage/Errors.h"
 #include "storage/kvFileUtils.h"
@@ -30,20 +31,6 @@ namespace {
 constexpr size_t kPageGrowth = 16;
 constexpr size_t kPageAllowance = 1 << 20;
 constexpr int64_t kSecondsPerDay = 86400;
-
-// Seconds since 1 January 1970 of a local time, counted as if it were UTC:
-// only differences of days matter here.
-int64_t LocalSeconds(const TLocalTime& t) {
-  long long y = t.year;
-  const unsigned m = static_cast<unsigned>(t.month), d = static_cast<unsigned>(t.day);
-  y -= m <= 2;
-  const long long era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  const long long days = era * 146097 + static_cast<long long>(doe) - 719468;
-  return days * kSecondsPerDay + t.hour * 3600 + t.minute * 60 + t.second;
-}
 
 class TConversion {
  public:

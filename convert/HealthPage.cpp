@@ -6,6 +6,7 @@
 
 #include "convert/SortPages.h"
 #include "page/PageBuilder.h"
+#include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "storage/CaseFold.h"
 #include "storage/kvFileUtils.h"
@@ -24,16 +25,6 @@ struct TBlock {
 };
 constexpr TBlock kBlocks[] = {{"skipped", rlSkipped}, {"stale", rlStale},         {"smart", rlSmart},
                               {"drives", rlDrive},    {"macs", rlSharedMac},      {"names", rlSharedName}};
-
-long long DaysFromCivil(long long y, unsigned m, unsigned d) {
-  // Days of the proleptic Gregorian calendar, as the C++ chrono library counts them.
-  y -= m <= 2;
-  const long long era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<long long>(doe) - 719468;
-}
 
 // The number at text[pos..] and where it ends; false without one.
 bool NumberAt(const std::string& text, size_t& pos, double& value) {
