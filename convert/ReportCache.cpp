@@ -255,47 +255,28 @@ void TReportCache::DropEventsBefore(int64_t before) {
 
 void TReportCache::TTitleCodes::Load() {
   texts_.clear();
-  slots_.clear();
+  index_.Clear();
   TStatement rows(db_, "SELECT id, title FROM titles ORDER BY id");
   while (rows.Step()) {
     // Numbers are given one after another from 1; a gap is damage.
     if (rows.Int(0) != static_cast<int64_t>(texts_.size()) + 1)
       throw EDatabaseError("the software titles of the database are damaged", true);
-    const std::string_view title = rows.View(1);
-    Remember(title, std::hash<std::string_view>{}(title));
+    Remember(rows.View(1));
   }
 }
 
-void TReportCache::TTitleCodes::Remember(std::string_view text, uint64_t hash) {
+void TReportCache::TTitleCodes::Remember(std::string_view text) {
   texts_.emplace_back(text);
-  if ((texts_.size() + 1) * 2 > slots_.size()) {
-    std::vector<TSlot> old(std::max<size_t>(slots_.size() * 2, 1024));
-    old.swap(slots_);
-    const size_t mask = slots_.size() - 1;
-    for (const TSlot& slot : old) {
-      if (slot.Code == 0) continue;
-      size_t at = slot.Hash & mask;
-      while (slots_[at].Code != 0) at = (at + 1) & mask;
-      slots_[at] = slot;
-    }
-  }
-  const size_t mask = slots_.size() - 1;
-  size_t at = hash & mask;
-  while (slots_[at].Code != 0) at = (at + 1) & mask;
-  slots_[at] = {hash, static_cast<long long>(texts_.size())};
+  index_.Add(static_cast<int>(texts_.size() - 1), texts_.back(), TTextAt{&texts_});
 }
 
 long long TReportCache::TTitleCodes::Code(std::string_view text) {
-  const uint64_t hash = std::hash<std::string_view>{}(text);
-  if (!slots_.empty()) {
-    const size_t mask = slots_.size() - 1;
-    for (size_t at = hash & mask; slots_[at].Code != 0; at = (at + 1) & mask)
-      if (slots_[at].Hash == hash && texts_[static_cast<size_t>(slots_[at].Code - 1)] == text) return slots_[at].Code;
-  }
+  const int known = index_.Find(text, TTextAt{&texts_});
+  if (known >= 0) return known + 1;
   const long long code = static_cast<long long>(texts_.size()) + 1;
   if (!add_) add_ = std::make_unique<TStatement>(db_, "INSERT INTO titles(id, title) VALUES(?1, ?2)");
   add_->Bind(1, int64_t{code}).Bind(2, text).Run();
-  Remember(text, hash);
+  Remember(text);
   return code;
 }
 

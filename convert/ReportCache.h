@@ -20,6 +20,7 @@
 #include "convert/History.h"
 #include "page/ReportLines.h"
 #include "storage/Database.h"
+#include "storage/PositionIndex.h"
 #include "storage/Settings.h"
 #include "storage/StringList.h"
 
@@ -97,18 +98,15 @@ class TReportCache {
     const std::string* Text(long long code) const override;
 
    private:
-    // An open-addressed table of the titles' numbers with their hashes, in
-    // one block: a run looks up some hundred titles a report, and a node
-    // per title of a node-based map costs a cache miss at every step.
-    struct TSlot {
-      uint64_t Hash = 0;
-      long long Code = 0;  // 0: empty
+    struct TTextAt {
+      const std::deque<std::string>* texts;
+      std::string_view operator()(int position) const { return (*texts)[static_cast<size_t>(position)]; }
     };
-    void Remember(std::string_view text, uint64_t hash);
+    void Remember(std::string_view text);
 
     TDatabase& db_;
     std::deque<std::string> texts_;  // the title of number n at n - 1; a deque keeps them in place
-    std::vector<TSlot> slots_;       // a power of two, at most half full
+    TPositionIndex<TExactKeys> index_;  // title -> its position in texts_
     std::vector<long long> ofRunTitle_;  // by the run's number of a title; 0: not asked yet
     std::unique_ptr<TStatement> add_;
   };
