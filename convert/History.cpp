@@ -100,11 +100,8 @@ void ReadDisks(const TRunInputs& in, TkvIniFile& report, TSnapshot& s) {
   }
   if (!s.Disks.empty()) return;
   // Without S.M.A.R.T. values the devices name the disks, without sizes.
-  for (int i = 0; i <= 99; ++i) {
-    const std::string device = report.ReadString("Current_Config", "Device_" + std::to_string(i), "");
-    if (device.empty()) break;
+  for (const std::string& device : report.ReadNumberedValues("Current_Config", "Device_", 100))
     if (StartsWith(UpperCaseAscii(device.substr(0, 4)), "HDD ")) s.Disks.push_back(Trim(device.substr(4)) + "\t");
-  }
 }
 
 std::string Encode(const TSnapshot& s) {
