@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <optional>
-#include <regex>
 #include <set>
 #include <thread>
 #include <unordered_set>
@@ -293,12 +293,19 @@ void WriteCatalogPage(TListPagesRun& run, const TStringList& page, const TString
   ++run.PagesWritten;
 }
 
+// Whether name is one of ours: "t", 16 lower-case hex digits, ".htm".
+bool IsTitlePageName(const std::string& name) {
+  if (name.size() != 21 || name[0] != 't' || name.compare(17, 4, ".htm") != 0) return false;
+  for (size_t i = 1; i < 17; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(name[i])) && (name[i] < 'a' || name[i] > 'f')) return false;
+  return true;
+}
+
 // Removes the title pages of titles the run does not have any more.
 int RemoveGoneTitles(const std::string& folder, const std::set<std::string>& kept) {
-  static const std::regex ours("t[0-9a-f]{16}\\.htm");
   int removed = 0;
   for (const TDirEntry& e : ListFiles(folder))
-    if (!kept.count(e.name) && std::regex_match(e.name, ours) && DeleteFileAt(folder + "/" + e.name)) ++removed;
+    if (!kept.count(e.name) && IsTitlePageName(e.name) && DeleteFileAt(folder + "/" + e.name)) ++removed;
   return removed;
 }
 
