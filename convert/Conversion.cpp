@@ -13,6 +13,7 @@
 #include "convert/SoftwareCatalog.h"
 #include "convert/PagePipeline.h"
 #include "convert/SkipReason.h"
+#include "convert/SideTask.h"
 #include "convert/SortPages.h"
 #include "page/PageBuilder.h"
 #include "page/ReportLines.h"
@@ -173,7 +174,8 @@ class TConversion {
     }
     TReportLines lines;
     if (!DecodeLines(report->Lines, lines, cache_->Titles())) return false;
-    ReplayLines(lists_, lines);
+    if (!storedTitles_) storedTitles_.emplace(cache_->Titles());
+    ReplayLines(lists_, lines, &*storedTitles_);
     ++fromDatabase_;
     ++summary_.Unchanged;
     observer_.Progress(name, ++progressPosition_);
@@ -255,6 +257,7 @@ class TConversion {
   }
 
   void LeaveDatabase(const EDatabaseError& e) {
+    storedTitles_.reset();
     cache_.reset();
     linesUsable_ = false;
     if (e.Corrupt())
@@ -378,6 +381,13 @@ class TConversion {
     lists_.EndPass();
     TListPagesRun run(settings_, request_.Credit, lists_, observer_, procName_, static_cast<int>(scan_.Names.size()));
     run.Workers = request_.PageWorkers;
+    // What needs a look, and the inventory for other programs. The exports
+    // are the largest files of a run and read only the finished lists, so
+    // with a worker to spare they are written while the pages are made.
+    const THealthFindings health = FindHealth(settings_, lists_.Computers, summary_.Skipped, RealClock().Now());
+    int exportsWritten = 0;
+    TSideTask exports(request_.PageWorkers > 0,
+                      [&] { exportsWritten = WriteExports(settings_.ConfigsDir, lists_, health); });
     if (!lists_.SortLists[1].Empty()) {
       SortPages(run);
       SummaryPages(run);
@@ -385,11 +395,10 @@ class TConversion {
     UserSummaryPages(run);
     const TCatalogCount catalog = WriteSoftwareCatalog(run);
     WriteSearchPage(run, catalog.TitlePages > 0);
-    // What needs a look, and the inventory for other programs.
-    const THealthFindings health = FindHealth(settings_, lists_.Computers, summary_.Skipped, RealClock().Now());
     WriteHealthPage(run, health, lists_.Computers);
     WriteChanges(run);
-    run.PagesWritten += WriteExports(settings_.ConfigsDir, lists_, health);
+    exports.Wait();
+    run.PagesWritten += exportsWritten;
     progressMax_ = run.ProgressMax;
     summary_.PagesWritten += run.PagesWritten;
   }
@@ -418,6 +427,7 @@ class TConversion {
   TRunSummary summary_;
   bool anyFileChanged_ = false;
   std::unique_ptr<TReportCache> cache_;
+  std::optional<TStoredTitles> storedTitles_;  // the run's numbers of the titles cache_ holds
   bool linesUsable_ = false;  // the stored lines may stand in for unchanged reports
   int fromDatabase_ = 0;
   int64_t now_ = 0;

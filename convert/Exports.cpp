@@ -157,12 +157,13 @@ void AppendComputerObject(std::string& out, const TComputerFacts& computer, cons
 void WriteComputersJson(const std::string& folder, const TRunLists& lists, const THealthFindings& health) {
   const std::vector<std::vector<int>> titleIds = TitlesOfComputers(lists);
   TTitleTexts titles(lists.SoftOwners, AppendJsonString);
+  const THealthFindings::TPerComputer findings = health.ByComputer(lists.Computers.size());
   TAtomicFileWriter out(folder + "/computers.json", false);
   out.Append("[");
   std::string object;
   for (size_t i = 0; i < lists.Computers.size(); ++i) {
     object.clear();
-    AppendComputerObject(object, lists.Computers[i], titleIds[i], titles, health.Of(i, lists.Computers));
+    AppendComputerObject(object, lists.Computers[i], titleIds[i], titles, findings[i]);
     if (i + 1 < lists.Computers.size()) object += ',';
     out.Append(object);
   }

@@ -87,25 +87,22 @@ bool DriveSpace(const std::string& text, double& sizeMB, double& freeMB) {
   return haveSize && SizeAt(text, p, freeMB);
 }
 
-std::vector<std::pair<std::string, std::string>> THealthFindings::Of(size_t computer,
-                                                                      const std::vector<TComputerFacts>& all) const {
-  std::vector<std::pair<std::string, std::string>> out;
-  for (const TStale& s : Stale)
-    if (s.Computer == computer) out.emplace_back("stale", "no report for " + std::to_string(s.Days) + " days");
+THealthFindings::TPerComputer THealthFindings::ByComputer(size_t count) const {
+  TPerComputer out(count);
+  // Each kind in its own order, as the health page lists them.
+  auto add = [&](size_t computer, const char* kind, std::string text) {
+    if (computer < count) out[computer].emplace_back(kind, std::move(text));
+  };
+  for (const TStale& s : Stale) add(s.Computer, "stale", "no report for " + std::to_string(s.Days) + " days");
   for (const TSmart& s : Smart)
-    if (s.Computer == computer)
-      out.emplace_back("smart", "HDD" + std::to_string(s.Finding.Disk) + " attribute " +
-                                    std::to_string(s.Finding.Attribute) + " " + s.Finding.Name + ": raw " +
-                                    s.Finding.Raw);
-  for (const TDrive& d : LowDrives)
-    if (d.Computer == computer) out.emplace_back("drive", d.Drive);
+    add(s.Computer, "smart",
+        "HDD" + std::to_string(s.Finding.Disk) + " attribute " + std::to_string(s.Finding.Attribute) + " " +
+            s.Finding.Name + ": raw " + s.Finding.Raw);
+  for (const TDrive& d : LowDrives) add(d.Computer, "drive", d.Drive);
   for (const TShared& s : SharedMacs)
-    if (std::find(s.Computers.begin(), s.Computers.end(), computer) != s.Computers.end())
-      out.emplace_back("sharedMac", "MAC address " + s.Value + " also in other reports");
+    for (size_t c : s.Computers) add(c, "sharedMac", "MAC address " + s.Value + " also in other reports");
   for (const TShared& s : SharedNames)
-    if (std::find(s.Computers.begin(), s.Computers.end(), computer) != s.Computers.end())
-      out.emplace_back("sharedName", "name " + s.Value + " also in other reports");
-  (void)all;
+    for (size_t c : s.Computers) add(c, "sharedName", "name " + s.Value + " also in other reports");
   return out;
 }
 

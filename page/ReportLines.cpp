@@ -1,5 +1,7 @@
 #include "page/ReportLines.h"
 
+#include <algorithm>
+
 namespace {
 
 // The summary lists the page builder fills (7 is made of the software
@@ -47,16 +49,19 @@ TReportLines LinesSince(const TRunLists& lists, const TListsMark& mark) {
 
 // In the order the page builder adds them: facts, sort and summary lines,
 // software, user sorts.
-void ReplayLines(TRunLists& lists, const TReportLines& lines) {
+void ReplayLines(TRunLists& lists, const TReportLines& lines, TStoredTitles* stored) {
   if (lines.HasFacts) lists.Computers.push_back(lines.Facts);
   for (int k = 1; k <= 5; ++k)
     for (const std::string& line : lines.Sort[k]) lists.SortLists[k].Add(line);
   for (int k : kSvodLists)
     for (const std::string& line : lines.Svod[k]) lists.SvodLists[k].Add(line);
-  if (!lines.SoftTitles.empty()) {
+  const bool byNumber = stored && !lines.SoftTitleCodes.empty();
+  if (!lines.SoftTitles.empty() || byNumber) {
     const int computer = lists.SoftOwners.AddComputer(lines.SoftOwner);
     if (lines.HasFacts) lists.Computers.back().SoftwareId = computer;
     for (const std::string& raw : lines.SoftTitles) lists.SoftOwners.Add(lists.AddSoftTitle(raw), computer);
+    if (byNumber)
+      for (long long code : lines.SoftTitleCodes) lists.SoftOwners.Add(stored->RunTitle(lists, code), computer);
   }
   for (int k = 1; k <= 5; ++k) {
     if (lines.UserSortItems[k].empty()) continue;
@@ -138,18 +143,23 @@ bool TRecordReader::Texts(std::vector<std::string>& texts) {
   return true;
 }
 
-bool TRecordReader::Coded(std::vector<std::string>& texts, const TTextCodes& codes) {
+bool TRecordReader::Codes(std::vector<long long>& numbers, const TTextCodes& codes) {
   unsigned long long count = 0;
   if (!Unsigned(count) || count > in_.size() - at_) return false;
-  texts.resize(count);
-  for (std::string& t : texts) {
-    long long code = 0;
-    if (!Number(code)) return false;
-    const std::string* text = codes.Text(code);
-    if (!text) return false;
-    t = *text;
-  }
+  numbers.resize(count);
+  for (long long& code : numbers)
+    if (!Number(code) || !codes.Text(code)) return false;
   return true;
+}
+
+int TStoredTitles::RunTitle(TRunLists& lists, long long code) {
+  const std::string* raw = codes_.Text(code);
+  if (!raw) return -1;
+  // Stored numbers run from 1 without gaps.
+  const size_t at = static_cast<size_t>(code);
+  if (at >= runTitles_.size()) runTitles_.resize(std::max(at + 1, runTitles_.size() * 2), -1);
+  if (runTitles_[at] < 0) runTitles_[at] = lists.AddSoftTitle(*raw);
+  return runTitles_[at];
 }
 
 void WriteFacts(TRecordWriter& out, const TComputerFacts& f) {
@@ -207,7 +217,7 @@ bool DecodeLines(std::string_view bytes, TReportLines& lines, const TTextCodes& 
     if (!in.Texts(lines.Sort[k])) return false;
   for (int k : kSvodLists)
     if (!in.Texts(lines.Svod[k])) return false;
-  if (!in.Text(lines.SoftOwner) || !in.Coded(lines.SoftTitles, codes)) return false;
+  if (!in.Text(lines.SoftOwner) || !in.Codes(lines.SoftTitleCodes, codes)) return false;
   for (int k = 1; k <= 5; ++k)
     if (!in.Text(lines.UserSortComputer[k]) || !in.Texts(lines.UserSortItems[k])) return false;
   int hasFacts = 0;

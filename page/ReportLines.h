@@ -19,6 +19,9 @@ struct TReportLines {
   // wrote them (titles left out of the summary are not here).
   std::string SoftOwner;
   std::vector<std::string> SoftTitles;
+  // The same titles by their stored numbers, in place of SoftTitles, when
+  // the lines come from the database (DecodeLines).
+  std::vector<long long> SoftTitleCodes;
   // The run's own numbers of SoftTitles (RawTitle ids) when the lines were
   // taken off the lists; not stored.
   std::vector<int> SoftTitleIds;
@@ -40,8 +43,10 @@ struct TListsMark {
 TListsMark MarkLists(const TRunLists& lists);
 // The lines added to lists since mark.
 TReportLines LinesSince(const TRunLists& lists, const TListsMark& mark);
-// Adds a report's lines to the lists as reading the report would.
-void ReplayLines(TRunLists& lists, const TReportLines& lines);
+class TStoredTitles;
+// Adds a report's lines to the lists as reading the report would; stored
+// gives the titles of lines that hold them by number.
+void ReplayLines(TRunLists& lists, const TReportLines& lines, TStoredTitles* stored = nullptr);
 
 // Numbers that stand for texts many records share (software titles): a
 // record keeps a title as its number, so that the database holds each
@@ -58,8 +63,24 @@ class TTextCodes {
   virtual const std::string* Text(long long code) const = 0;
 };
 
+// The run's numbers of stored titles: a run replays the same few thousand
+// titles millions of times, so each stored number is looked up and its title
+// registered with the lists once, when first met (as reading would have).
+class TStoredTitles {
+ public:
+  explicit TStoredTitles(const TTextCodes& codes) : codes_(codes) {}
+  // The run's number (RawTitle id) of the title stored as code; -1 for a
+  // number codes never gave.
+  int RunTitle(TRunLists& lists, long long code);
+
+ private:
+  const TTextCodes& codes_;
+  std::vector<int> runTitles_;  // by stored number; -1: not met yet
+};
+
 // The lines as bytes for the run's database, and back; false when the bytes
 // are not lines this version wrote (or name a title codes does not know).
+// Decoded lines hold their titles as SoftTitleCodes.
 std::string EncodeLines(const TReportLines& lines, TTextCodes& codes);
 bool DecodeLines(std::string_view bytes, TReportLines& lines, const TTextCodes& codes);
 
@@ -86,7 +107,8 @@ class TRecordReader {
   bool Number(long long& n);
   bool Number(int& n);
   bool Texts(std::vector<std::string>& texts);
-  bool Coded(std::vector<std::string>& texts, const TTextCodes& codes);
+  // Numbers that codes knows.
+  bool Codes(std::vector<long long>& numbers, const TTextCodes& codes);
   bool AtEnd() const { return at_ == in_.size(); }
 
  private:

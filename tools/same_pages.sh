@@ -6,8 +6,8 @@
 #
 #   tools/same_pages.sh OLD_PROGRAM NEW_PROGRAM [count]
 #
-# Prints one line per site: pages compared and pages that differ; exit 1 when
-# any page differs or a run failed.
+# Prints one line per site: files compared and files that differ; exit 1 when
+# any file differs or a run failed.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 OLD=$(realpath "${1:?old program}")
@@ -30,15 +30,17 @@ lay_out() {
   "$ROOT/tools/demo.sh" --write-ini "$dir"
 }
 
-# digest DIR: one line per page, its name and the checksum of its bytes
-# with the credit line's time taken out.
+# digest DIR: one line per file of the site (pages, software title pages,
+# exports, search index), its name and the checksum of its bytes with the
+# credit line's time taken out.
 digest() {
   python3 - "$1/www/configs" <<'PY'
 import hashlib, pathlib, re, sys
 credit = re.compile(rb"Created [^<]* by <a ")
-for page in sorted(pathlib.Path(sys.argv[1]).glob("*.htm")):
+root = pathlib.Path(sys.argv[1])
+for page in sorted(p for p in root.rglob("*") if p.suffix in (".htm", ".csv", ".json", ".js")):
     body = credit.sub(b"Created - by <a ", page.read_bytes())
-    print(hashlib.md5(body).hexdigest(), page.name)
+    print(hashlib.md5(body).hexdigest(), page.relative_to(root))
 PY
 }
 
