@@ -387,7 +387,7 @@ class TConversion {
     const THealthFindings health = FindHealth(settings_, lists_.Computers, summary_.Skipped, RealClock().Now());
     int exportsWritten = 0;
     TSideTask exports(request_.PageWorkers > 0,
-                      [&] { exportsWritten = WriteExports(settings_.ConfigsDir, lists_, health); });
+                      [&] { exportsWritten = WriteExports(settings_.ConfigsDir, lists_, health, !settings_.AllFiles); });
     if (!lists_.SortLists[1].Empty()) {
       SortPages(run);
       SummaryPages(run);

@@ -44,8 +44,14 @@ const TColumn kColumns[] = {
     {"Page", "page", &TComputerFacts::Page},
 };
 
-void WriteComputersCsv(const std::string& folder, const TRunLists& lists) {
-  TAtomicFileWriter out(folder + "/computers.csv", false);
+// An export file; with keepSame one that comes out as it was is left alone.
+TAtomicFileWriter OpenExport(const std::string& path, bool keepSame) {
+  if (keepSame) return TAtomicFileWriter::KeepingSame(path);
+  return TAtomicFileWriter(path, false);
+}
+
+bool WriteComputersCsv(const std::string& folder, const TRunLists& lists, bool keepSame) {
+  TAtomicFileWriter out = OpenExport(folder + "/computers.csv", keepSame);
   std::string line = kByteOrderMark;
   for (const TColumn& c : kColumns) {
     if (&c != kColumns) line += ',';
@@ -61,6 +67,7 @@ void WriteComputersCsv(const std::string& folder, const TRunLists& lists) {
     out.Append(line);
   }
   out.Commit();
+  return !out.Kept();
 }
 
 // A text per title id, made the first time it is asked for: a title is
@@ -82,7 +89,7 @@ class TTitleTexts {
   std::vector<std::optional<std::string>> texts_;
 };
 
-void WriteSoftwareCsv(const std::string& folder, const TRunLists& lists) {
+bool WriteSoftwareCsv(const std::string& folder, const TRunLists& lists, bool keepSame) {
   // "name,page," of every owner id that leads back to a computer.
   const TSoftOwners& owners = lists.SoftOwners;
   std::vector<std::optional<std::string>> rowStart(owners.ComputerCount());
@@ -95,7 +102,7 @@ void WriteSoftwareCsv(const std::string& folder, const TRunLists& lists) {
     start += ',';
   }
   TTitleTexts titles(owners, AppendCsvField);
-  TAtomicFileWriter out(folder + "/software.csv", false);
+  TAtomicFileWriter out = OpenExport(folder + "/software.csv", keepSame);
   out.Append(std::string(kByteOrderMark) + "Computer,Page,Title");
   std::string line;
   for (size_t i = 0; i < owners.Count(); ++i) {
@@ -106,6 +113,7 @@ void WriteSoftwareCsv(const std::string& folder, const TRunLists& lists) {
     out.Append(line);
   }
   out.Commit();
+  return !out.Kept();
 }
 
 // The software titles of every computer, by its index.
@@ -154,11 +162,12 @@ void AppendComputerObject(std::string& out, const TComputerFacts& computer, cons
   out += "]}";
 }
 
-void WriteComputersJson(const std::string& folder, const TRunLists& lists, const THealthFindings& health) {
+bool WriteComputersJson(const std::string& folder, const TRunLists& lists, const THealthFindings& health,
+                        bool keepSame) {
   const std::vector<std::vector<int>> titleIds = TitlesOfComputers(lists);
   TTitleTexts titles(lists.SoftOwners, AppendJsonString);
   const THealthFindings::TPerComputer findings = health.ByComputer(lists.Computers.size());
-  TAtomicFileWriter out(folder + "/computers.json", false);
+  TAtomicFileWriter out = OpenExport(folder + "/computers.json", keepSame);
   out.Append("[");
   std::string object;
   for (size_t i = 0; i < lists.Computers.size(); ++i) {
@@ -169,6 +178,7 @@ void WriteComputersJson(const std::string& folder, const TRunLists& lists, const
   }
   out.Append("]");
   out.Commit();
+  return !out.Kept();
 }
 
 }  // namespace
@@ -210,9 +220,9 @@ void AppendJsonString(std::string& out, std::string_view windows1251) {
   out += '"';
 }
 
-int WriteExports(const std::string& folder, const TRunLists& lists, const THealthFindings& health) {
-  WriteComputersCsv(folder, lists);
-  WriteSoftwareCsv(folder, lists);
-  WriteComputersJson(folder, lists, health);
-  return 3;
+int WriteExports(const std::string& folder, const TRunLists& lists, const THealthFindings& health, bool keepSame) {
+  int written = WriteComputersCsv(folder, lists, keepSame) ? 1 : 0;
+  written += WriteSoftwareCsv(folder, lists, keepSame) ? 1 : 0;
+  written += WriteComputersJson(folder, lists, health, keepSame) ? 1 : 0;
+  return written;
 }

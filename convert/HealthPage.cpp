@@ -180,7 +180,7 @@ bool WriteHealthPage(TListPagesRun& run, const THealthFindings& h, const std::ve
   for (const auto& s : h.SharedNames)
     rows[5].push_back(ReplaceTags(row(rlSharedName), {{"{<F1>}", EscapeRaw(s.Value)}, {"{<F2>}", LinkedList(s.Computers, all)}}));
 
-  TAtomicFileWriter out(run.Settings.ConfigsDir + "/health.htm", false);
+  TAtomicFileWriter out = OpenListPage(run, "health.htm");
   for (const std::string& t : page) {
     bool rowsLine = false;
     for (size_t b = 0; b < std::size(kBlocks) && !rowsLine; ++b) {
@@ -195,7 +195,6 @@ bool WriteHealthPage(TListPagesRun& run, const THealthFindings& h, const std::ve
       line = Replace(line, std::string("{<Count_") + kBlocks[b].Key + ">}", std::to_string(rows[b].size()));
     out.Append(TkvSign(line, run.Credit));
   }
-  out.Commit();
-  ++run.PagesWritten;
+  CommitListPage(run, out);
   return true;
 }

@@ -295,7 +295,7 @@ void WriteChangesPage(TListPagesRun& run, const TChangeTemplates& templates, con
     list.push_back(&e);
   }
   const TStringList& lines = templates.Lines;
-  TAtomicFileWriter out(run.Settings.ConfigsDir + "/changes.htm", false);
+  TAtomicFileWriter out = OpenListPage(run, "changes.htm");
   for (const std::string& t : templates.Page) {
     if (t.find("{<ChangesData>}") == std::string::npos) {
       out.Append(TkvSign(ReplaceTags(t, {{"{<Days>}", std::to_string(days)},
@@ -312,6 +312,5 @@ void WriteChangesPage(TListPagesRun& run, const TChangeTemplates& templates, con
       out.Append(ComputerLine(lines[clGroupEnd], computer, list.size(), days));
     }
   }
-  out.Commit();
-  ++run.PagesWritten;
+  CommitListPage(run, out);
 }

@@ -58,29 +58,10 @@ std::string LetterId(const std::string& letter) {
   return id;
 }
 
-// The page up to the credit line's date and time, and in tail what follows
-// them (the credit line is the page's last "Created "): two pages that
-// differ only there show the same.
-std::string_view WithoutTime(std::string_view page, std::string_view& tail) {
-  const size_t start = page.rfind("Created ");
-  const size_t end = start == std::string_view::npos ? start : page.find(" by <a ", start);
-  if (end == std::string_view::npos || page.substr(start, end - start).find('<') != std::string_view::npos) {
-    tail = {};
-    return page;
-  }
-  tail = page.substr(end);
-  return page.substr(0, start);
-}
-
-bool SameButTime(std::string_view a, std::string_view b) {
-  std::string_view tailA, tailB;
-  return WithoutTime(a, tailA) == WithoutTime(b, tailB) && tailA == tailB;
-}
-
 // Writes path unless it already holds what page shows; true when written.
 bool WriteIfChanged(const std::string& path, const std::string& page) {
   std::string old;
-  if (ReadWholeFile(path, old) && SameButTime(old, page)) return false;
+  if (ReadWholeFile(path, old) && SameButCreditTime(old, page)) return false;
   if (!WriteFileAtomic(path, page, false)) throw EFCreateError(path);
   return true;
 }
@@ -278,7 +259,7 @@ void WriteCatalogPage(TListPagesRun& run, const TStringList& page, const TString
     groups.append(row).append("\r\n");
   }
   if (!letter.empty()) groups.append(lines[clGroupClose]).append("\r\n");
-  TAtomicFileWriter out(run.Settings.ConfigsDir + "/soft.htm", false);
+  TAtomicFileWriter out = OpenListPage(run, "soft.htm");
   for (const std::string& t : page) {
     if (t.find("{<SoftData>}") != std::string::npos) {
       if (!groups.empty()) groups.resize(groups.size() - 2);
@@ -289,8 +270,7 @@ void WriteCatalogPage(TListPagesRun& run, const TStringList& page, const TString
     const std::string line = Replace(Replace(t, "{<Letters>}", jumps), "{<SummaryNote>}", note);
     out.Append(TkvSign(Replace(line, "{<aSum>}", std::to_string(titles.size())), run.Credit));
   }
-  out.Commit();
-  ++run.PagesWritten;
+  CommitListPage(run, out);
 }
 
 // Whether name is one of ours: "t", 16 lower-case hex digits, ".htm".
@@ -385,11 +365,11 @@ bool WriteSearchPage(TListPagesRun& run, bool withSoftware) {
   }
   run.ProcName = "Search";
   {
-    TAtomicFileWriter page(run.Settings.ConfigsDir + "/search.htm", false);
+    TAtomicFileWriter page = OpenListPage(run, "search.htm");
     for (const std::string& line : Load(pageTemplate)) page.Append(TkvSign(line, run.Credit));
-    page.Commit();
+    CommitListPage(run, page);
   }
-  TAtomicFileWriter out(run.Settings.ConfigsDir + "/search-index.js", false);
+  TAtomicFileWriter out = OpenListPage(run, "search-index.js");
   out.Append("// The search index of the site, made with its pages: kind, text, page.");
   out.Append("VarnoSearch.load([");
   const auto entry = [&out](const char* kind, const std::string& text, const std::string& page) {
@@ -415,7 +395,6 @@ bool WriteSearchPage(TListPagesRun& run, bool withSoftware) {
     entry("software", owners.RawTitle(static_cast<int>(id)), std::string(kTitleFolder) + "/" + TitlePageName(escaped));
   }
   out.Append("]);");
-  out.Commit();
-  run.PagesWritten += 2;
+  CommitListPage(run, out);
   return true;
 }

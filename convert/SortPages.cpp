@@ -69,12 +69,6 @@ void ForEachLine(const TStringList& list, bool backwards, Visit&& visit) {
   }
 }
 
-// A page of the configs folder, streamed to its file. Pages are not synced
-// one by one; the run syncs once before the state file is written back.
-TAtomicFileWriter OpenPage(const TListPagesRun& run, const std::string& name) {
-  return TAtomicFileWriter(run.Settings.ConfigsDir + "/" + name, false);
-}
-
 void StartPhase(TListPagesRun& run, TColor background, TColor bar) {
   run.ProgressMax = kPhaseSteps;
   run.Observer.BeginProgress({"Sort ..", kPhaseSteps, background, bar});
@@ -177,7 +171,7 @@ void SortPage(TListPagesRun& run, long long& groupNumber, int n) {
   // Page 3 shows the latest record date first (its key begins year.month.day).
   const bool backwards = n == 3;
 
-  TAtomicFileWriter out = OpenPage(run, "sort" + std::to_string(n) + ".htm");
+  TAtomicFileWriter out = OpenListPage(run, "sort" + std::to_string(n) + ".htm");
   TSortPageWriter writer(groupNumber, run.Sort->Lines, out);
   for (const std::string& t : run.Sort->Page) {
     if (HasTag(t, kSortData)) {
@@ -188,8 +182,7 @@ void SortPage(TListPagesRun& run, long long& groupNumber, int n) {
       out.Append(t);
     }
   }
-  out.Commit();
-  ++run.PagesWritten;
+  CommitListPage(run, out);
 }
 
 // ---- Summary pages ---------------------------------------------------------
@@ -216,6 +209,28 @@ class TRowTemplate {
             std::string& row) const {
     PosFields(line, kFieldCount, fields);
     FillFields(fields, lineAttr, line.find('{') == std::string::npos, row);
+  }
+
+  // The row in pieces around the places of one field: pieces[0] + text +
+  // pieces[1] + ... is the row whose field `hole` holds text, for any text
+  // that is not empty and, like the rest of the line, holds no "{". False
+  // where rows are filled tag by tag.
+  bool PiecesAround(const std::vector<std::string_view>& fields, int hole, const std::string& lineAttr,
+                    std::vector<std::string>& pieces) const {
+    if (!cut_ || lineAttr.find('{') != std::string::npos) return false;
+    pieces.assign(1, std::string());
+    for (const TPart& p : parts_) {
+      pieces.back().append(p.literal);
+      if (p.tag < 0) break;
+      if (p.tag == hole) {
+        pieces.emplace_back();
+      } else if (p.tag == kFieldCount) {
+        pieces.back().append(lineAttr);
+      } else {
+        pieces.back().append(fields[p.tag].empty() ? std::string_view(Tags()[p.tag]) : fields[p.tag]);
+      }
+    }
+    return true;
   }
 
   // The same from fields already cut from a line; lineHasNoBrace tells
@@ -329,22 +344,48 @@ class TOwnerRows {
     std::stable_sort(group.begin(), group.end(), [](const TEntry& a, const TEntry& b) { return a.rank < b.rank; });
   }
 
-  // The row of one owner under title, through the row template.
-  void Fill(const TRowTemplate& row, const std::string& title, const TEntry& e, const std::string& lineAttr,
-            std::vector<std::string_view>& fields, std::string& text) const {
-    const TComputer& c = computers_[e.computer];
-    const bool titleHasNoBrace = title.find('{') == std::string::npos;
-    // Past the limit the cut of the line shortens its later fields.
-    if (title.size() + c.tail.size() > kRestLimit) {
-      const std::string line = c.head + title + c.tail;
-      row.Fill(line, lineAttr, fields, text);
-      return;
+  // Makes each computer's row once for each of the two line colours, in
+  // pieces around its title: a computer's rows differ only there.
+  void PrepareRows(const TRowTemplate& row, const std::string (&lineAttrs)[2]) {
+    std::vector<std::string_view> fields;
+    for (TComputer& c : computers_) {
+      if (!c.noBrace) continue;
+      SetFields(c, std::string_view(), fields);
+      for (int colour = 0; colour < 2; ++colour)
+        if (!row.PiecesAround(fields, kTitleField, lineAttrs[colour], c.rows[colour])) c.rows[colour].clear();
     }
-    fields.assign(TRowTemplate::kFieldCount, std::string_view());
-    fields[0] = c.name;
-    fields[1] = title;
-    for (size_t k = 0; k < c.after.size(); ++k) fields[2 + k] = c.after[k];
-    row.FillFields(fields, lineAttr, c.noBrace && titleHasNoBrace, text);
+    prepared_ = true;
+  }
+  bool Prepared() const { return prepared_; }
+
+  // Whether a title can go into the prepared pieces: tags are then filled
+  // as from a line without "{", and an empty title would keep its tag.
+  static bool PlainTitle(const std::string& title) {
+    return !title.empty() && title.find('{') == std::string::npos;
+  }
+
+  // The row of one owner under title in the given line colour, through the
+  // row template; text holds it unless a prepared row is given.
+  const std::string& Row(const TRowTemplate& row, const std::string& title, bool plainTitle, const TEntry& e,
+                         int colour, const std::string& lineAttr, std::vector<std::string_view>& fields,
+                         std::string& text) const {
+    const TComputer& c = computers_[e.computer];
+    const std::vector<std::string>& pieces = c.rows[colour];
+    // Past the limit the cut of the line shortens its later fields.
+    const bool fits = title.size() + c.tail.size() <= kRestLimit;
+    if (plainTitle && fits && !pieces.empty()) {
+      if (pieces.size() == 1) return pieces[0];
+      text = pieces[0];
+      for (size_t k = 1; k < pieces.size(); ++k) text.append(title).append(pieces[k]);
+      return text;
+    }
+    if (!fits) {
+      row.Fill(c.head + title + c.tail, lineAttr, fields, text);
+      return text;
+    }
+    SetFields(c, title, fields);
+    row.FillFields(fields, lineAttr, c.noBrace && title.find('{') == std::string::npos, text);
+    return text;
   }
 
  private:
@@ -354,7 +395,18 @@ class TOwnerRows {
     std::array<std::string_view, 4> after;  // file .. date, into tail
     bool noBrace = true;
     uint32_t rank = 0;
+    std::array<std::vector<std::string>, 2> rows;  // by line colour, around the title; empty: none made
   };
+
+  static constexpr int kTitleField = 1;
+
+  // The fields of the computer's line under title.
+  static void SetFields(const TComputer& c, std::string_view title, std::vector<std::string_view>& fields) {
+    fields.assign(TRowTemplate::kFieldCount, std::string_view());
+    fields[0] = c.name;
+    fields[kTitleField] = title;
+    for (size_t k = 0; k < c.after.size(); ++k) fields[2 + k] = c.after[k];
+  }
 
   // The fields are cut from the record exactly as from its owner line
   // "[crc]|" + record (the tag holds no bar).
@@ -392,6 +444,7 @@ class TOwnerRows {
   const TSoftOwners& owners_;
   TOwnerGroups groups_;
   std::vector<TComputer> computers_;
+  bool prepared_ = false;
 };
 
 // Nothing but the bar folds to a bar, which the ranking above relies on.
@@ -456,10 +509,11 @@ class TSummaryWriter {
     const std::string rowAttrs[2] = {" bgcolor=#" + run_.Settings.Matraz1, " bgcolor=#" + run_.Settings.Matraz2};
     int j = 0;
     if (ownerRows_) {
+      if (!ownerRows_->Prepared()) ownerRows_->PrepareRows(*row_, rowAttrs);
       // Every owner line of the group carries the group's title.
+      const bool plainTitle = TOwnerRows::PlainTitle(previousGroup_);
       for (const TOwnerRows::TEntry& e : owners_) {
-        ownerRows_->Fill(*row_, previousGroup_, e, rowAttrs[j % 2], fields_, rowText_);
-        out_.Append(rowText_);
+        out_.Append(ownerRows_->Row(*row_, previousGroup_, plainTitle, e, j % 2, rowAttrs[j % 2], fields_, rowText_));
         ++j;
       }
     } else {
@@ -506,7 +560,7 @@ void SummaryPage(TListPagesRun& run, int n) {
 
   std::optional<TOwnerRows> owners;
   if (n == 7) owners.emplace(lists.SoftOwners);
-  TAtomicFileWriter out = OpenPage(run, "svod" + std::to_string(n) + ".htm");
+  TAtomicFileWriter out = OpenListPage(run, "svod" + std::to_string(n) + ".htm");
   TSummaryWriter writer(run, templates.Lines, out, owners ? &*owners : nullptr);
   for (const std::string& t : templates.Page) {
     if (HasTag(t, kSortData)) {
@@ -530,8 +584,7 @@ void SummaryPage(TListPagesRun& run, int n) {
       out.Append(t);
     }
   }
-  out.Commit();
-  ++run.PagesWritten;
+  CommitListPage(run, out);
 }
 
 // ---- User summary pages ----------------------------------------------------
@@ -566,7 +619,7 @@ void UserSummaryPage(TListPagesRun& run, int k) {
   const TListTemplates& templates = SummaryTemplates(run, run.UserSummary[k], run.Settings.TplUSvod[k]);
 
   const TItemComputers computers = GroupItemComputers(lists, k);
-  TAtomicFileWriter out = OpenPage(run, "usvod" + std::to_string(k) + ".htm");
+  TAtomicFileWriter out = OpenListPage(run, "usvod" + std::to_string(k) + ".htm");
   TSummaryWriter writer(run, templates.Lines, out);
   for (const std::string& t : templates.Page) {
     if (HasTag(t, kSortData)) {
@@ -587,11 +640,22 @@ void UserSummaryPage(TListPagesRun& run, int k) {
       out.Append(t);
     }
   }
-  out.Commit();
-  ++run.PagesWritten;
+  CommitListPage(run, out);
 }
 
 }  // namespace
+
+TAtomicFileWriter OpenListPage(const TListPagesRun& run, const std::string& name) {
+  const std::string path = run.Settings.ConfigsDir + "/" + name;
+  // ALLFILES makes every page anew.
+  if (run.Settings.AllFiles) return TAtomicFileWriter(path, false);
+  return TAtomicFileWriter::KeepingSame(path, SameButCreditTime);
+}
+
+void CommitListPage(TListPagesRun& run, TAtomicFileWriter& page) {
+  page.Commit();
+  if (!page.Kept()) ++run.PagesWritten;
+}
 
 void SortPages(TListPagesRun& run) {
   long long groupNumber = 1000;  // group numbers run on over all five pages

@@ -47,6 +47,10 @@ std::string UrlPathSegment(const std::string& text);
 // "{<Sign>}" replaced by the credit line (date and time taken now); program
 // names the converter with its version ("Varno2HTML converter v.1.07 .0 ").
 std::string TkvSign(const std::string& text, const std::string& program);
+// Whether two pages (or the same last part of two pages) show the same:
+// equal bytes but for the date and time of the credit line TkvSign puts in
+// (the last "Created ... by <a ").
+bool SameButCreditTime(std::string_view a, std::string_view b);
 // The credit line itself, for a given date-and-time text.
 std::string CreditLine(const std::string& dateTimeText, const std::string& program);
 // Checksum text "b.a" of a byte string.
