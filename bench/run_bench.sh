@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Times whole runs of the program over generated report files: a full run
-# (every page written), a run in which no file changed and one in which one
-# report changed (its memory), for each count, and states the size of the
+# (every page written), a run in which no file changed and two in which one
+# report changed, for each count, and states the size of the
 # run's database (varno_w.db) after them.
-# Prints reports per second, CPU seconds and peak memory of each run, then,
+# Prints reports per second, CPU seconds and peak memory of each run (one
+# report changed: its memory; then its record date, as when a computer
+# reports again), then,
 # when phases_bench was built beside the program, how the CPU time of a full
 # run splits between the per-file pass and the list pages.
 #
@@ -58,6 +60,10 @@ for count in "${COUNTS[@]}"; do
   one=$(find "$site/input" -type f | sort | sed -n "$((count / 2 + 1))p")
   sed -i 's/^Memory_in_Mb=.*/Memory_in_Mb=65536\r/' "$one"
   report one-change "$count" "$(timed_run "$site")"
+  # The same report collected again: a new record date, which the sort,
+  # summary and software pages show.
+  sed -i 's/^Record_Date=.*/Record_Date=15.12.2026\r/' "$one"
+  report one-date "$count" "$(timed_run "$site")"
   echo "           $pages pages in $site/www/configs"
   [ -f "$site/varno_w.db" ] && echo "           database $(du -k "$site/varno_w.db" | cut -f1) KB ($(stat -c %s "$site/varno_w.db") bytes)"
   if [ -x "$PHASES" ]; then
