@@ -98,7 +98,7 @@ void TForm1::ExecuteRun() {
 
 void TForm1::Convert() {
   TRunRequest request{settings_,  CreditProgram, {}, statePath_, ChangeFileExt(exePath_, ".lock"),
-                      TPagePipeline::WorkerCount()};
+                      TPagePipeline::WorkerCount(), ChangeFileExt(exePath_, ".db")};
   setupForm_->ReadSection(request.SectionNames);
   TRunView view(settings_, log_, progress_, *platform_);
   // From here on a stop signal ends the run cleanly instead of killing it.

@@ -34,6 +34,7 @@ std::string Count(size_t n, const char* what) { return std::to_string(n) + " " +
 }  // namespace
 
 void TRunView::Tell(const TRunSummary& summary, uint64_t milliseconds) {
+  for (const std::string& warning : summary.Warnings) Say("warning: " + warning);
   for (const TSkippedReport& skipped : summary.Skipped)
     if (skipped.News) Say("skipped " + skipped.Name + ": " + skipped.Reason);
   for (const std::string& name : summary.Removed) Say("removed the page of " + name + ": its report file is gone");

@@ -2,7 +2,8 @@
 # The software catalog, the title pages and the search index on a large
 # generated site:
 # - what they add to a full run, a first conversion into an empty folder (the
-#   same run without their templates, best of two each);
+#   same run without their templates, best of two each), and what a run with
+#   the catalog in place of the one-page software summary takes;
 # - the largest pages, the number of title pages and the page budget (the
 #   catalog and each title page at most 1 MB, each page the navigation bar
 #   links to at most 5 MB, the search index at most 5 MB);
@@ -64,11 +65,21 @@ for round in 1 2; do
 done
 with_best=$(printf '%s\n' "${with[@]}" | best)
 without_best=$(printf '%s\n' "${without[@]}" | best)
+# The catalog in place of the one-page software summary, as docs/settings.md
+# advises for large fleets.
+cp "$SITE/varno_w.ini" "$SITE/varno_w.ini.kept"
+printf '[SOFTWARE]\r\nSummaryPage=0\r\n\r\n' >>"$SITE/varno_w.ini"
+instead=$(for round in 1 2; do fresh; done | best)
+mv "$SITE/varno_w.ini.kept" "$SITE/varno_w.ini"
 fresh >/dev/null  # the site as the catalog leaves it
 awk -v w="$with_best" -v o="$without_best" -v n="$COUNT" 'BEGIN {
   split(w, a, " "); split(o, b, " ")
-  printf "full run of %d reports: %.2f s wall (%.2f s cpu) with the catalog, %.2f s (%.2f s cpu) without: +%.1f%% wall, +%.1f%% cpu\n",
+  printf "full run of %d reports: %.2f s wall (%.2f s cpu) with the catalog, %.2f s (%.2f s cpu) without: %+.1f%% wall, %+.1f%% cpu\n",
     n, a[1], a[2], b[1], b[2], 100 * (a[1] - b[1]) / b[1], 100 * (a[2] - b[2]) / b[2] }'
+awk -v w="$instead" -v o="$without_best" 'BEGIN {
+  split(w, a, " "); split(o, b, " ")
+  printf "with the catalog and SummaryPage=0: %.2f s wall (%.2f s cpu): %+.1f%% wall, %+.1f%% cpu against no catalog\n",
+    a[1], a[2], 100 * (a[1] - b[1]) / b[1], 100 * (a[2] - b[2]) / b[2] }'
 
 echo
 echo "largest pages:"
@@ -96,7 +107,7 @@ done
 [ "$over" = 0 ] && echo "page budget: kept (svod7.htm, which the navigation bar no longer links, aside)"
 
 echo
-first=$(find "$SITE/input" -type f | sort | head -1)
+first=$(find "$SITE/input" -type f | sort | sed -n 1p)
 sed -i 's/^Record_Date=.*/Record_Date=15.12.2026\r/' "$first"
 python3 - "$first" <<'PY'
 import re

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Times whole runs of the program over generated report files: a full run
-# (every page written) and a run in which no file changed, for each count.
-# Prints reports per second, CPU seconds and peak memory of each run, then,
+# (every page written), a run in which no file changed and two in which one
+# report changed, for each count, and states the size of the
+# run's database (varno_w.db) after them.
+# Prints reports per second, CPU seconds and peak memory of each run (one
+# report changed: its memory; then its record date, as when a computer
+# reports again), then,
 # when phases_bench was built beside the program, how the CPU time of a full
 # run splits between the per-file pass and the list pages.
 #
@@ -53,7 +57,15 @@ for count in "${COUNTS[@]}"; do
   report full "$count" "$(timed_run "$site")"
   pages=$(find "$site/www/configs" -name '*.htm' | wc -l)
   report no-change "$count" "$(timed_run "$site")"
+  one=$(find "$site/input" -type f | sort | sed -n "$((count / 2 + 1))p")
+  sed -i 's/^Memory_in_Mb=.*/Memory_in_Mb=65536\r/' "$one"
+  report one-change "$count" "$(timed_run "$site")"
+  # The same report collected again: a new record date, which the sort,
+  # summary and software pages show.
+  sed -i 's/^Record_Date=.*/Record_Date=15.12.2026\r/' "$one"
+  report one-date "$count" "$(timed_run "$site")"
   echo "           $pages pages in $site/www/configs"
+  [ -f "$site/varno_w.db" ] && echo "           database $(du -k "$site/varno_w.db" | cut -f1) KB ($(stat -c %s "$site/varno_w.db") bytes)"
   if [ -x "$PHASES" ]; then
     VARNO_BENCH_SITE=$site "$PHASES" --benchmark_format=console 2>/dev/null | grep -o 'pages_cpu_s.*' |
       awk -v count="$count" '{ for (i = 1; i <= NF; ++i) { split($i, kv, "="); v[kv[1]] = kv[2] }

@@ -27,9 +27,10 @@ int HexValue(char c) {
 
 }  // namespace
 
-void TInputScan::Add(const std::string& name, std::string date) {
+void TInputScan::Add(const std::string& name, std::string date, int64_t size) {
   Names.push_back(name);
   Dates.emplace(name, std::move(date));
+  Sizes.emplace(name, size);
 }
 
 std::string TInputScan::NameProblem(const std::string& name) const {
@@ -40,7 +41,7 @@ std::string TInputScan::NameProblem(const std::string& name) const {
 TInputScan ScanInputFolder(const std::string& folder) {
   TInputScan scan;
   for (const TDirEntry& e : ListFiles(folder)) {
-    scan.Add(e.name, FileTimeText(e.mtimeSec, e.mtimeNsec));
+    scan.Add(e.name, FileTimeText(e.mtimeSec, e.mtimeNsec), e.size);
     if (!e.nameProblem.empty()) scan.NameProblems[e.name] = e.nameProblem;
   }
   return scan;

@@ -2,6 +2,7 @@
 // Change detection: the state file beside the program records the last-write
 // time of every report file the run has seen; a report whose time differs is
 // converted again, and a recorded report whose file is gone is removed.
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -13,9 +14,10 @@
 struct TInputScan {
   std::vector<std::string> Names;  // ascending byte order
   std::unordered_map<std::string, std::string> Dates;  // exact name -> date text
+  std::unordered_map<std::string, int64_t> Sizes;      // exact name -> bytes
   std::unordered_map<std::string, std::string> NameProblems;  // name -> why it cannot be opened
 
-  void Add(const std::string& name, std::string date);
+  void Add(const std::string& name, std::string date, int64_t size = -1);
   // Why the system cannot open the file under name (TDirEntry::nameProblem).
   std::string NameProblem(const std::string& name) const;
   bool Empty() const { return Names.empty(); }

@@ -18,6 +18,8 @@ struct TRunRequest {
   std::string StateFilePath;
   std::string LockFilePath;
   int PageWorkers = 0;
+  // The run's database (varno_w.db beside the program); "" runs without it.
+  std::string DatabasePath;
 };
 
 // A report that got no page in this run, and why.
@@ -38,6 +40,9 @@ struct TRunSummary {
   // The input folder was empty while earlier runs had converted this many
   // reports: the site was kept as it was.
   int KeptForEmptyInput = 0;
+  // What went wrong without stopping the run (a database that could not be
+  // used), one line each.
+  std::vector<std::string> Warnings;
 };
 
 // The whole conversion: run lock, input scan, per-file pass, sort and summary

@@ -1,6 +1,9 @@
 #include "convert/Exports.h"
 
 #include <cstdio>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include "storage/Errors.h"
 #include "storage/TextEncoding.h"
@@ -10,10 +13,10 @@ namespace {
 
 const char* const kByteOrderMark = "\xEF\xBB\xBF";
 
-std::string Utf8(const std::string& text) {
-  const auto converted = Windows1251ToUtf8(text);
-  if (!converted) throw EInOutError("Cannot convert a text to UTF-8: the C library has no converter");
-  return *converted;
+// Appends a windows-1251 text in UTF-8.
+void AppendUtf8(std::string& out, std::string_view text) {
+  if (!AppendWindows1251AsUtf8(out, text))
+    throw EInOutError("Cannot convert a text to UTF-8: the C library has no converter");
 }
 
 // The columns of computers.csv and the keys of computers.json, in order.
@@ -41,34 +44,76 @@ const TColumn kColumns[] = {
     {"Page", "page", &TComputerFacts::Page},
 };
 
-void WriteComputersCsv(const std::string& folder, const TRunLists& lists) {
-  TAtomicFileWriter out(folder + "/computers.csv", false);
-  std::string header = kByteOrderMark;
-  for (const TColumn& c : kColumns) header += std::string(&c == kColumns ? "" : ",") + CsvField(c.Title);
-  out.Append(header);
-  for (const TComputerFacts& computer : lists.Computers) {
-    std::string row;
-    for (const TColumn& c : kColumns) row += (&c == kColumns ? "" : ",") + CsvField(Utf8(computer.*c.Field));
-    out.Append(row);
-  }
-  out.Commit();
+// An export file; with keepSame one that comes out as it was is left alone.
+TAtomicFileWriter OpenExport(const std::string& path, bool keepSame) {
+  if (keepSame) return TAtomicFileWriter::KeepingSame(path);
+  return TAtomicFileWriter(path, false);
 }
 
-void WriteSoftwareCsv(const std::string& folder, const TRunLists& lists) {
-  // Owner ids lead back to the computers that have titles.
-  std::vector<const TComputerFacts*> byOwner(lists.SoftOwners.ComputerCount(), nullptr);
-  for (const TComputerFacts& c : lists.Computers)
-    if (c.SoftwareId >= 0) byOwner[static_cast<size_t>(c.SoftwareId)] = &c;
-  TAtomicFileWriter out(folder + "/software.csv", false);
-  out.Append(std::string(kByteOrderMark) + "Computer,Page,Title");
-  const TSoftOwners& owners = lists.SoftOwners;
-  for (size_t i = 0; i < owners.Count(); ++i) {
-    const TComputerFacts* c = byOwner[static_cast<size_t>(owners.ComputerId(i))];
-    if (!c) continue;
-    out.Append(CsvField(Utf8(c->Name)) + "," + CsvField(Utf8(c->Page)) + "," +
-               CsvField(Utf8(owners.RawTitle(owners.TitleId(i)))));
+bool WriteComputersCsv(const std::string& folder, const TRunLists& lists, bool keepSame) {
+  TAtomicFileWriter out = OpenExport(folder + "/computers.csv", keepSame);
+  std::string line = kByteOrderMark;
+  for (const TColumn& c : kColumns) {
+    if (&c != kColumns) line += ',';
+    AppendCsvField(line, c.Title);
+  }
+  out.Append(line);
+  for (const TComputerFacts& computer : lists.Computers) {
+    line.clear();
+    for (const TColumn& c : kColumns) {
+      if (&c != kColumns) line += ',';
+      AppendCsvField(line, computer.*c.Field);
+    }
+    out.Append(line);
   }
   out.Commit();
+  return !out.Kept();
+}
+
+// A text per title id, made the first time it is asked for: a title is
+// shared by many computers, and converting it once per row would cost more
+// than all the rest of the file.
+class TTitleTexts {
+ public:
+  using TMake = void (*)(std::string&, std::string_view);
+  TTitleTexts(const TSoftOwners& owners, TMake make) : owners_(owners), make_(make), texts_(owners.TitleCount()) {}
+  const std::string& Of(int id) {
+    std::optional<std::string>& text = texts_[static_cast<size_t>(id)];
+    if (!text) make_(text.emplace(), owners_.RawTitle(id));
+    return *text;
+  }
+
+ private:
+  const TSoftOwners& owners_;
+  TMake make_;
+  std::vector<std::optional<std::string>> texts_;
+};
+
+bool WriteSoftwareCsv(const std::string& folder, const TRunLists& lists, bool keepSame) {
+  // "name,page," of every owner id that leads back to a computer.
+  const TSoftOwners& owners = lists.SoftOwners;
+  std::vector<std::optional<std::string>> rowStart(owners.ComputerCount());
+  for (const TComputerFacts& c : lists.Computers) {
+    if (c.SoftwareId < 0) continue;
+    std::string& start = rowStart[static_cast<size_t>(c.SoftwareId)].emplace();
+    AppendCsvField(start, c.Name);
+    start += ',';
+    AppendCsvField(start, c.Page);
+    start += ',';
+  }
+  TTitleTexts titles(owners, AppendCsvField);
+  TAtomicFileWriter out = OpenExport(folder + "/software.csv", keepSame);
+  out.Append(std::string(kByteOrderMark) + "Computer,Page,Title");
+  std::string line;
+  for (size_t i = 0; i < owners.Count(); ++i) {
+    const std::optional<std::string>& start = rowStart[static_cast<size_t>(owners.ComputerId(i))];
+    if (!start) continue;
+    line = *start;
+    line += titles.Of(owners.TitleId(i));
+    out.Append(line);
+  }
+  out.Commit();
+  return !out.Kept();
 }
 
 // The software titles of every computer, by its index.
@@ -85,66 +130,99 @@ std::vector<std::vector<int>> TitlesOfComputers(const TRunLists& lists) {
   return titles;
 }
 
-void WriteComputersJson(const std::string& folder, const TRunLists& lists, const THealthFindings& health) {
-  const std::vector<std::vector<int>> titles = TitlesOfComputers(lists);
-  TAtomicFileWriter out(folder + "/computers.json", false);
+// Appends "key":value-string for an ASCII key.
+void AppendJsonMember(std::string& out, const char* key, std::string_view windows1251) {
+  AppendJsonString(out, key);
+  out += ':';
+  AppendJsonString(out, windows1251);
+}
+
+void AppendComputerObject(std::string& out, const TComputerFacts& computer, const std::vector<int>& titleIds,
+                          TTitleTexts& titles, const std::vector<std::pair<std::string, std::string>>& findings) {
+  out += '{';
+  for (const TColumn& c : kColumns) {
+    AppendJsonMember(out, c.Key, computer.*c.Field);
+    out += ',';
+  }
+  out += "\"software\":[";
+  for (size_t t = 0; t < titleIds.size(); ++t) {
+    if (t) out += ',';
+    out += titles.Of(titleIds[t]);
+  }
+  out += "],\"health\":[";
+  bool first = true;
+  for (const auto& [kind, text] : findings) {
+    out += first ? "{" : ",{";
+    AppendJsonMember(out, "kind", kind);
+    out += ',';
+    AppendJsonMember(out, "text", text);
+    out += '}';
+    first = false;
+  }
+  out += "]}";
+}
+
+bool WriteComputersJson(const std::string& folder, const TRunLists& lists, const THealthFindings& health,
+                        bool keepSame) {
+  const std::vector<std::vector<int>> titleIds = TitlesOfComputers(lists);
+  TTitleTexts titles(lists.SoftOwners, AppendJsonString);
+  const THealthFindings::TPerComputer findings = health.ByComputer(lists.Computers.size());
+  TAtomicFileWriter out = OpenExport(folder + "/computers.json", keepSame);
   out.Append("[");
+  std::string object;
   for (size_t i = 0; i < lists.Computers.size(); ++i) {
-    const TComputerFacts& computer = lists.Computers[i];
-    std::string object = "{";
-    for (const TColumn& c : kColumns) object += JsonString(c.Key) + ":" + JsonString(Utf8(computer.*c.Field)) + ",";
-    object += JsonString("software") + ":[";
-    for (size_t t = 0; t < titles[i].size(); ++t)
-      object += (t ? "," : "") + JsonString(Utf8(lists.SoftOwners.RawTitle(titles[i][t])));
-    object += "]," + JsonString("health") + ":[";
-    bool first = true;
-    for (const auto& [kind, text] : health.Of(i, lists.Computers)) {
-      object += (first ? "" : ",") + std::string("{") + JsonString("kind") + ":" + JsonString(kind) + "," +
-                JsonString("text") + ":" + JsonString(Utf8(text)) + "}";
-      first = false;
-    }
-    object += "]}";
-    out.Append(object + (i + 1 < lists.Computers.size() ? "," : ""));
+    object.clear();
+    AppendComputerObject(object, lists.Computers[i], titleIds[i], titles, findings[i]);
+    if (i + 1 < lists.Computers.size()) object += ',';
+    out.Append(object);
   }
   out.Append("]");
   out.Commit();
+  return !out.Kept();
 }
 
 }  // namespace
 
-std::string CsvField(const std::string& utf8) {
-  const bool quoted = utf8.find_first_of(",\"\r\n") != std::string::npos ||
-                      (!utf8.empty() && (utf8.front() == ' ' || utf8.back() == ' '));
-  if (!quoted) return utf8;
-  std::string out = "\"";
-  for (char c : utf8) {
-    if (c == '"') out += '"';
-    out += c;
+void AppendCsvField(std::string& out, std::string_view windows1251) {
+  const std::string_view text = windows1251;
+  const bool quoted = text.find_first_of(",\"\r\n") != std::string_view::npos ||
+                      (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+  if (!quoted) return AppendUtf8(out, text);
+  out += '"';
+  size_t start = 0;
+  for (size_t quote = text.find('"'); quote != std::string_view::npos; quote = text.find('"', start)) {
+    AppendUtf8(out, text.substr(start, quote + 1 - start));
+    out += '"';
+    start = quote + 1;
   }
-  return out + "\"";
+  AppendUtf8(out, text.substr(start));
+  out += '"';
 }
 
-std::string JsonString(const std::string& utf8) {
-  std::string out = "\"";
-  for (char ch : utf8) {
-    const unsigned char c = static_cast<unsigned char>(ch);
+void AppendJsonString(std::string& out, std::string_view windows1251) {
+  out += '"';
+  size_t plain = 0;  // start of the run not yet appended
+  for (size_t i = 0; i < windows1251.size(); ++i) {
+    const auto c = static_cast<unsigned char>(windows1251[i]);
+    if (c != '"' && c != '\\' && c >= 0x20) continue;
+    AppendUtf8(out, windows1251.substr(plain, i - plain));
     if (c == '"' || c == '\\') {
       out += '\\';
-      out += ch;
-    } else if (c < 0x20) {
+      out += static_cast<char>(c);
+    } else {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\u%04X", c);
       out += escaped;
-    } else {
-      out += ch;
     }
+    plain = i + 1;
   }
-  return out + "\"";
+  AppendUtf8(out, windows1251.substr(plain));
+  out += '"';
 }
 
-int WriteExports(const std::string& folder, const TRunLists& lists, const THealthFindings& health) {
-  WriteComputersCsv(folder, lists);
-  WriteSoftwareCsv(folder, lists);
-  WriteComputersJson(folder, lists, health);
-  return 3;
+int WriteExports(const std::string& folder, const TRunLists& lists, const THealthFindings& health, bool keepSame) {
+  int written = WriteComputersCsv(folder, lists, keepSame) ? 1 : 0;
+  written += WriteSoftwareCsv(folder, lists, keepSame) ? 1 : 0;
+  written += WriteComputersJson(folder, lists, health, keepSame) ? 1 : 0;
+  return written;
 }

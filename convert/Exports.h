@@ -6,6 +6,7 @@
 // health findings of each computer). Values are the reports' own texts,
 // converted from windows-1251 and quoted for their format.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "convert/HealthPage.h"
@@ -13,11 +14,12 @@
 
 // Writes the three files into folder; throws EFCreateError when one cannot
 // be written. The number of files written.
-int WriteExports(const std::string& folder, const TRunLists& lists, const THealthFindings& health);
+// keepSame: a file that comes out as it was is left alone.
+int WriteExports(const std::string& folder, const TRunLists& lists, const THealthFindings& health, bool keepSame);
 
-// One CSV field: quoted (quotes doubled) when it holds a comma, a quote, a
-// line end, or blanks at an end.
-std::string CsvField(const std::string& utf8);
-// One JSON string, quotes included: quote, backslash and control characters
-// escaped.
-std::string JsonString(const std::string& utf8);
+// Appends one CSV field, converted from windows-1251 to UTF-8: quoted (quotes
+// doubled) when it holds a comma, a quote, a line end, or blanks at an end.
+void AppendCsvField(std::string& out, std::string_view windows1251);
+// Appends one JSON string, quotes included, converted from windows-1251 to
+// UTF-8: quote, backslash and control characters escaped.
+void AppendJsonString(std::string& out, std::string_view windows1251);

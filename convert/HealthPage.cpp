@@ -6,6 +6,7 @@
 
 #include "convert/SortPages.h"
 #include "page/PageBuilder.h"
+#include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "storage/CaseFold.h"
 #include "storage/kvFileUtils.h"
@@ -24,16 +25,6 @@ struct TBlock {
 };
 constexpr TBlock kBlocks[] = {{"skipped", rlSkipped}, {"stale", rlStale},         {"smart", rlSmart},
                               {"drives", rlDrive},    {"macs", rlSharedMac},      {"names", rlSharedName}};
-
-long long DaysFromCivil(long long y, unsigned m, unsigned d) {
-  // Days of the proleptic Gregorian calendar, as the C++ chrono library counts them.
-  y -= m <= 2;
-  const long long era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<long long>(doe) - 719468;
-}
 
 // The number at text[pos..] and where it ends; false without one.
 bool NumberAt(const std::string& text, size_t& pos, double& value) {
@@ -73,11 +64,6 @@ std::string LinkedList(const std::vector<size_t>& computers, const std::vector<T
   return out;
 }
 
-std::string Fill(std::string line, const std::vector<std::pair<const char*, std::string>>& tags) {
-  for (const auto& [tag, value] : tags) line = Replace(line, tag, value);
-  return line;
-}
-
 }  // namespace
 
 bool RecordDateDays(const std::string& text, long long& days) {
@@ -101,25 +87,22 @@ bool DriveSpace(const std::string& text, double& sizeMB, double& freeMB) {
   return haveSize && SizeAt(text, p, freeMB);
 }
 
-std::vector<std::pair<std::string, std::string>> THealthFindings::Of(size_t computer,
-                                                                      const std::vector<TComputerFacts>& all) const {
-  std::vector<std::pair<std::string, std::string>> out;
-  for (const TStale& s : Stale)
-    if (s.Computer == computer) out.emplace_back("stale", "no report for " + std::to_string(s.Days) + " days");
+THealthFindings::TPerComputer THealthFindings::ByComputer(size_t count) const {
+  TPerComputer out(count);
+  // Each kind in its own order, as the health page lists them.
+  auto add = [&](size_t computer, const char* kind, std::string text) {
+    if (computer < count) out[computer].emplace_back(kind, std::move(text));
+  };
+  for (const TStale& s : Stale) add(s.Computer, "stale", "no report for " + std::to_string(s.Days) + " days");
   for (const TSmart& s : Smart)
-    if (s.Computer == computer)
-      out.emplace_back("smart", "HDD" + std::to_string(s.Finding.Disk) + " attribute " +
-                                    std::to_string(s.Finding.Attribute) + " " + s.Finding.Name + ": raw " +
-                                    s.Finding.Raw);
-  for (const TDrive& d : LowDrives)
-    if (d.Computer == computer) out.emplace_back("drive", d.Drive);
+    add(s.Computer, "smart",
+        "HDD" + std::to_string(s.Finding.Disk) + " attribute " + std::to_string(s.Finding.Attribute) + " " +
+            s.Finding.Name + ": raw " + s.Finding.Raw);
+  for (const TDrive& d : LowDrives) add(d.Computer, "drive", d.Drive);
   for (const TShared& s : SharedMacs)
-    if (std::find(s.Computers.begin(), s.Computers.end(), computer) != s.Computers.end())
-      out.emplace_back("sharedMac", "MAC address " + s.Value + " also in other reports");
+    for (size_t c : s.Computers) add(c, "sharedMac", "MAC address " + s.Value + " also in other reports");
   for (const TShared& s : SharedNames)
-    if (std::find(s.Computers.begin(), s.Computers.end(), computer) != s.Computers.end())
-      out.emplace_back("sharedName", "name " + s.Value + " also in other reports");
-  (void)all;
+    for (size_t c : s.Computers) add(c, "sharedName", "name " + s.Value + " also in other reports");
   return out;
 }
 
@@ -175,29 +158,29 @@ bool WriteHealthPage(TListPagesRun& run, const THealthFindings& h, const std::ve
     std::string name = EscapeRaw(s.Name);
     if (FileExists(run.Settings.ConfigsDir + "/" + ComputerPageBase(s.Name) + ".htm"))
       name = "<a href=\"" + UrlPathSegment(ComputerPageBase(s.Name)) + ".htm\">" + name + "</a>";
-    rows[0].push_back(Fill(row(rlSkipped), {{"{<F1>}", name}, {"{<F2>}", EscapeRaw(s.Reason)}}));
+    rows[0].push_back(ReplaceTags(row(rlSkipped), {{"{<F1>}", name}, {"{<F2>}", EscapeRaw(s.Reason)}}));
   }
   for (const auto& s : h.Stale) {
     const TComputerFacts& c = all[s.Computer];
-    rows[1].push_back(Fill(row(rlStale), {{"{<F1>}", LinkedName(c)}, {"{<F2>}", EscapeRaw(c.User)},
+    rows[1].push_back(ReplaceTags(row(rlStale), {{"{<F1>}", LinkedName(c)}, {"{<F2>}", EscapeRaw(c.User)},
                                           {"{<F3>}", EscapeRaw(c.IP)}, {"{<F4>}", EscapeRaw(c.RecordDate)},
                                           {"{<F5>}", std::to_string(s.Days)}}));
   }
   for (const auto& s : h.Smart) {
     const TSmartFinding& f = s.Finding;
-    rows[2].push_back(Fill(row(rlSmart), {{"{<F1>}", LinkedName(all[s.Computer])},
+    rows[2].push_back(ReplaceTags(row(rlSmart), {{"{<F1>}", LinkedName(all[s.Computer])},
                                           {"{<F2>}", "HDD" + std::to_string(f.Disk) + " " + EscapeRaw(f.DiskInfo)},
                                           {"{<F3>}", std::to_string(f.Attribute) + " " + EscapeRaw(f.Name)},
                                           {"{<F4>}", EscapeRaw(f.Raw)}}));
   }
   for (const auto& d : h.LowDrives)
-    rows[3].push_back(Fill(row(rlDrive), {{"{<F1>}", LinkedName(all[d.Computer])}, {"{<F2>}", EscapeRaw(d.Drive)}}));
+    rows[3].push_back(ReplaceTags(row(rlDrive), {{"{<F1>}", LinkedName(all[d.Computer])}, {"{<F2>}", EscapeRaw(d.Drive)}}));
   for (const auto& s : h.SharedMacs)
-    rows[4].push_back(Fill(row(rlSharedMac), {{"{<F1>}", EscapeRaw(s.Value)}, {"{<F2>}", LinkedList(s.Computers, all)}}));
+    rows[4].push_back(ReplaceTags(row(rlSharedMac), {{"{<F1>}", EscapeRaw(s.Value)}, {"{<F2>}", LinkedList(s.Computers, all)}}));
   for (const auto& s : h.SharedNames)
-    rows[5].push_back(Fill(row(rlSharedName), {{"{<F1>}", EscapeRaw(s.Value)}, {"{<F2>}", LinkedList(s.Computers, all)}}));
+    rows[5].push_back(ReplaceTags(row(rlSharedName), {{"{<F1>}", EscapeRaw(s.Value)}, {"{<F2>}", LinkedList(s.Computers, all)}}));
 
-  TAtomicFileWriter out(run.Settings.ConfigsDir + "/health.htm", false);
+  TAtomicFileWriter out = OpenListPage(run, "health.htm");
   for (const std::string& t : page) {
     bool rowsLine = false;
     for (size_t b = 0; b < std::size(kBlocks) && !rowsLine; ++b) {
@@ -212,7 +195,6 @@ bool WriteHealthPage(TListPagesRun& run, const THealthFindings& h, const std::ve
       line = Replace(line, std::string("{<Count_") + kBlocks[b].Key + ">}", std::to_string(rows[b].size()));
     out.Append(TkvSign(line, run.Credit));
   }
-  out.Commit();
-  ++run.PagesWritten;
+  CommitListPage(run, out);
   return true;
 }

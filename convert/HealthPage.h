@@ -37,8 +37,10 @@ struct THealthFindings {
   std::vector<TDrive> LowDrives;
   std::vector<TShared> SharedMacs, SharedNames;
 
-  // What concerns one computer, each as a kind and a text (for the exports).
-  std::vector<std::pair<std::string, std::string>> Of(size_t computer, const std::vector<TComputerFacts>& all) const;
+  // What concerns each of the first count computers, each finding as a kind
+  // and a text (for the exports).
+  using TPerComputer = std::vector<std::vector<std::pair<std::string, std::string>>>;
+  TPerComputer ByComputer(size_t count) const;
 };
 
 THealthFindings FindHealth(const TSettings& settings, const std::vector<TComputerFacts>& computers,

@@ -84,7 +84,7 @@ std::exception_ptr TPagePipeline::Build(TWorker& worker, TQueued& queued) {
     ThrowIfStopped();
     page.OutHTML = std::move(pending.Header);
     page.MaxBytes = queued.Job.MaxBytes;
-    BuildPageBody(in_, page, pending.File, *queued.Job.Report, pending.Drives);
+    BuildPageBody(in_, page, pending.File, *queued.Job.Report, pending.Drives, pending.Changes);
     return nullptr;
   } catch (...) {
     return std::current_exception();

@@ -1,12 +1,19 @@
 #include "convert/SoftwareCatalog.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
-#include <regex>
+#include <mutex>
+#include <optional>
 #include <set>
+#include <thread>
 #include <unordered_set>
 
 #include "convert/SoftwareOwners.h"
 #include "convert/SortPages.h"
+#include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "storage/CaseFold.h"
 #include "storage/Errors.h"
@@ -51,29 +58,10 @@ std::string LetterId(const std::string& letter) {
   return id;
 }
 
-// The page up to the credit line's date and time, and in tail what follows
-// them (the credit line is the page's last "Created "): two pages that
-// differ only there show the same.
-std::string_view WithoutTime(std::string_view page, std::string_view& tail) {
-  const size_t start = page.rfind("Created ");
-  const size_t end = start == std::string_view::npos ? start : page.find(" by <a ", start);
-  if (end == std::string_view::npos || page.substr(start, end - start).find('<') != std::string_view::npos) {
-    tail = {};
-    return page;
-  }
-  tail = page.substr(end);
-  return page.substr(0, start);
-}
-
-bool SameButTime(std::string_view a, std::string_view b) {
-  std::string_view tailA, tailB;
-  return WithoutTime(a, tailA) == WithoutTime(b, tailB) && tailA == tailB;
-}
-
 // Writes path unless it already holds what page shows; true when written.
 bool WriteIfChanged(const std::string& path, const std::string& page) {
   std::string old;
-  if (ReadWholeFile(path, old) && SameButTime(old, page)) return false;
+  if (ReadWholeFile(path, old) && SameButCreditTime(old, page)) return false;
   if (!WriteFileAtomic(path, page, false)) throw EFCreateError(path);
   return true;
 }
@@ -94,12 +82,17 @@ struct TTitle {
 std::vector<TTitle> CollectTitles(const TRunLists& lists) {
   TOwnerGroups groups(lists.SoftOwners);
   std::vector<TTitle> titles;
+  // The last title each computer was listed under: a computer with two
+  // spellings of one title is listed once.
+  std::vector<size_t> listedUnder(lists.SoftOwners.ComputerCount(), SIZE_MAX);
   for (const std::string& text : lists.SoftTitles.Lines()) {
     TTitle t{text, TitlePageName(text), {}};
-    std::unordered_set<int> seen;
     for (size_t pair : groups.Take(text)) {
       const int computer = lists.SoftOwners.ComputerId(pair);
-      if (seen.insert(computer).second) t.Computers.push_back(computer);
+      size_t& last = listedUnder[static_cast<size_t>(computer)];
+      if (last == titles.size()) continue;
+      last = titles.size();
+      t.Computers.push_back(computer);
     }
     titles.push_back(std::move(t));
   }
@@ -130,6 +123,15 @@ class TRowTemplate {
     out += "\r\n";
   }
 
+  // Puts together the row of every owner id: a computer has a row on each of
+  // its hundreds of titles' pages, the same every time. The rows are made
+  // once, before the pages, which may then be made on several threads.
+  void MakeRows(const TSoftOwners& owners) {
+    Rows_.resize(owners.ComputerCount());
+    for (size_t i = 0; i < Rows_.size(); ++i) AppendRow(owners.Computer(static_cast<int>(i)), Rows_[i]);
+  }
+  const std::string& RowOf(int computer) const { return Rows_[static_cast<size_t>(computer)]; }
+
  private:
   struct TPart {
     std::string Text;  // literal text before the field
@@ -137,20 +139,105 @@ class TRowTemplate {
   };
   std::vector<TPart> Parts_;
   mutable std::vector<std::string_view> Fields_;
+  std::vector<std::string> Rows_;  // by owner id
 };
 
-std::string TitlePage(const TListPagesRun& run, const TStringList& page, const TRowTemplate& row, const TTitle& t) {
-  std::string out;
-  const std::string count = std::to_string(t.Computers.size());
-  for (const std::string& templateLine : page) {
-    if (templateLine.find("{<SoftData>}") != std::string::npos) {
-      for (int computer : t.Computers) row.AppendRow(run.Lists.SoftOwners.Computer(computer), out);
-      continue;
+// The title page template cut once at its tags ({<Title>}, {<Count>},
+// {<Sign>} and the rows' line {<SoftData>}), so that each of the thousands of
+// title pages is put together by appending. A title, escaped, holds no ">",
+// so filling one tag never makes another.
+class TTitlePageTemplate {
+ public:
+  explicit TTitlePageTemplate(const TStringList& page) {
+    for (const std::string& line : page) {
+      if (line.find("{<SoftData>}") != std::string::npos) {
+        parts_.push_back({TPiece::Rows, {}});
+        continue;
+      }
+      CutLine(line);
+      parts_.push_back({TPiece::Text, "\r\n"});
     }
-    std::string line = Replace(Replace(templateLine, "{<Title>}", t.Text), "{<Count>}", count);
-    out.append(TkvSign(line, run.Credit)).append("\r\n");
   }
-  return out;
+
+  std::string Page(const TTitle& t, const TRowTemplate& row, const std::string& credit) const {
+    std::string out, sign;
+    const std::string count = std::to_string(t.Computers.size());
+    for (const TPart& p : parts_) {
+      switch (p.Piece) {
+        case TPiece::Text: out += p.Text; break;
+        case TPiece::Title: out += t.Text; break;
+        case TPiece::Count: out += count; break;
+        case TPiece::Sign:
+          if (sign.empty()) sign = CreditLine(DateTimeText(), credit);
+          out += sign;
+          break;
+        case TPiece::Rows:
+          for (int computer : t.Computers) out += row.RowOf(computer);
+          break;
+      }
+    }
+    return out;
+  }
+
+ private:
+  enum class TPiece { Text, Title, Count, Sign, Rows };
+  struct TPart {
+    TPiece Piece;
+    std::string Text;  // for Text
+  };
+
+  void CutLine(const std::string& line) {
+    static const std::pair<const char*, TPiece> kTags[] = {
+        {"{<Title>}", TPiece::Title}, {"{<Count>}", TPiece::Count}, {"{<Sign>}", TPiece::Sign}};
+    size_t from = 0;
+    for (;;) {
+      size_t at = std::string::npos, length = 0;
+      TPiece piece = TPiece::Text;
+      for (const auto& [tag, tagPiece] : kTags) {
+        const size_t found = line.find(tag, from);
+        if (found < at) at = found, length = std::char_traits<char>::length(tag), piece = tagPiece;
+      }
+      if (at == std::string::npos) break;
+      if (at > from) parts_.push_back({TPiece::Text, line.substr(from, at - from)});
+      parts_.push_back({piece, {}});
+      from = at + length;
+    }
+    if (from < line.size()) parts_.push_back({TPiece::Text, line.substr(from)});
+  }
+
+  std::vector<TPart> parts_;
+};
+
+// Writes the title pages that changed, on the run's thread and up to
+// `workers` more: the pages are independent of each other, and at thousands
+// of titles their file operations take most of the time. The first failure
+// stops every thread and is thrown here. The number of pages written.
+int WriteTitlePages(const std::string& folder, const std::vector<TTitle>& titles, const TTitlePageTemplate& page,
+                    const TRowTemplate& row, const std::string& credit, int workers) {
+  std::atomic<size_t> next{0};
+  std::atomic<int> written{0};
+  std::atomic<bool> failed{false};
+  std::mutex failureMutex;
+  std::exception_ptr failure;
+  auto writePages = [&] {
+    try {
+      for (size_t i = next++; i < titles.size() && !failed; i = next++) {
+        ThrowIfStopped();
+        if (WriteIfChanged(folder + "/" + titles[i].Page, page.Page(titles[i], row, credit))) ++written;
+      }
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(failureMutex);
+      if (!failure) failure = std::current_exception();
+      failed = true;
+    }
+  };
+  std::vector<std::thread> threads;
+  const size_t wanted = std::min<size_t>(static_cast<size_t>(std::max(workers, 0)), titles.size() / 64);
+  for (size_t t = 0; t < wanted; ++t) threads.emplace_back(writePages);
+  writePages();
+  for (std::thread& t : threads) t.join();
+  if (failure) std::rethrow_exception(failure);
+  return written;
 }
 
 void WriteCatalogPage(TListPagesRun& run, const TStringList& page, const TStringList& lines,
@@ -172,7 +259,7 @@ void WriteCatalogPage(TListPagesRun& run, const TStringList& page, const TString
     groups.append(row).append("\r\n");
   }
   if (!letter.empty()) groups.append(lines[clGroupClose]).append("\r\n");
-  TAtomicFileWriter out(run.Settings.ConfigsDir + "/soft.htm", false);
+  TAtomicFileWriter out = OpenListPage(run, "soft.htm");
   for (const std::string& t : page) {
     if (t.find("{<SoftData>}") != std::string::npos) {
       if (!groups.empty()) groups.resize(groups.size() - 2);
@@ -183,16 +270,22 @@ void WriteCatalogPage(TListPagesRun& run, const TStringList& page, const TString
     const std::string line = Replace(Replace(t, "{<Letters>}", jumps), "{<SummaryNote>}", note);
     out.Append(TkvSign(Replace(line, "{<aSum>}", std::to_string(titles.size())), run.Credit));
   }
-  out.Commit();
-  ++run.PagesWritten;
+  CommitListPage(run, out);
+}
+
+// Whether name is one of ours: "t", 16 lower-case hex digits, ".htm".
+bool IsTitlePageName(const std::string& name) {
+  if (name.size() != 21 || name[0] != 't' || name.compare(17, 4, ".htm") != 0) return false;
+  for (size_t i = 1; i < 17; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(name[i])) && (name[i] < 'a' || name[i] > 'f')) return false;
+  return true;
 }
 
 // Removes the title pages of titles the run does not have any more.
 int RemoveGoneTitles(const std::string& folder, const std::set<std::string>& kept) {
-  static const std::regex ours("t[0-9a-f]{16}\\.htm");
   int removed = 0;
   for (const TDirEntry& e : ListFiles(folder))
-    if (!kept.count(e.name) && std::regex_match(e.name, ours) && DeleteFileAt(folder + "/" + e.name)) ++removed;
+    if (!kept.count(e.name) && IsTitlePageName(e.name) && DeleteFileAt(folder + "/" + e.name)) ++removed;
   return removed;
 }
 
@@ -248,14 +341,13 @@ TCatalogCount WriteSoftwareCatalog(TListPagesRun& run) {
 
   const std::string folder = s.ConfigsDir + "/" + kTitleFolder;
   ForceDirs(folder);
-  const TStringList page = Load(titlePage), lines = Load(titleLines);
-  const TRowTemplate row(lines[0]);
+  const TTitlePageTemplate page(Load(titlePage));
+  const TStringList lines = Load(titleLines);
+  TRowTemplate row(lines[0]);
+  row.MakeRows(run.Lists.SoftOwners);
   std::set<std::string> kept;
-  for (const TTitle& t : titles) {
-    ThrowIfStopped();
-    kept.insert(t.Page);
-    if (WriteIfChanged(folder + "/" + t.Page, TitlePage(run, page, row, t))) ++count.Written;
-  }
+  for (const TTitle& t : titles) kept.insert(t.Page);
+  count.Written = WriteTitlePages(folder, titles, page, row, run.Credit, run.Workers);
   count.TitlePages = static_cast<int>(titles.size());
   count.Removed = RemoveGoneTitles(folder, kept);
   run.PagesWritten += count.Written;
@@ -273,11 +365,11 @@ bool WriteSearchPage(TListPagesRun& run, bool withSoftware) {
   }
   run.ProcName = "Search";
   {
-    TAtomicFileWriter page(run.Settings.ConfigsDir + "/search.htm", false);
+    TAtomicFileWriter page = OpenListPage(run, "search.htm");
     for (const std::string& line : Load(pageTemplate)) page.Append(TkvSign(line, run.Credit));
-    page.Commit();
+    CommitListPage(run, page);
   }
-  TAtomicFileWriter out(run.Settings.ConfigsDir + "/search-index.js", false);
+  TAtomicFileWriter out = OpenListPage(run, "search-index.js");
   out.Append("// The search index of the site, made with its pages: kind, text, page.");
   out.Append("VarnoSearch.load([");
   const auto entry = [&out](const char* kind, const std::string& text, const std::string& page) {
@@ -286,6 +378,9 @@ bool WriteSearchPage(TListPagesRun& run, bool withSoftware) {
   for (const TComputerFacts& c : run.Lists.Computers) {
     const std::string page = UrlPathSegment(c.Page.substr(0, c.Page.size() - 4)) + ".htm";
     entry("computer", c.Name.empty() ? c.File : c.Name, page);
+    // The report's file name too, when the computer calls itself otherwise
+    // (a Cyrillic name in a report named in Latin letters).
+    if (!c.Name.empty() && Folded(c.Name) != Folded(c.File)) entry("computer", c.File, page);
     entry("user", c.User, page);
     entry("ip", c.IP, page);
     entry("mac", c.MAC, page);
@@ -300,7 +395,6 @@ bool WriteSearchPage(TListPagesRun& run, bool withSoftware) {
     entry("software", owners.RawTitle(static_cast<int>(id)), std::string(kTitleFolder) + "/" + TitlePageName(escaped));
   }
   out.Append("]);");
-  out.Commit();
-  run.PagesWritten += 2;
+  CommitListPage(run, out);
   return true;
 }

@@ -8,7 +8,11 @@
 
 #include "convert/SoftwareOwners.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <numeric>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -63,12 +67,6 @@ void ForEachLine(const TStringList& list, bool backwards, Visit&& visit) {
   } else {
     for (const std::string& line : lines) visit(line);
   }
-}
-
-// A page of the configs folder, streamed to its file. Pages are not synced
-// one by one; the run syncs once before the state file is written back.
-TAtomicFileWriter OpenPage(const TListPagesRun& run, const std::string& name) {
-  return TAtomicFileWriter(run.Settings.ConfigsDir + "/" + name, false);
 }
 
 void StartPhase(TListPagesRun& run, TColor background, TColor bar) {
@@ -173,7 +171,7 @@ void SortPage(TListPagesRun& run, long long& groupNumber, int n) {
   // Page 3 shows the latest record date first (its key begins year.month.day).
   const bool backwards = n == 3;
 
-  TAtomicFileWriter out = OpenPage(run, "sort" + std::to_string(n) + ".htm");
+  TAtomicFileWriter out = OpenListPage(run, "sort" + std::to_string(n) + ".htm");
   TSortPageWriter writer(groupNumber, run.Sort->Lines, out);
   for (const std::string& t : run.Sort->Page) {
     if (HasTag(t, kSortData)) {
@@ -184,8 +182,7 @@ void SortPage(TListPagesRun& run, long long& groupNumber, int n) {
       out.Append(t);
     }
   }
-  out.Commit();
-  ++run.PagesWritten;
+  CommitListPage(run, out);
 }
 
 // ---- Summary pages ---------------------------------------------------------
@@ -211,7 +208,36 @@ class TRowTemplate {
   void Fill(const std::string& line, const std::string& lineAttr, std::vector<std::string_view>& fields,
             std::string& row) const {
     PosFields(line, kFieldCount, fields);
-    if (cut_ && line.find('{') == std::string::npos && lineAttr.find('{') == std::string::npos) {
+    FillFields(fields, lineAttr, line.find('{') == std::string::npos, row);
+  }
+
+  // The row in pieces around the places of one field: pieces[0] + text +
+  // pieces[1] + ... is the row whose field `hole` holds text, for any text
+  // that is not empty and, like the rest of the line, holds no "{". False
+  // where rows are filled tag by tag.
+  bool PiecesAround(const std::vector<std::string_view>& fields, int hole, const std::string& lineAttr,
+                    std::vector<std::string>& pieces) const {
+    if (!cut_ || lineAttr.find('{') != std::string::npos) return false;
+    pieces.assign(1, std::string());
+    for (const TPart& p : parts_) {
+      pieces.back().append(p.literal);
+      if (p.tag < 0) break;
+      if (p.tag == hole) {
+        pieces.emplace_back();
+      } else if (p.tag == kFieldCount) {
+        pieces.back().append(lineAttr);
+      } else {
+        pieces.back().append(fields[p.tag].empty() ? std::string_view(Tags()[p.tag]) : fields[p.tag]);
+      }
+    }
+    return true;
+  }
+
+  // The same from fields already cut from a line; lineHasNoBrace tells
+  // whether the whole line was free of "{".
+  void FillFields(const std::vector<std::string_view>& fields, const std::string& lineAttr, bool lineHasNoBrace,
+                  std::string& row) const {
+    if (cut_ && lineHasNoBrace && lineAttr.find('{') == std::string::npos) {
       FillParts(fields, lineAttr, row);
     } else {
       FillTagByTag(fields, lineAttr, row);
@@ -283,15 +309,164 @@ class TRowTemplate {
   bool cut_ = false;
 };
 
+// The rows of summary page 7 come from the software owner pairs: the line of
+// a pair is "name|title|file|invN|userText|date|||||", the computer's record
+// around the title, and a group's lines are sorted as text. Made as strings,
+// a large site's million lines were built, sorted and cut apart again on
+// every run. Here each computer's record is cut once, and the computers are
+// ranked once: two lines with the same title compare as their "name|" heads,
+// and on a tie as their tails, because a name holds no bar and no other byte
+// folds to one. A group is sorted by rank, ties kept in pair order as the
+// stable text sort keeps them, and its rows are filled from the cut fields.
+class TOwnerRows {
+ public:
+  explicit TOwnerRows(const TSoftOwners& owners) : owners_(owners), groups_(owners), computers_(owners.ComputerCount()) {
+    std::vector<std::string_view> f;
+    for (size_t c = 0; c < computers_.size(); ++c) Split(owners.Computer(static_cast<int>(c)), f, computers_[c]);
+    Rank();
+  }
+
+  // One owner of the open group: its computer and rank, in pair order.
+  struct TEntry {
+    uint32_t rank;
+    uint32_t computer;
+  };
+
+  // The owners of a title, each title handed out once.
+  void AddGroup(const std::string& title, std::vector<TEntry>& group) {
+    for (size_t i : groups_.Take(title)) {
+      const uint32_t c = static_cast<uint32_t>(owners_.ComputerId(i));
+      group.push_back({computers_[c].rank, c});
+    }
+  }
+
+  static void Sort(std::vector<TEntry>& group) {
+    std::stable_sort(group.begin(), group.end(), [](const TEntry& a, const TEntry& b) { return a.rank < b.rank; });
+  }
+
+  // Makes each computer's row once for each of the two line colours, in
+  // pieces around its title: a computer's rows differ only there.
+  void PrepareRows(const TRowTemplate& row, const std::string (&lineAttrs)[2]) {
+    std::vector<std::string_view> fields;
+    for (TComputer& c : computers_) {
+      if (!c.noBrace) continue;
+      SetFields(c, std::string_view(), fields);
+      for (int colour = 0; colour < 2; ++colour)
+        if (!row.PiecesAround(fields, kTitleField, lineAttrs[colour], c.rows[colour])) c.rows[colour].clear();
+    }
+    prepared_ = true;
+  }
+  bool Prepared() const { return prepared_; }
+
+  // Whether a title can go into the prepared pieces: tags are then filled
+  // as from a line without "{", and an empty title would keep its tag.
+  static bool PlainTitle(const std::string& title) {
+    return !title.empty() && title.find('{') == std::string::npos;
+  }
+
+  // The row of one owner under title in the given line colour, through the
+  // row template; text holds it unless a prepared row is given.
+  const std::string& Row(const TRowTemplate& row, const std::string& title, bool plainTitle, const TEntry& e,
+                         int colour, const std::string& lineAttr, std::vector<std::string_view>& fields,
+                         std::string& text) const {
+    const TComputer& c = computers_[e.computer];
+    const std::vector<std::string>& pieces = c.rows[colour];
+    // Past the limit the cut of the line shortens its later fields.
+    const bool fits = title.size() + c.tail.size() <= kRestLimit;
+    if (plainTitle && fits && !pieces.empty()) {
+      if (pieces.size() == 1) return pieces[0];
+      text = pieces[0];
+      for (size_t k = 1; k < pieces.size(); ++k) text.append(title).append(pieces[k]);
+      return text;
+    }
+    if (!fits) {
+      row.Fill(c.head + title + c.tail, lineAttr, fields, text);
+      return text;
+    }
+    SetFields(c, title, fields);
+    row.FillFields(fields, lineAttr, c.noBrace && title.find('{') == std::string::npos, text);
+    return text;
+  }
+
+ private:
+  struct TComputer {
+    std::string head, tail;  // "name|" and "|file|invN|userText|date|||||"
+    std::string_view name;   // into head
+    std::array<std::string_view, 4> after;  // file .. date, into tail
+    bool noBrace = true;
+    uint32_t rank = 0;
+    std::array<std::vector<std::string>, 2> rows;  // by line colour, around the title; empty: none made
+  };
+
+  static constexpr int kTitleField = 1;
+
+  // The fields of the computer's line under title.
+  static void SetFields(const TComputer& c, std::string_view title, std::vector<std::string_view>& fields) {
+    fields.assign(TRowTemplate::kFieldCount, std::string_view());
+    fields[0] = c.name;
+    fields[kTitleField] = title;
+    for (size_t k = 0; k < c.after.size(); ++k) fields[2 + k] = c.after[k];
+  }
+
+  // The fields are cut from the record exactly as from its owner line
+  // "[crc]|" + record (the tag holds no bar).
+  static void Split(const std::string& record, std::vector<std::string_view>& f, TComputer& c) {
+    const std::string line = "|" + record;
+    PosFields(line, 6, f);
+    c.head.append(f[1]).append("|");
+    c.tail.append("|").append(f[2]).append("|").append(f[3]).append("|").append(f[4]).append("|");
+    c.tail.append(f[5]).append("|||||");
+    c.name = std::string_view(c.head).substr(0, f[1].size());
+    size_t at = 1;
+    for (size_t k = 0; k < c.after.size(); ++k) {
+      c.after[k] = std::string_view(c.tail).substr(at, f[2 + k].size());
+      at += f[2 + k].size() + 1;
+    }
+    c.noBrace = c.head.find('{') == std::string::npos && c.tail.find('{') == std::string::npos;
+  }
+
+  static int Compare(const TComputer& a, const TComputer& b) {
+    const int heads = CompareText(a.head, b.head);
+    return heads != 0 ? heads : CompareText(a.tail, b.tail);
+  }
+
+  void Rank() {
+    std::vector<uint32_t> order(computers_.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return Compare(computers_[a], computers_[b]) < 0; });
+    for (size_t k = 1; k < order.size(); ++k) {
+      const TComputer& before = computers_[order[k - 1]];
+      computers_[order[k]].rank = before.rank + (Compare(before, computers_[order[k]]) != 0 ? 1 : 0);
+    }
+  }
+
+  const TSoftOwners& owners_;
+  TOwnerGroups groups_;
+  std::vector<TComputer> computers_;
+  bool prepared_ = false;
+};
+
+// Nothing but the bar folds to a bar, which the ranking above relies on.
+constexpr bool OnlyBarFoldsToBar() {
+  for (int c = 0; c < 256; ++c)
+    if (c != '|' && FoldCase(static_cast<unsigned char>(c)) == '|') return false;
+  return FoldCase(static_cast<unsigned char>('|')) == '|';
+}
+static_assert(OnlyBarFoldsToBar());
+
 // Writes the groups of one summary page from the lines gathered in Group(),
-// one group at a time.
+// or, on page 7, from the owners gathered in Owners(), one group at a time.
 class TSummaryWriter {
  public:
-  TSummaryWriter(TListPagesRun& run, const TStringList& lineTemplate, TAtomicFileWriter& out)
-      : run_(run), lines_(lineTemplate), out_(out) {}
+  TSummaryWriter(TListPagesRun& run, const TStringList& lineTemplate, TAtomicFileWriter& out,
+                 TOwnerRows* ownerRows = nullptr)
+      : run_(run), lines_(lineTemplate), out_(out), ownerRows_(ownerRows) {}
 
   // The lines of the open group.
   TStringList& Group() { return group_; }
+  // The owners of the open group (page 7).
+  std::vector<TOwnerRows::TEntry>& Owners() { return owners_; }
 
   long long PageSum() const { return pageSum_; }
   const std::string& PreviousGroup() const { return previousGroup_; }
@@ -299,6 +474,7 @@ class TSummaryWriter {
   void BeginData() {
     group_.SetSorted(false);
     group_.Clear();
+    owners_.clear();
     groupNumber_ = 1;
   }
 
@@ -309,78 +485,65 @@ class TSummaryWriter {
   void SetGroup(const std::string& key) { previousGroup_ = key; }
 
   void EndData() {
-    if (!group_.Empty()) EmitGroup();
+    if (GroupSize() > 0) EmitGroup();
   }
 
  private:
+  size_t GroupSize() const { return ownerRows_ ? owners_.size() : static_cast<size_t>(group_.Count()); }
+
   void EmitGroup() {
-    const std::string count = std::to_string(group_.Count());
+    const std::string count = std::to_string(GroupSize());
     for (int i = 0; i <= 3; ++i) {
       std::string x = Replace(lines_.Strings(i), "{<F2>}", previousGroup_);
       x = Replace(x, "{<sNumber>}", std::to_string(groupNumber_));
       out_.Append(Replace(x, "{<aCount>}", count));
     }
-    group_.Sort();
+    if (ownerRows_) {
+      TOwnerRows::Sort(owners_);
+    } else {
+      group_.Sort();
+    }
     run_.Observer.ProcessMessages();
     // The row line is cut once per page, when the first group needs it.
     if (!row_) row_.emplace(lines_.Strings(4));
     const std::string rowAttrs[2] = {" bgcolor=#" + run_.Settings.Matraz1, " bgcolor=#" + run_.Settings.Matraz2};
     int j = 0;
-    for (const std::string& w : group_) {
-      row_->Fill(w, rowAttrs[j % 2], fields_, rowText_);
-      out_.Append(rowText_);
-      ++j;
+    if (ownerRows_) {
+      if (!ownerRows_->Prepared()) ownerRows_->PrepareRows(*row_, rowAttrs);
+      // Every owner line of the group carries the group's title.
+      const bool plainTitle = TOwnerRows::PlainTitle(previousGroup_);
+      for (const TOwnerRows::TEntry& e : owners_) {
+        out_.Append(ownerRows_->Row(*row_, previousGroup_, plainTitle, e, j % 2, rowAttrs[j % 2], fields_, rowText_));
+        ++j;
+      }
+    } else {
+      for (const std::string& w : group_) {
+        row_->Fill(w, rowAttrs[j % 2], fields_, rowText_);
+        out_.Append(rowText_);
+        ++j;
+      }
     }
     out_.Append(Replace(lines_.Strings(5), "{<aCount>}", count));
     out_.Append("");
-    pageSum_ += group_.Count();
+    pageSum_ += static_cast<long long>(GroupSize());
     group_.Clear();
+    owners_.clear();
     ++groupNumber_;
   }
 
   TListPagesRun& run_;
   const TStringList& lines_;
   TAtomicFileWriter& out_;
+  TOwnerRows* ownerRows_;
   std::string previousGroup_;
   TStringList group_;
+  std::vector<TOwnerRows::TEntry> owners_;
   long long groupNumber_ = 1;
   long long pageSum_ = 0;
   std::optional<TRowTemplate> row_;
   std::vector<std::string_view> fields_;
   std::string rowText_;
 };
-
-// The parts of a page 7 line that come from the computer: its name before
-// the title, and file, inventory number, user and date after it. The fields
-// are cut from the record exactly as from its owner line.
-struct TOwnerParts {
-  std::string head, tail;
-};
-
-std::vector<TOwnerParts> SplitOwnerRecords(const TSoftOwners& owners) {
-  std::vector<TOwnerParts> parts(owners.ComputerCount());
-  std::vector<std::string_view> f;
-  for (size_t c = 0; c < parts.size(); ++c) {
-    // The owner line is "[crc]|" + record; the tag holds no bar.
-    const std::string line = "|" + owners.Computer(static_cast<int>(c));
-    PosFields(line, 6, f);
-    parts[c].head.append(f[1]).append("|");
-    parts[c].tail.append("|").append(f[2]).append("|").append(f[3]).append("|").append(f[4]).append("|");
-    parts[c].tail.append(f[5]).append("|||||");
-  }
-  return parts;
-}
-
-void AddSoftOwners(const TSoftOwners& owners, TOwnerGroups& groups, const std::vector<TOwnerParts>& parts,
-                   const std::string& title, TStringList& group) {
-  for (size_t i : groups.Take(title)) {
-    const TOwnerParts& p = parts[owners.ComputerId(i)];
-    std::string line;
-    line.reserve(p.head.size() + title.size() + p.tail.size());
-    line.append(p.head).append(title).append(p.tail);
-    group.Add(std::move(line));
-  }
-}
 
 void SummaryPage(TListPagesRun& run, int n) {
   const TRunLists& lists = run.Lists;
@@ -395,14 +558,10 @@ void SummaryPage(TListPagesRun& run, int n) {
 
   const TListTemplates& templates = SummaryTemplates(run, run.Summary[n], run.Settings.TplSvod[n]);
 
-  std::optional<TOwnerGroups> owners;
-  std::vector<TOwnerParts> ownerParts;
-  if (n == 7) {
-    owners.emplace(lists.SoftOwners);
-    ownerParts = SplitOwnerRecords(lists.SoftOwners);
-  }
-  TAtomicFileWriter out = OpenPage(run, "svod" + std::to_string(n) + ".htm");
-  TSummaryWriter writer(run, templates.Lines, out);
+  std::optional<TOwnerRows> owners;
+  if (n == 7) owners.emplace(lists.SoftOwners);
+  TAtomicFileWriter out = OpenListPage(run, "svod" + std::to_string(n) + ".htm");
+  TSummaryWriter writer(run, templates.Lines, out, owners ? &*owners : nullptr);
   for (const std::string& t : templates.Page) {
     if (HasTag(t, kSortData)) {
       writer.BeginData();
@@ -410,7 +569,7 @@ void SummaryPage(TListPagesRun& run, int n) {
         const std::string key = (n == 7) ? e : PosN(e, 3);
         writer.NextGroup(key);
         if (n == 7) {
-          AddSoftOwners(lists.SoftOwners, *owners, ownerParts, key, writer.Group());
+          owners->AddGroup(key, writer.Owners());
         } else {
           // The group line is the record without its sort key.
           const size_t bar = e.find('|');
@@ -425,8 +584,7 @@ void SummaryPage(TListPagesRun& run, int n) {
       out.Append(t);
     }
   }
-  out.Commit();
-  ++run.PagesWritten;
+  CommitListPage(run, out);
 }
 
 // ---- User summary pages ----------------------------------------------------
@@ -461,7 +619,7 @@ void UserSummaryPage(TListPagesRun& run, int k) {
   const TListTemplates& templates = SummaryTemplates(run, run.UserSummary[k], run.Settings.TplUSvod[k]);
 
   const TItemComputers computers = GroupItemComputers(lists, k);
-  TAtomicFileWriter out = OpenPage(run, "usvod" + std::to_string(k) + ".htm");
+  TAtomicFileWriter out = OpenListPage(run, "usvod" + std::to_string(k) + ".htm");
   TSummaryWriter writer(run, templates.Lines, out);
   for (const std::string& t : templates.Page) {
     if (HasTag(t, kSortData)) {
@@ -482,11 +640,22 @@ void UserSummaryPage(TListPagesRun& run, int k) {
       out.Append(t);
     }
   }
-  out.Commit();
-  ++run.PagesWritten;
+  CommitListPage(run, out);
 }
 
 }  // namespace
+
+TAtomicFileWriter OpenListPage(const TListPagesRun& run, const std::string& name) {
+  const std::string path = run.Settings.ConfigsDir + "/" + name;
+  // ALLFILES makes every page anew.
+  if (run.Settings.AllFiles) return TAtomicFileWriter(path, false);
+  return TAtomicFileWriter::KeepingSame(path, SameButCreditTime);
+}
+
+void CommitListPage(TListPagesRun& run, TAtomicFileWriter& page) {
+  page.Commit();
+  if (!page.Kept()) ++run.PagesWritten;
+}
 
 void SortPages(TListPagesRun& run) {
   long long groupNumber = 1000;  // group numbers run on over all five pages

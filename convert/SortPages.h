@@ -9,6 +9,7 @@
 #include "page/RunLists.h"
 #include "storage/Settings.h"
 #include "storage/StringList.h"
+#include "storage/kvFileUtils.h"
 
 // A list page's templates: the page and its line template.
 struct TListTemplates {
@@ -33,6 +34,7 @@ struct TListPagesRun {
   IRunObserver& Observer;
   std::string& ProcName;  // the step, for the error handler
   int InputFileCount;     // a small site pauses on every sort page
+  int Workers = 0;        // threads besides the run's own that may write pages
 
   std::optional<TListTemplates> Sort;                     // sh_sort.txt, sh_sort_l.txt
   std::array<std::optional<TListTemplates>, 11> Summary;  // sh_svod6.txt .. sh_svod10.txt
@@ -43,6 +45,15 @@ struct TListPagesRun {
   int ProgressMax = 0;
   int PagesWritten = 0;
 };
+
+// A page of the configs folder, streamed to its file. A page that comes out
+// as it was, but for the time on its credit line, is left alone (unless the
+// run converts ALLFILES): no writing, and the file keeps its time. Pages are
+// not synced one by one; the run syncs once before the state file is
+// written back.
+TAtomicFileWriter OpenListPage(const TListPagesRun& run, const std::string& name);
+// Commits a page of OpenListPage; it counts as written unless it was left.
+void CommitListPage(TListPagesRun& run, TAtomicFileWriter& page);
 
 void SortPages(TListPagesRun& run);         // sort1.htm .. sort5.htm
 void SummaryPages(TListPagesRun& run);      // svod6.htm .. svod10.htm

@@ -101,7 +101,7 @@ class TPageBuilder {
                TkvIniFile& report)
       : in_(in), lists_(lists), page_(page), file_(file), report_(report) {}
 
-  void Run(bool changed, TPendingPage* pending) {
+  void Run(bool changed, TPendingPage* pending, const TStringList* changes) {
     Start();
     if (!in_.ListsWanted) {
       CheckRating();
@@ -117,8 +117,9 @@ class TPageBuilder {
       StartPage();
       if (pending) {
         HandPageOver(*pending);
+        if (changes) pending->Changes = *changes;
       } else {
-        BuildPageBody(in_, page_, file_, report_, page_.WorkList2);
+        BuildPageBody(in_, page_, file_, report_, page_.WorkList2, changes ? *changes : TStringList());
         OutHTML_SaveToFile(page_, ComputerPagePath(in_.Settings, file_));
       }
     }
@@ -417,25 +418,13 @@ class TPageBuilder {
       const std::string raw = Read("Windows_Soft", key, "");
       if (raw.empty()) break;
       if (ExcludedFromSoftSummary(raw)) continue;
-      const int title = SoftTitle(raw);
+      const int title = lists_.AddSoftTitle(raw);
       if (computer < 0) {
         computer = lists_.SoftOwners.AddComputer(Record({v.name, v.file, v.invN, v.userText, v.date}));
         lists_.Computers.back().SoftwareId = computer;
       }
       lists_.SoftOwners.Add(title, computer);
     }
-  }
-
-  // The id of the escaped and tagged title; a title met for the first time in
-  // the run also enters the title list.
-  int SoftTitle(const std::string& raw) {
-    const int known = lists_.SoftOwners.FindTitle(raw);
-    if (known >= 0) return known;
-    TSoftTitle t;
-    t.Title = EscapeRaw(raw);
-    t.Tag = "[" + CRC(t.Title) + "]";
-    lists_.SoftTitles.Add(t.Title);
-    return lists_.SoftOwners.AddTitle(raw, std::move(t));
   }
 
   const TRunInputs& in_;
@@ -450,12 +439,29 @@ class TPageBuilder {
 }  // namespace
 
 void ProcessFlie(const TRunInputs& in, TRunLists& lists, TPageContext& page, const std::string& file,
-                 TkvIniFile& report, bool changed, TPendingPage* pending) {
-  TPageBuilder(in, lists, page, file, report).Run(changed, pending);
+                 TkvIniFile& report, bool changed, TPendingPage* pending, const TStringList* changes) {
+  TPageBuilder(in, lists, page, file, report).Run(changed, pending, changes);
 }
 
+namespace {
+
+const std::string kChangesTag = "{<Changes>}";
+
+// A footer line with the changes tag: the text around the tag, with the
+// changes lines in its place; nothing of a line that holds the tag alone
+// when there are no changes.
+void AddChangesLine(TPageContext& page, const std::string& line, const TStringList& changes) {
+  const size_t at = line.find(kChangesTag);
+  const std::string before = line.substr(0, at), after = line.substr(at + kChangesTag.size());
+  if (!Trim(before).empty()) page.OutHTML.Add(before);
+  page.OutHTML.AddStrings(changes);
+  if (!Trim(after).empty()) page.OutHTML.Add(after);
+}
+
+}  // namespace
+
 void BuildPageBody(const TRunInputs& in, TPageContext& page, const std::string& file, TkvIniFile& report,
-                   TStringList& drives) {
+                   TStringList& drives, const TStringList& changes) {
   page.Steps.Mark();
   page.SNumber = 0;
   MakeSubList(in.Sections, page, drives, page.WorkList, "Drives", false);
@@ -465,8 +471,13 @@ void BuildPageBody(const TRunInputs& in, TPageContext& page, const std::string& 
   SectionCreate(in.Sections, page, report);
   page.Steps.Mark();
   const std::string fileName = EscapeRaw(file);
-  for (const auto& line : in.EndTemplate)
+  for (const auto& line : in.EndTemplate) {
+    if (Contains(line, kChangesTag)) {
+      AddChangesLine(page, line, changes);
+      continue;
+    }
     page.OutHTML.Add(TkvSign(Replace(CheckNumber(line, page.SNumber), "{<FileName>}", fileName), in.Credit));
+  }
 }
 
 namespace {

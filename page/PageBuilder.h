@@ -14,6 +14,7 @@ struct TPendingPage {
   std::string File;
   TStringList Header;  // the page's first lines, from sh_start.txt
   TStringList Drives;  // the drive lines of the drives block
+  TStringList Changes;  // what the {<Changes>} tag becomes
   std::string StepText;     // the step text when the page was handed over
   long long StepCounter = 0;  // the trace's counter then
 };
@@ -22,9 +23,11 @@ struct TPendingPage {
 // run's lists. With `pending` given, a changed report's page is built only up
 // to its header and the rest is left in *pending (File set) for a page
 // worker; without, the page file is written here. With in.ListsWanted false
-// the report is only screened.
+// the report is only screened. changes, when given, are the lines the page's
+// {<Changes>} tag becomes (the computer's recent history).
 void ProcessFlie(const TRunInputs& in, TRunLists& lists, TPageContext& page, const std::string& file,
-                 TkvIniFile& report, bool changed, TPendingPage* pending = nullptr);
+                 TkvIniFile& report, bool changed, TPendingPage* pending = nullptr,
+                 const TStringList* changes = nullptr);
 
 // The steps the rest of a page takes (BuildPageBody), which a page builder
 // that hands a page over counts without taking them.
@@ -32,9 +35,11 @@ constexpr int kPageBodySteps = 3;
 
 // The rest of a computer page once its header lines are in page.OutHTML: the
 // drives block from the drive lines (used up), the report's sections and the
-// footer. It needs nothing of the run but its inputs.
+// footer. It needs nothing of the run but its inputs. A footer line that
+// holds the {<Changes>} tag becomes the changes lines (the tag's line is
+// left out when there are none).
 void BuildPageBody(const TRunInputs& in, TPageContext& page, const std::string& file, TkvIniFile& report,
-                   TStringList& drives);
+                   TStringList& drives, const TStringList& changes = TStringList());
 // The page name of a report file, without ".htm": the file's own name,
 // unless that is the name of one of the run's own pages (letter case
 // ignored) or ends in "~"; then the name and a "~". Different report names

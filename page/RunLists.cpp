@@ -1,6 +1,7 @@
 #include "page/RunLists.h"
 
 #include "storage/CaseFold.h"
+#include "template/Primitives.h"
 
 int TSoftOwners::FindTitle(const std::string& raw) const { return titleIndex_.Find(raw, TRawTitleAt{&rawTitles_}); }
 
@@ -41,4 +42,14 @@ void TRunLists::EndPass() {
   for (TStringList& list : SvodLists) list.Sort();
   SoftTitles.Sort();
   for (TDistinctLines& items : UserSortItems) items.Sort();
+}
+
+int TRunLists::AddSoftTitle(const std::string& raw) {
+  const int known = SoftOwners.FindTitle(raw);
+  if (known >= 0) return known;
+  TSoftTitle t;
+  t.Title = EscapeRaw(raw);
+  t.Tag = "[" + CRC(t.Title) + "]";
+  SoftTitles.Add(t.Title);
+  return SoftOwners.AddTitle(raw, std::move(t));
 }

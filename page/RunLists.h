@@ -99,6 +99,11 @@ struct TRunLists {
   // exports.
   std::vector<TComputerFacts> Computers;
 
+  // The id of a software title given as the report wrote it; a title met
+  // for the first time in the run is escaped, tagged and enters the title
+  // list.
+  int AddSoftTitle(const std::string& raw);
+
   // The pass is over: every list is sorted for the pages (stably: lines
   // that compare equal keep their file order).
   void EndPass();

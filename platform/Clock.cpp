@@ -18,6 +18,20 @@ std::string TimeText(const TLocalTime& t) {
 
 }  // namespace
 
+long long DaysFromCivil(long long year, unsigned month, unsigned day) {
+  year -= month <= 2;
+  const long long era = (year >= 0 ? year : year - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(year - era * 400);
+  const unsigned doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+int64_t LocalSeconds(const TLocalTime& t) {
+  const long long days = DaysFromCivil(t.year, static_cast<unsigned>(t.month), static_cast<unsigned>(t.day));
+  return days * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
+}
+
 std::string ShortDateText(const IClock& clock) { return DateText(clock.Now()); }
 
 std::string LongTimeText(const IClock& clock) { return TimeText(clock.Now()); }

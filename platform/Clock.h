@@ -22,6 +22,13 @@ class IClock {
   virtual uint64_t MonotonicMs() const = 0;
 };
 
+// Days from 1 January 1970 to a date of the proleptic Gregorian calendar, as
+// the C++ chrono library counts them (negative before 1970).
+long long DaysFromCivil(long long year, unsigned month, unsigned day);
+// Seconds from 1 January 1970 to a local time counted as if it were UTC: for
+// differences of days between local times, not for an instant.
+int64_t LocalSeconds(const TLocalTime& t);
+
 // The system's clocks. It keeps no state, so any thread may use it.
 const IClock& RealClock();
 // The local date and time of a moment given in seconds since the epoch.

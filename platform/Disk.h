@@ -29,6 +29,7 @@ struct TDirEntry {
   std::string name;        // without folder
   int64_t mtimeSec = 0;    // last write, seconds since the epoch
   int64_t mtimeNsec = 0;   // and nanoseconds
+  int64_t size = 0;        // bytes
   // Why the file cannot be opened under name on this system, "" when it
   // can: a system that names files in UTF-16 may hold a name with no
   // windows-1251 form (name is then a stand-in that opens nothing), or one
@@ -121,8 +122,11 @@ class IDisk {
   // (".gif") must end the name, letter case ignored. A missing folder gives
   // no entries.
   virtual std::vector<TDirEntry> List(const std::string& folder, const std::string& suffix) = 0;
-  // Flushes everything written so far on the file system that holds path (a
-  // folder, or the folder of a file) to disk.
+  // Makes what was written so far without a sync durable on the file system
+  // that holds path (a folder, or the folder of a file): the files of atomic
+  // writes that were not durable, with their folders, when they are few; else
+  // everything on that file system. False when the disk reported that
+  // written data was lost.
   virtual bool SyncFileSystemOf(const std::string& path) = 0;
   // The folder bare file names are relative to.
   virtual std::string CurrentFolder() = 0;

@@ -429,7 +429,7 @@ std::vector<TDirEntry> TMemoryDisk::List(const std::string& folder, const std::s
     const std::string name = entry.substr(prefix.size());
     if (name.find('/') != std::string::npos || name[0] == '.') continue;
     if (!suffix.empty() && !EndsWithNoCase(name, suffix)) continue;
-    out.push_back({name, it->second->mtime, 0, {}});
+    out.push_back({name, it->second->mtime, 0, static_cast<int64_t>(it->second->content.size()), {}});
   }
   std::sort(out.begin(), out.end(), [](const TDirEntry& a, const TDirEntry& b) { return a.name < b.name; });
   return out;

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 // ---- Low-level helpers -------------------------------------------------------
 
@@ -312,6 +313,7 @@ class TPosixAtomicFile final : public IAtomicFile {
     if (disk_.Fails(TDiskOp::Rename, path_)) return Discard();
     if (rename(tempPath_.c_str(), target_.c_str()) != 0) return Discard(errno);
     tempPath_.clear();
+    if (!durable_) disk_.NoteUnsynced(target_);
     return true;
   }
 
@@ -508,20 +510,78 @@ std::vector<TDirEntry> TPosixDisk::List(const std::string& folder, const std::st
     if (!suffix.empty() && !EndsWithNoCase(name, suffix)) continue;
     struct stat st {};
     if (stat((base + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    out.push_back({name, static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_mtim.tv_nsec), {}});
+    out.push_back({name, static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_mtim.tv_nsec),
+                   static_cast<int64_t>(st.st_size), {}});
   }
   closedir(d);
   std::sort(out.begin(), out.end(), [](const TDirEntry& a, const TDirEntry& b) { return a.name < b.name; });
   return out;
 }
 
+namespace {
+// Up to this many files written without a sync are synced one by one; a run
+// that wrote more (a full conversion) syncs their whole file system at once.
+constexpr size_t kFilesSyncedOneByOne = 512;
+}  // namespace
+
+void TPosixDisk::NoteUnsynced(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(unsyncedMutex_);
+  if (tooManyUnsynced_) return;
+  if (unsynced_.size() >= kFilesSyncedOneByOne) {
+    tooManyUnsynced_ = true;
+    unsynced_.clear();
+    return;
+  }
+  unsynced_.push_back(path);
+}
+
+// A few files are synced each with its folder: a sync of the whole file
+// system would wait for everything anybody wrote to it, and on a share that
+// every computer writes into (or just after a full conversion) that can be
+// gigabytes.
+bool TPosixDisk::SyncFileSystemOf(const std::string& path) {
+  ClearReason();
+  if (Fails(TDiskOp::Sync, path)) return false;
+  std::vector<std::string> files;
+  bool tooMany = false;
+  {
+    std::lock_guard<std::mutex> lock(unsyncedMutex_);
+    files.swap(unsynced_);
+    tooMany = std::exchange(tooManyUnsynced_, false);
+  }
+  if (!tooMany) return SyncUnsyncedFiles(files);
+  return SyncWholeFileSystemOf(path);
+}
+
+bool TPosixDisk::SyncUnsyncedFiles(const std::vector<std::string>& files) {
+  int error = 0;
+  std::vector<std::string> folders;
+  for (const std::string& file : files) {
+    // A file replaced or removed since is no longer this run's to sync.
+    const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) continue;
+    if (fdatasync(fd) != 0 && error == 0) error = errno;
+    close(fd);
+    folders.push_back(FolderOf(file));
+  }
+  std::sort(folders.begin(), folders.end());
+  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+  for (const std::string& folder : folders) {
+    const int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) continue;
+    if (fsync(dfd) != 0 && error == 0 && errno != EINVAL) error = errno;
+    close(dfd);
+  }
+  if (error == 0) return true;
+  NoteError(error);
+  return false;
+}
+
 // syncfs reaches only the file system of the descriptor's folder, where a
 // global sync would wait for every disk of the host (network shares, backups
 // in progress). A folder that cannot be opened, or a kernel without syncfs,
 // falls back to the global sync.
-bool TPosixDisk::SyncFileSystemOf(const std::string& path) {
-  ClearReason();
-  if (Fails(TDiskOp::Sync, path)) return false;
+bool TPosixDisk::SyncWholeFileSystemOf(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {

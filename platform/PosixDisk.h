@@ -2,6 +2,7 @@
 // The disk of a POSIX system. RealDisk() is one without faults; tests build
 // their own with a fault hook to walk the real failure paths.
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,18 @@ class TPosixDisk final : public IDisk {
 
   // True when the fault hook fails op on path.
   bool Fails(TDiskOp op, const std::string& path) const { return fault_ && fault_(op, path); }
+  // A file put in place by an atomic write that was not synced.
+  void NoteUnsynced(const std::string& path) const;
 
  private:
+  bool SyncUnsyncedFiles(const std::vector<std::string>& files);
+  bool SyncWholeFileSystemOf(const std::string& path);
+
   const TDiskFault fault_;
+  // The files written without a sync since the last SyncFileSystemOf, while
+  // they are few enough to be synced one by one.
+  mutable std::mutex unsyncedMutex_;
+  mutable std::vector<std::string> unsynced_;
+  mutable bool tooManyUnsynced_ = false;
 };
 

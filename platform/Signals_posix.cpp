@@ -1,14 +1,20 @@
 #include "platform/Signals.h"
 
+#include <atomic>
 #include <csignal>
 
 namespace {
 
 // Written by the handler, read by the run: the one thing a handler may do.
-volatile std::sig_atomic_t stopSignal = 0;
+// The handler may run on any thread (a page worker takes the signal as well
+// as the run's thread), so the flag is a lock-free atomic, which is also
+// safe to touch from a handler.
+std::atomic<int> stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void NoteStop(int signal) {
-  if (stopSignal == 0) stopSignal = signal;
+  int none = 0;
+  stopSignal.compare_exchange_strong(none, signal, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -23,7 +29,7 @@ void CatchStopSignals() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
-int StopSignal() { return stopSignal; }
+int StopSignal() { return stopSignal.load(std::memory_order_relaxed); }
 
 std::string SignalName(int signal) {
   switch (signal) {

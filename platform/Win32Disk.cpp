@@ -706,8 +706,10 @@ std::vector<TDirEntry> TWin32Disk::List(const std::string& folder, const std::st
       if (st.kind != TFileKind::Regular) return;
       e.mtimeSec = st.mtimeSec;
       e.mtimeNsec = st.mtimeNsec;
+      e.size = st.size;
     } else {
       SetTime(data.ftLastWriteTime, e.mtimeSec, e.mtimeNsec);
+      e.size = static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
     }
     out.push_back(std::move(e));
   });

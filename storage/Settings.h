@@ -52,6 +52,14 @@ struct TSettings {
   // [SOFTWARE]: 0 leaves out the software summary (svod7.htm), whose size
   // grows with computers times titles; the software catalog takes its place.
   int32_t SoftwareSummary = 1;
+  // [HISTORY]: what changed on each computer, kept in the database beside
+  // the program. Events older than KeepDays are dropped; changes.htm and the
+  // computer pages show the last PageDays days. Database 0 runs without the
+  // database (no history, every report read on every run).
+  int32_t HistoryKeepDays = 365;
+  int32_t HistoryPageDays = 30;
+  int32_t UseDatabase = 1;
+  std::string TplChanges;             // sh_changes.txt (its line template beside it)
 
   // Command-line words.
   bool NoSoft = false;

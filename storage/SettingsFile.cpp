@@ -62,6 +62,9 @@ constexpr TSettingKey kSettingKeys[] = {
     Number("HEALTH", "LowFreePercent", &TSettings::LowFreePercent, false),
     Number("HEALTH", "LowFreeMB", &TSettings::LowFreeMB, false),
     Number("SOFTWARE", "SummaryPage", &TSettings::SoftwareSummary, false),
+    Number("HISTORY", "KeepDays", &TSettings::HistoryKeepDays, false),
+    Number("HISTORY", "PageDays", &TSettings::HistoryPageDays, false),
+    Number("HISTORY", "Database", &TSettings::UseDatabase, false),
 };
 
 const char* const kFirstRunSections[] = {"Hardware", "Windows_Devices", "Windows_Soft", "Windows_StartUp",
@@ -175,6 +178,7 @@ void DerivePaths(TSettings& s, std::string& missing) {
   DeriveFiles(s, kReferenceFiles, s.BaseDir, missing);
   // Not checked: a site without the health page's templates goes without it.
   s.TplHealth = s.TemplatesDir + "/sh_health.txt";
+  s.TplChanges = s.TemplatesDir + "/sh_changes.txt";
   s.InputDir = s.FilesDir;
   s.ConfigsDir = s.WwwDir + "/configs";
   s.ImagesDir = s.WwwDir + "/images";
@@ -226,4 +230,19 @@ void ReadSectionNames(TkvIniFile& ini, TStringList& list) {
     const std::string value = ini.ReadString("SECTION", IntToStr(n), "");
     if (value.size() > 2) list.Add(value);
   }
+}
+
+std::string SettingsText(const TSettings& s) {
+  const auto ini = TkvIniFile::FromText("");
+  for (const TSettingKey& k : kSettingKeys) {
+    if (k.Text) ini->WriteString(k.Section, k.Key, s.*k.Text);
+    else ini->WriteInteger(k.Section, k.Key, s.*k.Number);
+  }
+  if (s.IpSubnets) WriteIpSubnets(*ini, s);
+  WriteUserSorts(*ini, s);
+  std::string text = ini->Text();
+  for (const std::string& part : s.NoInSoftSvod) text += "noInSoftSvod=" + part + kCrLf;
+  text += std::string("NoSoft=") + (s.NoSoft ? "1" : "0") + kCrLf;
+  text += "Input=" + s.InputDir + kCrLf + "Configs=" + s.ConfigsDir + kCrLf;
+  return text;
 }

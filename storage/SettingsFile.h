@@ -29,6 +29,10 @@ void WriteSettings(TkvIniFile& ini, TSettings& settings, const std::string& vers
 // characters), appended to list.
 void ReadSectionNames(TkvIniFile& ini, TStringList& list);
 
+// Every setting the run goes by, as one text: two runs whose texts are equal
+// make the same lines of the same reports.
+std::string SettingsText(const TSettings& settings);
+
 // Splits a user sort item text at ";" (every rest after a ";" cut to 255
 // characters before it is split further), keeps the pieces that are not
 // blank, and reduces the list to the single entry "*" when one piece is "*".

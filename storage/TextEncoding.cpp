@@ -2,6 +2,8 @@
 
 #include <iconv.h>
 
+#include <array>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -194,23 +196,52 @@ std::optional<std::string> ToWindows1251(std::string_view text, TTextEncoding fr
   return out;
 }
 
-std::optional<std::string> Windows1251ToUtf8(std::string_view text) {
-  TConverter converter("UTF-8", "WINDOWS-1251");
-  if (!converter.Opened()) return std::nullopt;
-  // A byte gives at most three bytes of UTF-8.
-  std::string out(text.size() * 3 + 4, '\0');
-  char* in = const_cast<char*>(text.data());  // iconv does not write its input
-  size_t inLeft = text.size();
-  char* outPos = out.data();
-  size_t outLeft = out.size();
-  while (inLeft > 0) {
-    if (iconv(converter.Get(), &in, &inLeft, &outPos, &outLeft) != static_cast<size_t>(-1)) break;
-    if (errno != EILSEQ) break;
-    *outPos++ = '?';
-    --outLeft;
-    ++in;
-    --inLeft;
+namespace {
+
+using TUtf8Table = std::array<std::string, 256>;
+
+// The UTF-8 form of every windows-1251 byte, asked of iconv once: exports
+// convert millions of short texts, and opening a converter for each costs
+// far more than the text. A byte without a character ("\x98") becomes "?".
+const std::optional<TUtf8Table>& Utf8Table() {
+  static const std::optional<TUtf8Table> table = []() -> std::optional<TUtf8Table> {
+    TConverter converter("UTF-8", "WINDOWS-1251");
+    if (!converter.Opened()) return std::nullopt;
+    TUtf8Table t;
+    for (int byte = 0; byte < 256; ++byte) {
+      char from = static_cast<char>(byte), to[8];
+      char* in = &from;
+      char* out = to;
+      size_t inLeft = 1, outLeft = sizeof to;
+      iconv(converter.Get(), nullptr, nullptr, nullptr, nullptr);  // a fresh state for each byte
+      const bool converted = iconv(converter.Get(), &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1);
+      t[static_cast<size_t>(byte)] = converted ? std::string(to, static_cast<size_t>(out - to)) : "?";
+    }
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+bool AppendWindows1251AsUtf8(std::string& out, std::string_view text) {
+  const std::optional<TUtf8Table>& table = Utf8Table();
+  if (!table) return false;
+  size_t plain = 0;  // start of the run of ASCII bytes not yet appended
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) continue;
+    out.append(text.data() + plain, i - plain);
+    out += (*table)[byte];
+    plain = i + 1;
   }
-  out.resize(static_cast<size_t>(outPos - out.data()));
+  out.append(text.data() + plain, text.size() - plain);
+  return true;
+}
+
+std::optional<std::string> Windows1251ToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 2);
+  if (!AppendWindows1251AsUtf8(out, text)) return std::nullopt;
   return out;
 }

@@ -42,3 +42,6 @@ std::optional<std::string> ToWindows1251(std::string_view text, TTextEncoding fr
 // one byte without a character (0x98) becomes "?". No text when the C
 // library has no converter.
 std::optional<std::string> Windows1251ToUtf8(std::string_view text);
+// The same conversion appended to out, for writers that build a file in one
+// buffer. False (out unchanged) when the C library has no converter.
+bool AppendWindows1251AsUtf8(std::string& out, std::string_view text);

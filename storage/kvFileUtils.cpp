@@ -1,5 +1,7 @@
 #include "storage/kvFileUtils.h"
 
+#include <algorithm>
+
 #include "storage/Errors.h"
 #include "storage/kvStrUtils.h"
 
@@ -30,42 +32,115 @@ bool WriteFileAtomic(const std::string& path, const std::string& content, bool d
 namespace {
 // Lines are handed to the system in blocks of about this size.
 constexpr size_t kWriterBufferSize = 256 * 1024;
+// While comparing, this much of the end stays unsettled until Commit, for
+// sameEnd to judge.
+constexpr size_t kSameEndBytes = 16 * 1024;
 }  // namespace
 
 TAtomicFileWriter::TAtomicFileWriter(const std::string& path, bool durable, IDisk& disk)
-    : path_(path), disk_(disk), file_(disk.BeginAtomicWrite(path, durable)) {
+    : path_(path), disk_(disk), durable_(durable), file_(disk.BeginAtomicWrite(path, durable)) {
   if (!file_) Fail();
   buffer_.reserve(kWriterBufferSize);
+}
+
+TAtomicFileWriter::TAtomicFileWriter(const std::string& path, TSameEnd sameEnd, IDisk& disk)
+    : path_(path), disk_(disk), durable_(false), sameEnd_(sameEnd) {
+  if (disk.Stat(path).kind == TFileKind::Regular)
+    old_ = disk.Open(path, faRead, fsShareReadWrite, fdOpenExisting, false);
+  if (!old_) {
+    file_ = disk.BeginAtomicWrite(path, durable_);
+    if (!file_) Fail();
+  }
+  buffer_.reserve(kWriterBufferSize + kSameEndBytes);
+}
+
+TAtomicFileWriter TAtomicFileWriter::KeepingSame(const std::string& path, TSameEnd sameEnd, IDisk& disk) {
+  return TAtomicFileWriter(path, sameEnd, disk);
 }
 
 // An uncommitted file is removed with it; path is left as it was.
 TAtomicFileWriter::~TAtomicFileWriter() = default;
 
 void TAtomicFileWriter::Append(std::string_view line) {
-  if (!file_) Fail();
+  if (done_) Fail();
   buffer_.append(line);
   buffer_ += "\r\n";
-  if (buffer_.size() >= kWriterBufferSize) Flush();
+  if (buffer_.size() >= kWriterBufferSize + (old_ ? kSameEndBytes : 0)) Flush();
 }
 
 void TAtomicFileWriter::Commit() {
-  if (!file_) Fail();
+  if (done_) Fail();
+  if (old_) {
+    // The rest of the old file against the end of the new one.
+    oldBytes_.clear();
+    if (old_->ReadRest(oldBytes_) &&
+        (sameEnd_ ? sameEnd_(oldBytes_, buffer_) : std::string_view(oldBytes_) == std::string_view(buffer_))) {
+      old_.reset();
+      buffer_.clear();
+      kept_ = done_ = true;
+      return;
+    }
+    Diverge();
+  }
   Flush();
   if (!file_->Commit()) Fail();
   file_.reset();
+  done_ = true;
 }
 
 // A large page is written block by block; a stop request ends it between
 // two blocks (the unfinished file goes with the writer).
 void TAtomicFileWriter::Flush() {
   ThrowIfStopped();
+  if (old_) {
+    // All but the unsettled end is compared and, when it agrees, let go.
+    const size_t settled = buffer_.size() > kSameEndBytes ? buffer_.size() - kSameEndBytes : 0;
+    if (SameAsOld(std::string_view(buffer_).substr(0, settled))) {
+      buffer_.erase(0, settled);
+      agreed_ += static_cast<int64_t>(settled);
+      return;
+    }
+    Diverge();
+  }
   if (!buffer_.empty() && !file_->Append(buffer_)) Fail();
   buffer_.clear();
+}
+
+// Whether the old file goes on with bytes (read from where the agreement
+// ends; a short or failed read disagrees).
+bool TAtomicFileWriter::SameAsOld(std::string_view bytes) {
+  oldBytes_.resize(bytes.size());
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const int64_t n = old_->Read(oldBytes_.data() + got, bytes.size() - got);
+    if (n <= 0) return false;
+    got += static_cast<size_t>(n);
+  }
+  return std::string_view(oldBytes_) == bytes;
+}
+
+// The content parts from the old file: the new file begins with the part
+// that agreed, copied from the old one, and from then on is written.
+void TAtomicFileWriter::Diverge() {
+  std::unique_ptr<IFile> old = std::move(old_);
+  file_ = disk_.BeginAtomicWrite(path_, durable_);
+  if (!file_ || old->Seek(0, TSeekFrom::Begin) != 0) Fail();
+  for (int64_t copied = 0; copied < agreed_;) {
+    ThrowIfStopped();
+    oldBytes_.resize(static_cast<size_t>(std::min<int64_t>(agreed_ - copied, kWriterBufferSize)));
+    const int64_t n = old->Read(oldBytes_.data(), oldBytes_.size());
+    if (n <= 0 || !file_->Append(std::string_view(oldBytes_).substr(0, static_cast<size_t>(n)))) Fail();
+    copied += n;
+  }
+  oldBytes_.clear();
+  oldBytes_.shrink_to_fit();
 }
 
 void TAtomicFileWriter::Fail() {
   const std::string cause = FailureCause(path_, disk_);
   file_.reset();
+  old_.reset();
+  done_ = true;
   buffer_.clear();
   throw EFCreateError(path_, cause);
 }

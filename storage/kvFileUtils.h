@@ -31,9 +31,22 @@ bool WriteFileAtomic(const std::string& path, const std::string& content, bool d
 // Until then path keeps its old content; a writer dropped without Commit, or
 // one that failed, removes its file. Every failure (creating, writing,
 // renaming) throws EFCreateError ("Cannot create file %s") naming path.
+//
+// A writer that keeps what is the same compares the lines with what path
+// holds instead of writing them, as long as the two agree, so that a large
+// page that comes out as it was costs no writing (and leaves path, its time
+// and any copy of the site alone). Everything but the end must agree byte
+// for byte; sameEnd decides on the last few kilobytes, where a page shows
+// the time it was made. When they part, the new file begins with a copy of
+// the agreeing part of the old one.
 class TAtomicFileWriter {
  public:
+  using TSameEnd = bool (*)(std::string_view oldEnd, std::string_view newEnd);
+
   explicit TAtomicFileWriter(const std::string& path, bool durable = true, IDisk& disk = RealDisk());
+  // Keeps path when the content comes out the same (sameEnd: null for equal).
+  static TAtomicFileWriter KeepingSame(const std::string& path, TSameEnd sameEnd = nullptr,
+                                       IDisk& disk = RealDisk());
   ~TAtomicFileWriter();
   TAtomicFileWriter(const TAtomicFileWriter&) = delete;
   TAtomicFileWriter& operator=(const TAtomicFileWriter&) = delete;
@@ -41,15 +54,29 @@ class TAtomicFileWriter {
   // Writes line followed by CR LF.
   void Append(std::string_view line);
   void Commit();
+  // After Commit: path kept its file, the content being the same.
+  bool Kept() const { return kept_; }
 
  private:
+  TAtomicFileWriter(const std::string& path, TSameEnd sameEnd, IDisk& disk);
   void Flush();
+  bool SameAsOld(std::string_view bytes);
+  void Diverge();
   [[noreturn]] void Fail();
 
   std::string path_;  // as given, for the error text
   IDisk& disk_;       // for the failure's reason
-  std::unique_ptr<IAtomicFile> file_;  // null once committed or failed
+  bool durable_ = true;
+  std::unique_ptr<IAtomicFile> file_;  // null once committed or failed, and while comparing
   std::string buffer_;
+  // While comparing: the old file, how much of it agreed so far, the rule
+  // for its end.
+  std::unique_ptr<IFile> old_;
+  int64_t agreed_ = 0;
+  TSameEnd sameEnd_ = nullptr;
+  std::string oldBytes_;
+  bool kept_ = false;
+  bool done_ = false;
 };
 bool DeleteFileAt(const std::string& path, IDisk& disk = RealDisk());
 // Creates an empty file at path unless something is there already. True when

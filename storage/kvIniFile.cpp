@@ -427,6 +427,32 @@ std::string TkvIniFile::ReadString(const std::string& section, const std::string
   return found->lines[static_cast<size_t>(key)].substr(ident.size() + 1);
 }
 
+std::vector<std::string> TkvIniFile::ReadNumberedValues(const std::string& section, const std::string& prefix,
+                                                        int count) {
+  std::vector<std::string> values;
+  const int index = impl_->sections.Find(section);
+  if (index < 0) return values;
+  TSection& found = impl_->sections.At(index);
+  std::string ident = prefix;
+  bool inOrder = true;  // lines 0 .. i-1 hold keys 0 .. i-1
+  for (int i = 0; i < count; ++i) {
+    ident.resize(prefix.size());
+    ident += std::to_string(i);
+    // While the lines are in order, line i holding key i is the first line
+    // with that name. Otherwise the index finds it.
+    std::string_view name;
+    const size_t at = static_cast<size_t>(i);
+    if (inOrder && at == found.lines.size()) break;  // the lines hold keys 0 .. i-1 only
+    inOrder = inOrder && KeyNameOf(found.lines[at], name) && SameFolded(name, ident);
+    const int key = inOrder ? i : found.FindKey(ident);
+    if (key < 0) break;
+    std::string value = found.lines[static_cast<size_t>(key)].substr(ident.size() + 1);
+    if (value.empty()) break;
+    values.push_back(std::move(value));
+  }
+  return values;
+}
+
 void TkvIniFile::WriteString(const std::string& section, const std::string& ident, const std::string& value) {
   if (ident.empty()) {
     if (section.empty() && value.empty()) {

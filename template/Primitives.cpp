@@ -165,3 +165,30 @@ std::string CRC(const std::string& s) {
   }
   return std::to_string(b) + "." + std::to_string(a);
 }
+
+std::string ReplaceTags(std::string line, const std::vector<std::pair<const char*, std::string>>& tags) {
+  for (const auto& [tag, value] : tags) ReplaceIn(line, tag, value);
+  return line;
+}
+
+namespace {
+
+// The page up to the credit line's date and time, and in tail what follows
+// them (the credit line is the page's last "Created ").
+std::string_view WithoutCreditTime(std::string_view page, std::string_view& tail) {
+  const size_t start = page.rfind("Created ");
+  const size_t end = start == std::string_view::npos ? start : page.find(" by <a ", start);
+  if (end == std::string_view::npos || page.substr(start, end - start).find('<') != std::string_view::npos) {
+    tail = {};
+    return page;
+  }
+  tail = page.substr(end);
+  return page.substr(0, start);
+}
+
+}  // namespace
+
+bool SameButCreditTime(std::string_view a, std::string_view b) {
+  std::string_view tailA, tailB;
+  return WithoutCreditTime(a, tailA) == WithoutCreditTime(b, tailB) && tailA == tailB;
+}

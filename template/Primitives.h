@@ -3,6 +3,7 @@
 // on template lines, plus the checksum tag of software titles and items.
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The address the credit line links to.
@@ -18,6 +19,8 @@ std::string PosN(const std::string& record, int n);
 void PosFields(const std::string& record, int count, std::vector<std::string_view>& fields);
 // Replace done in place; a text without the tag is left untouched (no copy).
 void ReplaceIn(std::string& text, std::string_view tag, std::string_view value);
+// Each tag of tags replaced by its value, in turn.
+std::string ReplaceTags(std::string line, const std::vector<std::pair<const char*, std::string>>& tags);
 // tag replaced by field n of record, unless that field is empty.
 std::string ReplaceNum(const std::string& text, const std::string& tag, const std::string& record, int n);
 // Every "{<sNumber>}" replaced by the decimal form of sNumber.
@@ -44,6 +47,10 @@ std::string UrlPathSegment(const std::string& text);
 // "{<Sign>}" replaced by the credit line (date and time taken now); program
 // names the converter with its version ("Varno2HTML converter v.1.07 .0 ").
 std::string TkvSign(const std::string& text, const std::string& program);
+// Whether two pages (or the same last part of two pages) show the same:
+// equal bytes but for the date and time of the credit line TkvSign puts in
+// (the last "Created ... by <a ").
+bool SameButCreditTime(std::string_view a, std::string_view b);
 // The credit line itself, for a given date-and-time text.
 std::string CreditLine(const std::string& dateTimeText, const std::string& program);
 // Checksum text "b.a" of a byte string.

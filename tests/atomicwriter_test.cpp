@@ -64,6 +64,89 @@ TEST_F(AtomicWriterTest, CommitReplacesTheFileWhichKeepsItsOldContentUntilThen) 
   }
 }
 
+// A page of several buffers' worth whose last line tells the time it was made.
+std::vector<std::string> PageLines(const std::string& time) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 2000; ++i) lines.push_back("<tr><td>row " + std::to_string(i) + "</td></tr>" + std::string(300, 'r'));
+  lines.push_back("made at " + time);
+  return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// The end of a page is the same when it differs at most in digits.
+bool SameButDigits(std::string_view a, std::string_view b) {
+  auto strip = [](std::string_view t) {
+    std::string s;
+    for (char c : t)
+      if (c < '0' || c > '9') s += c;
+    return s;
+  };
+  return strip(a) == strip(b);
+}
+
+// Writes lines through a writer that keeps what is the same; true when kept.
+bool WriteKeepingSame(const std::string& path, const std::vector<std::string>& lines,
+                      TAtomicFileWriter::TSameEnd sameEnd) {
+  TAtomicFileWriter out = TAtomicFileWriter::KeepingSame(path, sameEnd);
+  for (const std::string& line : lines) out.Append(line);
+  out.Commit();
+  return out.Kept();
+}
+
+TEST_F(AtomicWriterTest, AWriterKeepingSameLeavesAFileThatComesOutAsItWas) {
+  const std::string path = Write("page.htm", Joined(PageLines("10:00")));
+  const auto inode = [&] {
+    struct stat st{};
+    stat(path.c_str(), &st);
+    return st.st_ino;
+  };
+  const ino_t before = inode();
+  EXPECT_TRUE(WriteKeepingSame(path, PageLines("10:00"), nullptr));
+  EXPECT_TRUE(WriteKeepingSame(path, PageLines("11:30"), SameButDigits));  // its end judged by the caller
+  EXPECT_EQ(inode(), before);
+  EXPECT_EQ(Read(path), Joined(PageLines("10:00")));
+  EXPECT_EQ(Entries(), Names{"page.htm"});
+}
+
+TEST_F(AtomicWriterTest, AWriterKeepingSameWritesTheNewFileWhereverTheyPart) {
+  const std::vector<std::string> old = PageLines("10:00");
+  auto changed = [&](size_t line, const std::string& text) {
+    std::vector<std::string> lines = old;
+    lines[line] = text;
+    return lines;
+  };
+  std::vector<std::string> longer = old, shorter = old;
+  longer.push_back("one more line");
+  shorter.pop_back();
+  const struct {
+    const char* where;
+    std::vector<std::string> lines;
+    TAtomicFileWriter::TSameEnd sameEnd;
+  } cases[] = {
+      {"first byte", changed(0, "x"), nullptr},
+      {"past the first buffer", changed(1500, "changed"), nullptr},
+      {"in the end", changed(1995, "changed"), SameButDigits},
+      {"time, compared exactly", PageLines("11:30"), nullptr},
+      {"longer", longer, nullptr},
+      {"shorter", shorter, nullptr},
+      {"empty", {}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    const std::string path = Write("page.htm", Joined(old));
+    EXPECT_FALSE(WriteKeepingSame(path, c.lines, c.sameEnd));
+    EXPECT_EQ(Read(path), Joined(c.lines));
+    EXPECT_EQ(Entries(), Names{"page.htm"});
+  }
+  EXPECT_FALSE(WriteKeepingSame(Path("new.htm"), old, nullptr));
+  EXPECT_EQ(Read(Path("new.htm")), Joined(old));
+}
+
 TEST_F(AtomicWriterTest, NoLinesGiveAnEmptyFileAndALinkIsReplacedNeverFollowed) {
   SKIP_UNLESS_POSIX("a symbolic link made by an ordinary account");
   const std::string target = Write("target.htm", "old");

@@ -94,6 +94,7 @@ def main(chromium, site, title):
         check_filter(browser, configs / "soft.htm", "zip", faults)
         check_search(browser, configs, "\u0431\u0443\u0425", faults)
         check_search(browser, configs, "office", faults)
+        check_search(browser, configs, "buh-0", faults)  # report file names: BUH-01 is "БУХ-01" inside
     except BrowserError as why:
         faults.append(f"browser: {why}")
     finally:

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Change detection of the real program over a whole site, run after run:
 # the first run converts everything; an unchanged folder writes nothing; a
-# touched report rewrites its own page and the sort and summary pages only;
-# ALLFILES converts everything and leaves the state file as it was; hidden
-# files are ignored entirely; "PC" and "PC 1" each keep their own date.
+# touched report rewrites its own page only, the list pages coming out as
+# they were; an edited one rewrites its page and the list pages that show
+# the change; ALLFILES writes everything and leaves the state file as it was;
+# hidden files are ignored entirely; "PC" and "PC 1" each keep their own date.
 # Arguments: path of build/varno_w, source folder.
 set -u
 BIN=${1:?path of varno_w}
@@ -32,10 +33,10 @@ with_name ".hidden" "HIDDEN-PC"
 touch -d '2010-03-04 05:06:07' "$SITE/input/PC"
 touch -d '2011-08-09 10:11:12' "$SITE/input/PC 1"
 
-# The list pages, which every run that converts something writes anew; the
-# software catalog's title pages are written only when they change.
+# The list pages, which a run that converts something writes where they
+# change; the software catalog's title pages likewise.
 SORT_PAGES="sort1.htm sort2.htm sort3.htm sort4.htm sort5.htm svod6.htm svod7.htm svod8.htm svod9.htm svod10.htm
-usvod1.htm usvod2.htm health.htm soft.htm search.htm"
+usvod1.htm usvod2.htm health.htm soft.htm search.htm changes.htm"
 
 # One run; $1 names it in messages, the rest are command-line words.
 run() {
@@ -51,9 +52,8 @@ snapshot() { (cd "$CONFIGS" && stat -c '%n|%i|%y' -- *.htm) | sort >"$WORK/$1"; 
 # The pages whose inode or time differ between two snapshots, one per line.
 rewritten() { comm -13 "$WORK/$1" "$WORK/$2" | cut -d'|' -f1 | sort; }
 
-# The pages expected to be rewritten: the given computer pages and the list
-# pages.
-expect_rewritten() { printf '%s\n' "$@" $SORT_PAGES | sort; }
+# The pages expected to be rewritten, one per line.
+expect_rewritten() { printf '%s\n' "$@" | sort; }
 
 # The state file's key of a report name: small letters, "%" and "=" written
 # as "%" and two hex digits (keys ignore letter case, names do not).
@@ -107,7 +107,7 @@ snapshot after
 cmp -s "$STATE" "$WORK/state.before" || fail "touching a hidden file changed the state file"
 last_log | grep -q "Files not changed." || fail "hidden file touched: the log lacks 'Files not changed.'"
 
-# ---- one report touched: its page and the sort and summary pages -------------
+# ---- one report touched: its page alone --------------------------------------
 # Table: report to touch, the time to give it.
 while read -r name time; do
   name=${name//_/ }
@@ -131,6 +131,19 @@ EOF
 case $(state_value 'PC') in *2010*) ;; *) fail "PC lost its own date" ;; esac
 case $(state_value 'PC 1') in *2001*) ;; *) fail "PC 1 did not take its new date" ;; esac
 
+# ---- one report edited: its page and the list pages that show the change ------
+# More memory shows on the processor and memory summaries, on the user
+# summaries (their rows carry the memory) and, as history, on the changes
+# page; the other list pages come out as they were and keep their files.
+snapshot before
+sed -i 's/^Memory_in_Mb=.*/Memory_in_Mb=65536\r/' "$SITE/input/BUH-02"
+run "BUH-02 edited"
+snapshot after
+got=$(rewritten before after)
+want=$(expect_rewritten BUH-02.htm svod8.htm svod9.htm usvod1.htm usvod2.htm changes.htm)
+[ "$got" = "$want" ] || fail "editing BUH-02 rewrote [$(echo $got)], expected [$(echo $want)]"
+grep -q '65536' "$CONFIGS/svod8.htm" || fail "editing BUH-02: svod8.htm does not show the new memory"
+
 # ---- ALLFILES: everything converted, the state file left as it was -----------
 touch -d '1999-12-31 23:59:59' "$SITE/input/BUH-03"
 snapshot before
@@ -146,7 +159,7 @@ snapshot before
 run "run after ALLFILES"
 snapshot after
 got=$(rewritten before after)
-want=$(expect_rewritten "BUH-03.htm")
+want=$(expect_rewritten BUH-03.htm)
 [ "$got" = "$want" ] || fail "after ALLFILES the run rewrote [$(echo $got)], expected [$(echo $want)]"
 
 exit $FAILED

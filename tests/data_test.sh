@@ -104,7 +104,27 @@ def section(num, content, title, grouped):
     return out
 
 
-def computer_page(name, values, drives, sections):
+CHANGE = {"OldDate": "5.3.2004", "NewDate": "7.3.2004", "Kind": "Memory, MB", "Subject": "&nbsp;",
+          "Old": "512", "New": "1024", "Days": "30", "Computer": "BUH &amp; 01", "Page": "BUH-01.htm", "Count": "2",
+          "Computers": "1"}
+
+
+def fill_change(line, values=CHANGE):
+    for tag, value in values.items():
+        line = line.replace("{<" + tag + ">}", value)
+    return line
+
+
+# The lines the {<Changes>} tag of a computer page becomes: the block of
+# sh_changes_l.txt (lines 4 to 6), or nothing without changes.
+def change_block(rows):
+    tpl = lines("sh_changes_l.txt")
+    if not rows:
+        return []
+    return [fill_change(tpl[4])] + [fill_change(tpl[5]) for _ in range(rows)] + [fill_change(tpl[6])]
+
+
+def computer_page(name, values, drives, sections, change_rows=0):
     out = []
     for t in lines("sh_start.txt"):
         for tag, value in values.items():
@@ -117,6 +137,9 @@ def computer_page(name, values, drives, sections):
         out += section(num, sub_list(num, rows, title, True, picture), title, True)
         num.n += 1
     for t in lines("sh_end.txt"):
+        if "{<Changes>}" in t:
+            out += change_block(change_rows)
+            continue
         out.append(num.fill(t).replace("{<FileName>}", "BUH-01").replace("{<Sign>}", SIGN))
     for t in out:
         assert "{<" not in t, t
@@ -144,7 +167,7 @@ SECTIONS = [
                          "SMART_5_(Critical) Raw 0", "SMART_Zero Help : Attributes with the default value",
                          "SMART_Zero  9 : Power-On Hours"]),
 ]
-computer_page("computer.htm", VALUES, ["C: NTFS 40000 Mb", "D: FAT32 (Disabl.) <x>"], SECTIONS)
+computer_page("computer.htm", VALUES, ["C: NTFS 40000 Mb", "D: FAT32 (Disabl.) <x>"], SECTIONS, 2)
 EMPTY = {k: "" for k in VALUES}
 EMPTY.update(aRights="e6e6e6", CPUcolor="e6e6e6", MEMcolor="e6e6e6", HDDcolor="e6e6e6", ScoreImg="0")
 computer_page("computer_empty.htm", EMPTY, [], [("Info", ["Single line"])])
@@ -237,6 +260,26 @@ def summary_page(name, page_tpl, line_tpl, groups, total):
     save(name, out)
 
 
+# changes.htm: groups of computers (lines 0 to 2), or the line of no changes (3).
+def changes_page(name, groups):
+    tpl, out = lines("sh_changes_l.txt"), []
+    for t in lines("sh_changes.txt"):
+        if "{<ChangesData>}" not in t:
+            out.append(fill_change(t).replace("{<Sign>}", SIGN))
+            continue
+        if not groups:
+            out.append(fill_change(tpl[3]))
+        for rows in groups:
+            out += [fill_change(tpl[0])] + [fill_change(tpl[1]) for _ in range(rows)] + [fill_change(tpl[2])]
+    for t in out:
+        assert "{<" not in t, (name, t)
+    save(name, out)
+
+
+changes_page("changes.htm", [2, 1])
+changes_page("changes_none.htm", [])
+
+
 ROW = "|".join(["БУХ-01", "GROUP", "BUH-01", "100234", "Иванова Бухгалтерия", "5.3.2004", "192.168.0.21",
                 "00E04C123456", "2x Intel(R) Xeon", "1024", "160000", "P4P800 &amp; &lt;b&gt;"]) + "|"
 for stem in ["sh_svod%d" % n for n in range(6, 11)] + ["sh_Usvod%d" % k for k in range(1, 6)]:
@@ -252,6 +295,7 @@ done
 count_lines() { tr -cd '\n' <"$1" | wc -c; }
 [ "$(count_lines "$DATA/templates/sh_sublist.txt")" -ge 5 ] || fail "sh_sublist.txt needs 5 lines"
 [ "$(count_lines "$DATA/templates/sh_sort_l.txt")" -ge 5 ] || fail "sh_sort_l.txt needs 5 lines"
+[ "$(count_lines "$DATA/templates/sh_changes_l.txt")" -ge 7 ] || fail "sh_changes_l.txt needs 7 lines"
 for f in "$DATA"/templates/sh_svod*_l.txt "$DATA"/templates/sh_Usvod*_l.txt; do
   [ "$(count_lines "$f")" -ge 6 ] || fail "$f needs 6 lines"
 done

@@ -355,6 +355,14 @@ TEST_P(DiskTest, SyncReachesTheFileSystemOfAFolderAFileOrANewName) {
   EXPECT_TRUE(SyncFileSystemOf(test_->Folder(), Disk()));
   EXPECT_TRUE(SyncFileSystemOf(file, Disk()));
   EXPECT_TRUE(SyncFileSystemOf(Path("not-yet-written.htm"), Disk()));
+  // Pages written without a sync, one of them gone again before the sync,
+  // and more of them than are synced one by one.
+  for (const int pages : {3, 600}) {
+    for (int i = 0; i < pages; ++i) ASSERT_TRUE(WriteFileAtomic(Path(std::to_string(i) + ".htm"), "page", false, Disk()));
+    EXPECT_TRUE(DeleteFileAt(Path("1.htm"), Disk()));
+    EXPECT_TRUE(SyncFileSystemOf(test_->Folder(), Disk()));
+    EXPECT_EQ(Get(Path("2.htm")), "page");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, DiskTest, ::testing::Values("Real", "Memory"),

@@ -464,6 +464,39 @@ TEST_F(IniTest, UnreadableFileRaisesCannotOpen) {
   }
 }
 
+TEST_F(IniTest, NumberedValuesAreWhatReadingKeyAfterKeyGives) {
+  // The walk over lines in order must give what ReadString of n0, n1, ...
+  // gives, also when the lines are out of order, shadowed or broken.
+  const struct {
+    const char* lines;
+    Lines values;
+  } cases[] = {
+      {"n0=a\nn1=b\nn2=c\n", {"a", "b", "c"}},
+      {"N0=a\nn1=b\n", {"a", "b"}},                           // letter case ignored
+      {"n1=b\nn0=a\n", {"a", "b"}},                           // out of order
+      {"n0=a\nn1=b\nn3=d\n", {"a", "b"}},                    // a gap ends the list
+      {"n0=a\nn1=\nn2=c\n", {"a"}},                          // so does an empty value
+      {"n0=a\nx=1\nn1=b\nn2=c\n", {"a", "b", "c"}},         // another key between
+      {"n0=a\nn2=first\nn2=second\nn1=b\n", {"a", "b", "first"}},  // the first of two wins
+      {"n0=a\nn01=b\n", {"a"}},                               // "01" is not 1
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    TkvIniFile ini(Write("n.ini", std::string("[S]\n") + c.lines), true);
+    Lines oneByOne;
+    for (int i = 0;; ++i) {
+      const std::string value = ini.ReadString("S", "n" + std::to_string(i), "");
+      if (value.empty()) break;
+      oneByOne.push_back(value);
+    }
+    EXPECT_EQ(oneByOne, c.values) << c.lines;
+    EXPECT_EQ(ini.ReadNumberedValues("s", "n", 100), c.values) << c.lines;
+  }
+  TkvIniFile ini(Write("n.ini", "[S]\nn0=a\nn1=b\n"), true);
+  EXPECT_EQ(ini.ReadNumberedValues("S", "n", 1), (Lines{"a"}));
+  EXPECT_EQ(ini.ReadNumberedValues("Missing", "n", 100), Lines{});
+}
+
 TEST_F(IniTest, ManySectionsAndKeysKeepFirstMatchResults) {
   // Index look-ups must give what a scan from the top gives, also after
   // changes that move lines and sections.

@@ -27,6 +27,8 @@ PAGES=(
   configs/usvod1.htm # a user summary page (printers)
   configs/BUH-01.htm # a computer page with every kind of report section
   configs/health.htm # the health page
+  configs/soft.htm   # the software catalog
+  configs/search.htm # the search page
 )
 
 if [ "${1:-}" = --install ]; then
@@ -69,6 +71,11 @@ trap cleanup EXIT
 DEMO="$WORK/demo"
 site_lay_out "$DEMO" "$BIN" "$SRC"
 site_run "$DEMO" || { echo "FAIL: demo: exit status $?"; exit 1; }
+# and a software title's page: the one of the title most computers have
+title_page=$(grep -ao 'href="soft/t[0-9a-f]*\.htm">[^<]*</a></td><td>[0-9]*' "$DEMO/www/configs/soft.htm" |
+  sort -t'>' -k4 -n | tail -1 | sed 's/^href="\([^"]*\)".*/\1/')
+[ -n "$title_page" ] || { echo "FAIL: the catalog links no title page"; exit 1; }
+PAGES+=("configs/$title_page")
 
 # The site over HTTP on a port the system picks; the server names it.
 python3 -u -m http.server --bind 127.0.0.1 --directory "$DEMO/www" 0 >"$WORK/server.log" 2>&1 &

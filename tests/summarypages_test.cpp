@@ -139,6 +139,49 @@ TEST_F(SummaryPagesTest, Page7CutsTheOwnerFieldsAsFromTheOwnerLine) {
                                       "E 2", ""}));
 }
 
+TEST_F(SummaryPagesTest, Page7SortsOwnersAsTheirLinesWithLetterCaseIgnored) {
+  // Owners are listed in the order of their lines "name|title|file|...":
+  // letter case ignored, so the bar behind a name that begins another sorts
+  // as a bar does; equal names go by the file, and lines equal but for
+  // letter case keep their order of arrival.
+  AddSoft("Tool", "pc10|b|i|u|d|");
+  AddSoft("Tool", "PC1|b|i|u|d|");
+  AddSoft("Tool", "pc1|a|i|u|d|");
+  AddSoft("Tool", "pc9|x|i|u|d|");
+  AddSoft("Tool", "PC9|X|i|u|d|");
+  AddSoft("Tool", "Pc1-2|a|i|u|d|");
+  AddSoft("Tool", "pc|z|i|u|d|");
+  Make(SummaryPages);
+
+  std::vector<std::string> owners;
+  for (const std::string& line : Data("svod7.htm"))
+    if (line.starts_with("<tr")) owners.push_back(line.substr(line.find('>') + 1, line.find(";u;") - line.find('>') - 1));
+  EXPECT_EQ(owners, (Lines{"Pc1-2;Tool;a;i", "pc10;Tool;b;i", "pc1;Tool;a;i", "PC1;Tool;b;i", "pc9;Tool;x;i",
+                           "PC9;Tool;X;i", "pc;Tool;z;i"}));
+}
+
+TEST_F(SummaryPagesTest, Page7FillsRowsAsFromTheOwnerLineWhereTextsHoldBraces) {
+  WriteTemplate("sh_svod7.txt", {"{<SortData>}"});
+  WriteTemplate("sh_svod7_l.txt", {"", "", "", "", "<{<F1>}/{<F2>}/{<F3>}>", ""});
+  const struct {
+    const char* title;
+    const char* owner;
+    const char* expected;
+  } cases[] = {
+      {"T{<F3>}", "pc|f|i|u|d|", "<pc/Tf/f>"},       // a title holding a later tag
+      {"T", "p{<F2>}|f|i|u|d|", "<pT/T/f>"},          // so does a name
+      {"T", "pc|{{<F2>}|i|u|d|", "<pc/T/{{<F2>}>"},   // a tag in a later field stays
+      {"T{", "pc|<F3>}|i|u|d|", "<pc/T{/<F3>}>"},     // a brace before a field that looks like a tag
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    Lists = TRunLists();
+    AddSoft(c.title, c.owner);
+    Make(SummaryPages);
+    EXPECT_EQ(ReadPage("svod7.htm"), (Lines{"", "", "", "", c.expected, "", ""}));
+  }
+}
+
 TEST_F(SummaryPagesTest, RowTagsAreFilledInFieldOrderEvenWhereFieldTextsCompleteATag) {
   WriteTemplate("sh_svod8.txt", {"{<SortData>}"});
   const struct {

@@ -181,4 +181,17 @@ TEST(TextEncoding, ConvertedSettingsAreWrittenBackAsWindows1251) {
   EXPECT_EQ(again.ReadString("MAIN", "Name", ""), kPrivet1251);
 }
 
+TEST(TextEncoding, Windows1251ToUtf8) {
+  const struct {
+    std::string from, to;
+  } cases[] = {
+      {"plain ASCII, \t and \r\n", "plain ASCII, \t and \r\n"},
+      {kPrivet1251, kPrivetUtf8},
+      {"\xA8\xB8 \xB9", "\xD0\x81\xD1\x91 \xE2\x84\x96"},  // Ё ё №
+      {"a\x98" "b", "a?b"},                                      // the one byte without a character
+      {std::string("\0x", 2), std::string("\0x", 2)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Windows1251ToUtf8(c.from), c.to) << c.from;
+}
+
 }  // namespace

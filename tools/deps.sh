@@ -3,7 +3,7 @@
 #
 #   tools/deps.sh program   to build the program: compiler, CMake, FreeType
 #                           and fontconfig (the progress bar's text), FLTK
-#                           (the window)
+#                           (the window), SQLite (the run's database)
 #   tools/deps.sh tests     also everything the tests, the sanitizer and fuzz
 #                           builds and the page audits use, and the pinned
 #                           Lighthouse from the npm registry
@@ -17,7 +17,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 what=${1:?program or tests}
 
-PROGRAM_PACKAGES="cmake g++ make pkg-config libfreetype-dev libfontconfig-dev fonts-dejavu-core libfltk1.3-dev"
+PROGRAM_PACKAGES="cmake g++ make pkg-config libfreetype-dev libfontconfig-dev fonts-dejavu-core libfltk1.3-dev
+  libsqlite3-dev"
 TEST_PACKAGES="libgtest-dev libbenchmark-dev tidy ieee-data xvfb xauth xdotool x11-apps x11-utils imagemagick
   tmux clang python3 python3-jsonschema chromium nodejs npm"
 
@@ -29,10 +30,27 @@ case $what in
   *) echo "usage: $0 program|tests" >&2; exit 2 ;;
 esac
 
+# The command each of these packages stands for. Machines that carry Node.js
+# or Python from elsewhere (NodeSource's nodejs bundles its own npm, which
+# Debian's npm package conflicts with) have the command without the Debian
+# package; the package is wanted only when the command is missing.
+command_of_package() {
+  case $1 in
+    nodejs) echo node ;;
+    npm) echo npm ;;
+    python3) echo python3 ;;
+    *) echo "" ;;
+  esac
+}
+
 # The packages of the list that are not installed.
 missing_of() {
-  local pkg
+  local pkg command
   for pkg in "$@"; do
+    command=$(command_of_package "$pkg")
+    if [ -n "$command" ] && command -v "$command" >/dev/null; then
+      continue
+    fi
     dpkg-query -W -f='${Status}\n' "$pkg" 2>/dev/null | grep -q '^install ok installed$' || echo "$pkg"
   done
 }
@@ -68,11 +86,20 @@ install_packages() {
   if dpkg --audit 2>/dev/null | grep -q .; then
     as_root dpkg --configure -a >/dev/null || true
   fi
-  if ! { as_root_apt update -qq && as_root_apt install -y -qq --no-install-recommends $missing >/dev/null; }; then
-    echo "Could not install the packages varno_w needs. Run as root (or with sudo):" >&2
-    echo "  apt-get update && $command" >&2
-    exit 1
+  if as_root_apt update -qq && as_root_apt install -y -qq --no-install-recommends $missing >/dev/null; then
+    return 0
   fi
+  # One package apt cannot take (a conflict with something installed from
+  # elsewhere) fails the whole list: name the ones that fail on their own.
+  local pkg failed=""
+  for pkg in $missing; do
+    as_root_apt install -y -qq --no-install-recommends "$pkg" >/dev/null 2>&1 || failed="$failed $pkg"
+  done
+  [ -n "$failed" ] || return 0
+  echo "Could not install:$failed" >&2
+  echo "Run as root (or with sudo), and see what apt says:" >&2
+  echo "  apt-get update && $command" >&2
+  exit 1
 }
 
 install_packages $wanted
@@ -82,5 +109,10 @@ if [ "$what" = tests ]; then
   # clang's version (libclang-rt-14-dev on Debian 12).
   clang_major=$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n 1)
   [ -n "$clang_major" ] && install_packages "libclang-rt-$clang_major-dev"
-  bash tests/lighthouse_test.sh --install
+  # The page audit needs Lighthouse from the npm registry; without it (no
+  # network, a proxy npm does not trust) that one test is skipped, the others
+  # run.
+  if ! bash tests/lighthouse_test.sh --install; then
+    echo "Lighthouse could not be installed from the npm registry: the page audit (lighthouse_test) will be skipped" >&2
+  fi
 fi

@@ -127,10 +127,10 @@ PAGES = [
     ("svod8.htm", "Processors", "n8"), ("svod9.htm", "Memory", "n9"),
     ("svod10.htm", "Subnets", "n10"),
     ("usvod1.htm", "Printers", "n11"), ("usvod2.htm", "Systems", "n12"),
-    ("health.htm", "Health", "n13"), ("search.htm", "Search", "n14"),
+    ("health.htm", "Health", "n13"), ("changes.htm", "Changes", "n15"), ("search.htm", "Search", "n14"),
 ]
 GROUPS = [("Sorted by", PAGES[0:5]), ("Summaries", PAGES[5:10]), ("User summaries", PAGES[10:12]),
-          ("Tools", PAGES[12:14])]
+          ("Tools", PAGES[12:15])]
 
 
 def nav(root: str, current: str = "", pages: str = None) -> list:
@@ -253,7 +253,10 @@ def computer_page() -> None:
         '<tr{<LineAttr>}><td>{<Line>}</td></tr>',
         '</table>',
     ])
+    # The computer's recent changes, from the history the converter keeps
+    # (the block's lines are in sh_changes_l.txt); nothing without any.
     write("sh_end.txt", [
+        '{<Changes>}',
         '</main>',
         '<footer class="foot">Report file {<FileName>} &middot; {<Sign>}</footer>',
         '</body>',
@@ -430,6 +433,45 @@ def health_page() -> None:
     write("sh_health_l.txt", rows)
 
 
+# ----------------------------------------------------------------- changes page
+
+CHANGE_COLUMNS = ('<tr><th scope="col">Record dates</th><th scope="col">Change</th><th scope="col">Of</th>'
+                  '<th scope="col">Before</th><th scope="col">After</th></tr>')
+CHANGE_ROW = ('<tr><td>{<OldDate>} &rarr; {<NewDate>}</td><td>{<Kind>}</td><td>{<Subject>}</td>'
+              '<td>{<Old>}</td><td>{<New>}</td></tr>')
+
+
+def changes_page() -> None:
+    """changes.htm: what changed on every computer in the last days, the
+    computer with the newest change first. The line template's lines: a
+    computer's group (start, row, end), the line of a page without changes,
+    and the block of a computer page (start, row, end)."""
+    write("sh_changes.txt", [
+        *head("Changes", "../"),
+        *nav("../", "changes.htm"),
+        '<main id="main">',
+        '<h1><img src="../images/m_date.gif" width="16" height="16" alt="">What changed</h1>',
+        '<p class="intro">Changes found in the reports of the last {<Days>} days, newest first:'
+        ' {<Count>} on {<Computers>} computers. A computer is known by its report file\'s name.</p>',
+        '{<ChangesData>}',
+        '</main>',
+        '<footer class="foot">{<Sign>}</footer>',
+        '</body>',
+        '</html>',
+    ])
+    write("sh_changes_l.txt", [
+        '<div class="grp"><h2><a href="{<Page>}">{<Computer>}</a> <span class="cnt">({<Count>})</span></h2>'
+        '<div class="scroll"><table class="sv">' + CHANGE_COLUMNS,
+        CHANGE_ROW,
+        '</table></div></div>',
+        '<p class="hint">No changes in the last {<Days>} days.</p>',
+        '<div class="block" id="changes"><h2>Changes in the last {<Days>} days</h2>'
+        '<div class="scroll"><table class="list">' + CHANGE_COLUMNS,
+        CHANGE_ROW,
+        '</table></div></div>',
+    ])
+
+
 # --------------------------------------------------------- software and search
 
 # The rules a software title's page uses: there is one such page per title.
@@ -527,6 +569,7 @@ INDEX_ENTRIES = [
     ]),
     ("Health and exports", [
         ("health.htm", "smart_", "Health", "reports skipped, computers gone quiet, failing disks, full drives"),
+        ("changes.htm", "m_date", "Changes", "what changed on each computer: software, memory, disks, addresses"),
         ("computers.csv", "default", "computers.csv", "every computer, one row each, for a spreadsheet"),
         ("software.csv", "windows_soft", "software.csv", "every program title of every computer"),
         ("computers.json", "default", "computers.json", "every computer with its software and findings"),
@@ -559,6 +602,7 @@ def main() -> int:
     sort_pages()
     summary_pages()
     health_page()
+    changes_page()
     software_pages()
     index_page()
     print(f"templates written to {OUT}, index page to {INDEX}")

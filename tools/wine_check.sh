@@ -23,6 +23,8 @@ missing=()
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-x86-64-posix)
 [ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null || missing+=(wine64)
 [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
+command -v dpkg-source >/dev/null || missing+=(dpkg-dev)
+command -v tclsh >/dev/null || missing+=(tcl)
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=()
   [ "$(id -u)" = 0 ] || sudo=(sudo)
@@ -43,6 +45,9 @@ unset DISPLAY WAYLAND_DISPLAY
 export WINEDLLOVERRIDES="mscoree,mshtml="
 echo "-- Wine prefix"
 timeout 300 "$WINE" wineboot --init >/dev/null 2>&1 || true
+
+echo "-- SQLite for the cross build"
+"$ROOT/tools/windows_sqlite.sh" "$ROOT/build-windows-deps/sqlite"
 
 echo "-- cross build"
 cmake --preset windows >/dev/null

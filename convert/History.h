@@ -1,0 +1,73 @@
+#pragma once
+// Each computer's history: when a report is read, the facts it tells
+// (identity, user, addresses, system, processor, memory, disks, board, BIOS,
+// software titles, the raw values of the watched S.M.A.R.T. attributes) are
+// kept as a snapshot in the run's database, and every difference from the
+// snapshot kept before becomes an event. A computer is its report's file
+// name: a report that keeps its name keeps its history.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "page/ComputerFacts.h"
+#include "page/ReportLines.h"
+#include "page/RunInputs.h"
+#include "storage/StringList.h"
+#include "storage/kvIniFile.h"
+
+struct THistoryEvent {
+  std::string Computer;  // the report's file name
+  std::string OldDate, NewDate;  // the record dates of the two reports
+  std::string Kind;      // a key of kEventKinds ("software+", "memory" ...)
+  std::string Subject;   // the title, the disk, the disk and attribute; "" for the rest
+  std::string OldValue, NewValue;
+  int64_t Seen = 0;      // when the run found it, seconds since the epoch
+};
+
+// The facts history compares. Disks are "key<TAB>size", S.M.A.R.T. values
+// "disk<TAB>attribute<TAB>raw". Software titles are read as the report
+// lists them; the database keeps them as their numbers in its codes,
+// sorted, each once.
+struct TSnapshot {
+  std::string RecordDate, Name, User, IP, MAC, OS, Processor, Memory, Board, BIOS;
+  std::vector<std::string> Disks, Smart;
+  std::vector<std::string> SoftwareTitles;  // as read from a report
+  std::vector<long long> Software;          // as kept in the database
+};
+
+// The snapshot of a report's facts.
+TSnapshot TakeSnapshot(const TRunInputs& in, TkvIniFile& report);
+// The snapshot as bytes for the database, once the report's lines are
+// taken: the titles the lines share with it are numbered through the run's
+// own numbers of them.
+std::string EncodeSnapshot(TSnapshot& snapshot, TTextCodes& codes, const TReportLines& lines);
+// The events between the stored snapshot of computer `name` and the one
+// just taken, in a fixed order; none when the stored one cannot be read.
+std::vector<THistoryEvent> CompareSnapshots(const std::string& name, std::string_view before, const TSnapshot& after,
+                                            const TTextCodes& codes);
+// The words a page shows for an event's kind.
+std::string EventKindText(const std::string& kind);
+
+// The line templates of the changes (sh_changes_l.txt): a computer's group
+// on changes.htm (start, row, end), the line of a page without changes, and
+// the block of a computer page (start, row, end).
+struct TChangeTemplates {
+  bool Loaded = false;
+  TStringList Page;   // sh_changes.txt
+  TStringList Lines;  // sh_changes_l.txt
+};
+// Loads both templates; Loaded false when either is missing or the line
+// template is short.
+TChangeTemplates LoadChangeTemplates(const std::string& pageTemplate);
+
+// The lines the {<Changes>} tag of a computer page becomes: the computer's
+// events (newest first) in the block of the line template; none without
+// events or templates.
+TStringList ComputerChangeLines(const TChangeTemplates& templates, const std::vector<THistoryEvent>& events, int days);
+
+struct TListPagesRun;
+// Writes changes.htm: the events of the last days, grouped by computer, the
+// computer with the newest event first.
+void WriteChangesPage(TListPagesRun& run, const TChangeTemplates& templates, const std::vector<THistoryEvent>& events,
+                      int days);

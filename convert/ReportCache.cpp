@@ -1,0 +1,294 @@
+#include "convert/ReportCache.h"
+
+#include <cstdio>
+
+#include "platform/Disk.h"
+#include "storage/SettingsFile.h"
+#include "storage/kvFileUtils.h"
+
+namespace {
+
+// The schema's version, kept in the file's header. A database of another
+// version is made anew.
+constexpr int64_t kSchemaVersion = 2;
+// The format of the stored lines; a change of how the page builder makes
+// its lines changes this, so that no run uses lines of the old format.
+constexpr const char* kLinesFormat = "lines 2";
+
+// A new file gets pages of 16 KB, which take a report's row whole, and the
+// run's transaction a page cache of up to 64 MB, so that it is written once
+// at the commit rather than spilled to the log and read back. The page size
+// of an existing file stays as it is.
+const char* const kPragmas =
+    "PRAGMA page_size = 16384; PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -65536";
+
+const char* const kSchema =
+    "CREATE TABLE meta(key TEXT PRIMARY KEY, value BLOB NOT NULL);"
+    "CREATE TABLE reports(name BLOB PRIMARY KEY, size INTEGER NOT NULL, date BLOB NOT NULL,"
+    " skip BLOB NOT NULL, lines BLOB NOT NULL, snapshot BLOB NOT NULL);"
+    "CREATE TABLE titles(id INTEGER PRIMARY KEY, title BLOB NOT NULL);"
+    "CREATE TABLE events(id INTEGER PRIMARY KEY, computer BLOB NOT NULL, old_date BLOB NOT NULL,"
+    " new_date BLOB NOT NULL, kind BLOB NOT NULL, subject BLOB NOT NULL, old_value BLOB NOT NULL,"
+    " new_value BLOB NOT NULL, seen INTEGER NOT NULL);"
+    "CREATE INDEX events_of_computer ON events(computer, seen);"
+    "CREATE INDEX events_by_time ON events(seen);";
+
+// A 64-bit FNV-1a digest, as hex: enough to tell a changed file from an
+// unchanged one.
+class TDigest {
+ public:
+  void Add(std::string_view bytes) {
+    for (unsigned char c : bytes) hash_ = (hash_ ^ c) * 0x100000001b3ULL;
+    // The length closes every part, so that parts cannot run into each other.
+    const uint64_t size = bytes.size();
+    for (int i = 0; i < 8; ++i) hash_ = (hash_ ^ ((size >> (8 * i)) & 0xff)) * 0x100000001b3ULL;
+  }
+  void AddFile(const std::string& path) {
+    std::string content;
+    Add(path);
+    Add(ReadWholeFile(path, content) ? content : std::string("\x01missing"));
+  }
+  std::string Hex() const {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash_));
+    return text;
+  }
+
+ private:
+  uint64_t hash_ = 0xcbf29ce484222325ULL;
+};
+
+THistoryEvent EventAt(TStatement& row) {
+  THistoryEvent e;
+  e.Computer = row.Bytes(0);
+  e.OldDate = row.Bytes(1);
+  e.NewDate = row.Bytes(2);
+  e.Kind = row.Bytes(3);
+  e.Subject = row.Bytes(4);
+  e.OldValue = row.Bytes(5);
+  e.NewValue = row.Bytes(6);
+  e.Seen = row.Int(7);
+  return e;
+}
+
+const char* const kEventColumns =
+    "SELECT computer, old_date, new_date, kind, subject, old_value, new_value, seen FROM events ";
+
+}  // namespace
+
+TFingerprint RunFingerprint(const TSettings& settings, const std::string& credit, const TStringList& sectionNames) {
+  TFingerprint f;
+  f.Program = credit + " / " + kLinesFormat;
+  TDigest s;
+  s.Add(SettingsText(settings));
+  for (const std::string& name : sectionNames) s.Add(name);
+  f.Settings = s.Hex();
+  TDigest t;
+  for (const TDirEntry& e : ListFiles(settings.TemplatesDir)) t.AddFile(settings.TemplatesDir + "/" + e.name);
+  f.Templates = t.Hex();
+  TDigest r;
+  for (const std::string* path : {&settings.RefMAClist, &settings.RefWinBIOS, &settings.RefAwrdBios,
+                                  &settings.RefAmiBios, &settings.RefChipsets, &settings.RefIntelID, &settings.RefSMART})
+    r.AddFile(*path);
+  f.References = r.Hex();
+  return f;
+}
+
+std::vector<std::string> TReportCache::Files(const std::string& path) { return {path, path + "-wal", path + "-shm"}; }
+
+TReportCache::TReportCache(const std::string& path) {
+  const bool existed = RealDisk().Stat(path).kind != TFileKind::Missing;
+  try {
+    db_ = std::make_unique<TDatabase>(path);
+    db_->Exec(kPragmas);
+    const int64_t version = db_->UserVersion();
+    if (version == kSchemaVersion) return;
+    if (version == 0 && !existed) {
+      remade_ = "no database yet";
+      MakeSchema();
+      return;
+    }
+    remade_ = "the database is of another schema version (" + std::to_string(version) + ")";
+  } catch (const EDatabaseError& e) {
+    if (!e.Corrupt()) throw;
+    remade_ = std::string("the database was damaged or not a database (") + e.what() + ")";
+    damaged_ = true;
+  }
+  // Made anew: the old file is this program's own, under the program's name.
+  db_.reset();
+  for (const std::string& file : Files(path)) RealDisk().Delete(file);
+  db_ = std::make_unique<TDatabase>(path);
+  db_->Exec(kPragmas);
+  MakeSchema();
+}
+
+void TReportCache::MakeSchema() {
+  db_->Begin();
+  db_->Exec(kSchema);
+  db_->SetUserVersion(kSchemaVersion);
+  db_->Commit();
+}
+
+std::string TReportCache::Meta(const char* key) {
+  TStatement get(*db_, "SELECT value FROM meta WHERE key = ?1");
+  get.Bind(1, std::string_view(key));
+  return get.Step() ? get.Bytes(0) : std::string();
+}
+
+void TReportCache::SetMeta(const char* key, const std::string& value) {
+  TStatement set(*db_, "INSERT INTO meta(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = ?2");
+  set.Bind(1, std::string_view(key)).Bind(2, value).Run();
+}
+
+std::string TReportCache::Outdated(const TFingerprint& now) {
+  if (!remade_.empty()) return remade_;
+  if (Meta("program") != now.Program) return "the lines were made by another version of the program";
+  if (Meta("settings") != now.Settings) return "the settings changed";
+  if (Meta("templates") != now.Templates) return "a template changed";
+  if (Meta("references") != now.References) return "a reference list changed";
+  return "";
+}
+
+void TReportCache::SetFingerprint(const TFingerprint& now) {
+  SetMeta("program", now.Program);
+  SetMeta("settings", now.Settings);
+  SetMeta("templates", now.Templates);
+  SetMeta("references", now.References);
+}
+
+TStatement& TReportCache::Prepared(std::unique_ptr<TStatement>& slot, const char* sql) {
+  if (!slot) slot = std::make_unique<TStatement>(*db_, sql);
+  return *slot;
+}
+
+void TReportCache::LoadReports(bool withLines) {
+  titles_ = std::make_unique<TTitleCodes>(*db_);
+  titles_->Load();
+  reports_.clear();
+  TStatement rows(*db_, withLines ? "SELECT name, size, date, skip, lines FROM reports"
+                                  : "SELECT name, size, date, skip FROM reports");
+  while (rows.Step()) {
+    TCachedReport r;
+    r.Size = rows.Int(1);
+    r.Date = rows.Bytes(2);
+    r.Skip = rows.Bytes(3);
+    if (withLines) r.Lines = rows.Bytes(4);
+    reports_.emplace(rows.Bytes(0), std::move(r));
+  }
+}
+
+const TCachedReport* TReportCache::Unchanged(const std::string& name, int64_t size, const std::string& date) const {
+  const auto found = reports_.find(name);
+  if (found == reports_.end() || found->second.Size != size || found->second.Date != date) return nullptr;
+  return &found->second;
+}
+
+void TReportCache::Begin() { db_->Begin(); }
+
+void TReportCache::Commit() { db_->Commit(); }
+
+std::string TReportCache::Snapshot(const std::string& name) {
+  TStatement& get = Prepared(getSnapshot_, "SELECT snapshot FROM reports WHERE name = ?1");
+  get.Bind(1, name);
+  std::string snapshot = get.Step() ? get.Bytes(0) : std::string();
+  get.Reset();
+  return snapshot;
+}
+
+// A skipped report keeps the snapshot it had, so that its history goes on
+// when it is read again.
+void TReportCache::Store(const std::string& name, int64_t size, const std::string& date, const std::string& skip,
+                         const std::string& lines, const std::string& snapshot) {
+  TStatement& put =
+      Prepared(store_,
+               "INSERT INTO reports(name, size, date, skip, lines, snapshot) VALUES(?1, ?2, ?3, ?4, ?5, ?6) "
+               "ON CONFLICT(name) DO UPDATE SET size = ?2, date = ?3, skip = ?4, lines = ?5, "
+               "snapshot = CASE WHEN length(?6) > 0 THEN ?6 ELSE snapshot END");
+  put.Bind(1, name).Bind(2, size).Bind(3, date).Bind(4, skip).Bind(5, lines).Bind(6, snapshot).Run();
+}
+
+void TReportCache::Forget(const std::string& name) {
+  TStatement drop(*db_, "DELETE FROM reports WHERE name = ?1");
+  drop.Bind(1, name).Run();
+}
+
+void TReportCache::OutdateReports() { db_->Exec("UPDATE reports SET size = -1"); }
+
+void TReportCache::AddEvents(const std::vector<THistoryEvent>& events) {
+  if (events.empty()) return;
+  TStatement& put =
+      Prepared(addEvent_,
+               "INSERT INTO events(computer, old_date, new_date, kind, subject, old_value, new_value, seen) "
+               "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+  for (const THistoryEvent& e : events) {
+    put.Bind(1, e.Computer).Bind(2, e.OldDate).Bind(3, e.NewDate).Bind(4, e.Kind).Bind(5, e.Subject);
+    put.Bind(6, e.OldValue).Bind(7, e.NewValue).Bind(8, e.Seen).Run();
+  }
+}
+
+std::vector<THistoryEvent> TReportCache::EventsOf(const std::string& computer, int64_t since) {
+  static const std::string sql =
+      std::string(kEventColumns) + "WHERE computer = ?1 AND seen >= ?2 ORDER BY seen DESC, id";
+  TStatement& get = Prepared(eventsOf_, sql.c_str());
+  get.Bind(1, computer).Bind(2, since);
+  std::vector<THistoryEvent> events;
+  while (get.Step()) events.push_back(EventAt(get));
+  get.Reset();
+  return events;
+}
+
+std::vector<THistoryEvent> TReportCache::Events(int64_t since) {
+  const std::string sql = std::string(kEventColumns) + "WHERE seen >= ?1 ORDER BY seen DESC, id";
+  TStatement get(*db_, sql.c_str());
+  get.Bind(1, since);
+  std::vector<THistoryEvent> events;
+  while (get.Step()) events.push_back(EventAt(get));
+  return events;
+}
+
+void TReportCache::DropEventsBefore(int64_t before) {
+  TStatement drop(*db_, "DELETE FROM events WHERE seen < ?1");
+  drop.Bind(1, before).Run();
+}
+
+// ---- software titles as numbers ---------------------------------------------
+
+void TReportCache::TTitleCodes::Load() {
+  texts_.clear();
+  index_.Clear();
+  TStatement rows(db_, "SELECT id, title FROM titles ORDER BY id");
+  while (rows.Step()) {
+    // Numbers are given one after another from 1; a gap is damage.
+    if (rows.Int(0) != static_cast<int64_t>(texts_.size()) + 1)
+      throw EDatabaseError("the software titles of the database are damaged", true);
+    Remember(rows.View(1));
+  }
+}
+
+void TReportCache::TTitleCodes::Remember(std::string_view text) {
+  texts_.emplace_back(text);
+  index_.Add(static_cast<int>(texts_.size() - 1), texts_.back(), TTextAt{&texts_});
+}
+
+long long TReportCache::TTitleCodes::Code(std::string_view text) {
+  const int known = index_.Find(text, TTextAt{&texts_});
+  if (known >= 0) return known + 1;
+  const long long code = static_cast<long long>(texts_.size()) + 1;
+  if (!add_) add_ = std::make_unique<TStatement>(db_, "INSERT INTO titles(id, title) VALUES(?1, ?2)");
+  add_->Bind(1, int64_t{code}).Bind(2, text).Run();
+  Remember(text);
+  return code;
+}
+
+long long TReportCache::TTitleCodes::CodeOfRunTitle(int runTitle, std::string_view text) {
+  if (runTitle < 0) return Code(text);
+  const size_t at = static_cast<size_t>(runTitle);
+  if (at >= ofRunTitle_.size()) ofRunTitle_.resize(std::max(at + 1, ofRunTitle_.size() * 2), 0);
+  if (ofRunTitle_[at] == 0) ofRunTitle_[at] = Code(text);
+  return ofRunTitle_[at];
+}
+
+const std::string* TReportCache::TTitleCodes::Text(long long code) const {
+  return code >= 1 && code <= static_cast<long long>(texts_.size()) ? &texts_[static_cast<size_t>(code - 1)]
+                                                                     : nullptr;
+}

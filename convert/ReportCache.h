@@ -1,0 +1,122 @@
+#pragma once
+// The run's database beside the program (varno_w.db, SQLite in WAL mode):
+// for every report its size and last-write time, the run-wide lines it gave
+// (or why it was skipped) and the snapshot of its facts, and every
+// computer's history events. A report whose size and time match is not
+// opened again: its lines come from here. Everything a run changes is one
+// transaction, committed after the pages are on disk and before the state
+// file is written.
+//
+// A database that cannot be used never stops a conversion: every failure is
+// an EDatabaseError, which the run turns into a warning before going on
+// without the database.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "convert/History.h"
+#include "page/ReportLines.h"
+#include "storage/Database.h"
+#include "storage/PositionIndex.h"
+#include "storage/Settings.h"
+#include "storage/StringList.h"
+
+// What the lines of a report depend on besides the report: the program, the
+// settings, the templates and the reference lists. Each part is a digest.
+struct TFingerprint {
+  std::string Program, Settings, Templates, References;
+};
+TFingerprint RunFingerprint(const TSettings& settings, const std::string& credit, const TStringList& sectionNames);
+
+// One report as the database knows it.
+struct TCachedReport {
+  int64_t Size = -1;
+  std::string Date;
+  std::string Skip;   // why it was skipped; "" when it gave lines
+  std::string Lines;  // EncodeLines, filled by LoadLines
+};
+
+class TReportCache {
+ public:
+  // Opens the database at path, creating it or its schema when missing. A
+  // file that is not a database, or of another schema version, is made anew
+  // (Remade() says why). Throws EDatabaseError when it cannot be used.
+  explicit TReportCache(const std::string& path);
+
+  const std::string& Remade() const { return remade_; }
+  bool RemadeDamaged() const { return damaged_; }
+  // Why the stored lines cannot be used by a run with this fingerprint ("" when
+  // they can).
+  std::string Outdated(const TFingerprint& now);
+
+  // Reads every report's name, size, time and skip reason; with lines also
+  // its lines. Also reads the numbers of the software titles.
+  void LoadReports(bool withLines);
+  // The report when the database knows it with this size and time.
+  const TCachedReport* Unchanged(const std::string& name, int64_t size, const std::string& date) const;
+  size_t ReportCount() const { return reports_.size(); }
+
+  // The numbers of the software titles in stored lines and snapshots; new
+  // titles are written within the run's transaction.
+  TTextCodes& Titles() { return *titles_; }
+
+  // Starts the run's transaction; everything below goes into it.
+  void Begin();
+  std::string Snapshot(const std::string& name);
+  void Store(const std::string& name, int64_t size, const std::string& date, const std::string& skip,
+             const std::string& lines, const std::string& snapshot);
+  void Forget(const std::string& name);
+  // Every stored report's lines are of no more use (their snapshots are).
+  void OutdateReports();
+  void AddEvents(const std::vector<THistoryEvent>& events);
+  // Events seen at or after since, newest first; of one computer or of all.
+  std::vector<THistoryEvent> EventsOf(const std::string& computer, int64_t since);
+  std::vector<THistoryEvent> Events(int64_t since);
+  void DropEventsBefore(int64_t before);
+  void SetFingerprint(const TFingerprint& now);
+  void Commit();
+
+  // The files of a database at path (the database, its log and index).
+  static std::vector<std::string> Files(const std::string& path);
+
+ private:
+  void MakeSchema();
+  std::string Meta(const char* key);
+  void SetMeta(const char* key, const std::string& value);
+
+  // The titles table, all of it in memory: a run looks up every title of
+  // every report it reads.
+  class TTitleCodes : public TTextCodes {
+   public:
+    explicit TTitleCodes(TDatabase& db) : db_(db) {}
+    void Load();
+    long long Code(std::string_view text) override;
+    long long CodeOfRunTitle(int runTitle, std::string_view text) override;
+    const std::string* Text(long long code) const override;
+
+   private:
+    struct TTextAt {
+      const std::deque<std::string>* texts;
+      std::string_view operator()(int position) const { return (*texts)[static_cast<size_t>(position)]; }
+    };
+    void Remember(std::string_view text);
+
+    TDatabase& db_;
+    std::deque<std::string> texts_;  // the title of number n at n - 1; a deque keeps them in place
+    TPositionIndex<TExactKeys> index_;  // title -> its position in texts_
+    std::vector<long long> ofRunTitle_;  // by the run's number of a title; 0: not asked yet
+    std::unique_ptr<TStatement> add_;
+  };
+  TStatement& Prepared(std::unique_ptr<TStatement>& slot, const char* sql);
+
+  std::unique_ptr<TDatabase> db_;
+  // Statements a run uses once a report, prepared once; they go before db_.
+  std::unique_ptr<TStatement> getSnapshot_, store_, addEvent_, eventsOf_;
+  std::unique_ptr<TTitleCodes> titles_;
+  std::string remade_;
+  bool damaged_ = false;
+  std::unordered_map<std::string, TCachedReport> reports_;
+};

@@ -1,0 +1,228 @@
+#include "page/ReportLines.h"
+
+#include <algorithm>
+
+namespace {
+
+// The summary lists the page builder fills (7 is made of the software
+// owners).
+constexpr int kSvodLists[] = {6, 8, 9, 10};
+
+void TakeLines(const TStringList& list, size_t from, std::vector<std::string>& into) {
+  for (int i = static_cast<int>(from); i < list.Count(); ++i) into.push_back(list[i]);
+}
+
+}  // namespace
+
+TListsMark MarkLists(const TRunLists& lists) {
+  TListsMark m;
+  for (int k = 1; k <= 5; ++k) m.Sort[k] = static_cast<size_t>(lists.SortLists[k].Count());
+  for (int k : kSvodLists) m.Svod[k] = static_cast<size_t>(lists.SvodLists[k].Count());
+  m.SoftOwners = lists.SoftOwners.Count();
+  m.Computers = lists.Computers.size();
+  for (int k = 1; k <= 5; ++k) m.UserSortComputers[k] = static_cast<size_t>(lists.UserSortComputers[k].Count());
+  return m;
+}
+
+TReportLines LinesSince(const TRunLists& lists, const TListsMark& mark) {
+  TReportLines r;
+  for (int k = 1; k <= 5; ++k) TakeLines(lists.SortLists[k], mark.Sort[k], r.Sort[k]);
+  for (int k : kSvodLists) TakeLines(lists.SvodLists[k], mark.Svod[k], r.Svod[k]);
+  for (size_t i = mark.SoftOwners; i < lists.SoftOwners.Count(); ++i) {
+    if (r.SoftTitles.empty()) r.SoftOwner = lists.SoftOwners.Computer(lists.SoftOwners.ComputerId(i));
+    const int title = lists.SoftOwners.TitleId(i);
+    r.SoftTitles.push_back(lists.SoftOwners.RawTitle(title));
+    r.SoftTitleIds.push_back(title);
+  }
+  for (int k = 1; k <= 5; ++k) {
+    if (static_cast<size_t>(lists.UserSortComputers[k].Count()) <= mark.UserSortComputers[k]) continue;
+    r.UserSortComputer[k] = lists.UserSortComputers[k][lists.UserSortComputers[k].Count() - 1];
+    r.UserSortItems[k] = lists.UserSortComputerItems[k].back();
+  }
+  if (lists.Computers.size() > mark.Computers) {
+    r.HasFacts = true;
+    r.Facts = lists.Computers.back();
+    r.Facts.SoftwareId = -1;
+  }
+  return r;
+}
+
+// In the order the page builder adds them: facts, sort and summary lines,
+// software, user sorts.
+void ReplayLines(TRunLists& lists, const TReportLines& lines, TStoredTitles* stored) {
+  if (lines.HasFacts) lists.Computers.push_back(lines.Facts);
+  for (int k = 1; k <= 5; ++k)
+    for (const std::string& line : lines.Sort[k]) lists.SortLists[k].Add(line);
+  for (int k : kSvodLists)
+    for (const std::string& line : lines.Svod[k]) lists.SvodLists[k].Add(line);
+  const bool byNumber = stored && !lines.SoftTitleCodes.empty();
+  if (!lines.SoftTitles.empty() || byNumber) {
+    const int computer = lists.SoftOwners.AddComputer(lines.SoftOwner);
+    if (lines.HasFacts) lists.Computers.back().SoftwareId = computer;
+    for (const std::string& raw : lines.SoftTitles) lists.SoftOwners.Add(lists.AddSoftTitle(raw), computer);
+    if (byNumber)
+      for (long long code : lines.SoftTitleCodes) lists.SoftOwners.Add(stored->RunTitle(lists, code), computer);
+  }
+  for (int k = 1; k <= 5; ++k) {
+    if (lines.UserSortItems[k].empty()) continue;
+    for (const std::string& item : lines.UserSortItems[k]) lists.UserSortItems[k].Add(item);
+    lists.UserSortComputers[k].Add(lines.UserSortComputer[k]);
+    lists.UserSortComputerItems[k].push_back(lines.UserSortItems[k]);
+  }
+}
+
+// ---- records -----------------------------------------------------------------
+
+void TRecordWriter::Unsigned(unsigned long long n) {
+  while (n >= 0x80) {
+    out_ += static_cast<char>((n & 0x7f) | 0x80);
+    n >>= 7;
+  }
+  out_ += static_cast<char>(n);
+}
+
+void TRecordWriter::Text(std::string_view text) {
+  Unsigned(text.size());
+  out_.append(text);
+}
+
+void TRecordWriter::Number(long long n) {
+  Unsigned(n < 0 ? (static_cast<unsigned long long>(-(n + 1)) << 1) | 1 : static_cast<unsigned long long>(n) << 1);
+}
+
+void TRecordWriter::Texts(const std::vector<std::string>& texts) {
+  Unsigned(texts.size());
+  for (const std::string& t : texts) Text(t);
+}
+
+void TRecordWriter::Coded(const std::vector<std::string>& texts, TTextCodes& codes, const std::vector<int>* runTitles) {
+  Unsigned(texts.size());
+  for (size_t i = 0; i < texts.size(); ++i)
+    Number(runTitles ? codes.CodeOfRunTitle((*runTitles)[i], texts[i]) : codes.Code(texts[i]));
+}
+
+bool TRecordReader::Unsigned(unsigned long long& n) {
+  n = 0;
+  for (int shift = 0; shift < 64; shift += 7) {
+    if (at_ >= in_.size()) return false;
+    const unsigned char byte = static_cast<unsigned char>(in_[at_++]);
+    n |= static_cast<unsigned long long>(byte & 0x7f) << shift;
+    if (!(byte & 0x80)) return true;
+  }
+  return false;
+}
+
+bool TRecordReader::Text(std::string& text) {
+  unsigned long long size = 0;
+  if (!Unsigned(size) || size > in_.size() - at_) return false;
+  text.assign(in_.substr(at_, size));
+  at_ += size;
+  return true;
+}
+
+bool TRecordReader::Number(long long& n) {
+  unsigned long long u = 0;
+  if (!Unsigned(u)) return false;
+  n = (u & 1) ? -static_cast<long long>(u >> 1) - 1 : static_cast<long long>(u >> 1);
+  return true;
+}
+
+bool TRecordReader::Number(int& n) {
+  long long value = 0;
+  if (!Number(value)) return false;
+  n = static_cast<int>(value);
+  return true;
+}
+
+bool TRecordReader::Texts(std::vector<std::string>& texts) {
+  unsigned long long count = 0;
+  if (!Unsigned(count) || count > in_.size() - at_) return false;
+  texts.resize(count);
+  for (std::string& t : texts)
+    if (!Text(t)) return false;
+  return true;
+}
+
+bool TRecordReader::Codes(std::vector<long long>& numbers, const TTextCodes& codes) {
+  unsigned long long count = 0;
+  if (!Unsigned(count) || count > in_.size() - at_) return false;
+  numbers.resize(count);
+  for (long long& code : numbers)
+    if (!Number(code) || !codes.Text(code)) return false;
+  return true;
+}
+
+int TStoredTitles::RunTitle(TRunLists& lists, long long code) {
+  const std::string* raw = codes_.Text(code);
+  if (!raw) return -1;
+  // Stored numbers run from 1 without gaps.
+  const size_t at = static_cast<size_t>(code);
+  if (at >= runTitles_.size()) runTitles_.resize(std::max(at + 1, runTitles_.size() * 2), -1);
+  if (runTitles_[at] < 0) runTitles_[at] = lists.AddSoftTitle(*raw);
+  return runTitles_[at];
+}
+
+void WriteFacts(TRecordWriter& out, const TComputerFacts& f) {
+  for (const std::string* field : {&f.File, &f.Page, &f.Name, &f.InventoryNumber, &f.User, &f.IP, &f.MAC,
+                                   &f.AdapterMaker, &f.RecordDate, &f.OS, &f.Processor, &f.Clock, &f.Memory,
+                                   &f.Disks, &f.Board, &f.BIOS, &f.Serial})
+    out.Text(*field);
+  out.Texts(f.Drives);
+  out.Number(static_cast<long long>(f.Smart.size()));
+  for (const TSmartFinding& s : f.Smart) {
+    out.Number(s.Disk);
+    out.Text(s.DiskInfo);
+    out.Number(s.Attribute);
+    out.Text(s.Name);
+    out.Text(s.Raw);
+  }
+}
+
+bool ReadFacts(TRecordReader& in, TComputerFacts& f) {
+  for (std::string* field : {&f.File, &f.Page, &f.Name, &f.InventoryNumber, &f.User, &f.IP, &f.MAC,
+                             &f.AdapterMaker, &f.RecordDate, &f.OS, &f.Processor, &f.Clock, &f.Memory, &f.Disks,
+                             &f.Board, &f.BIOS, &f.Serial})
+    if (!in.Text(*field)) return false;
+  long long count = 0;
+  if (!in.Texts(f.Drives) || !in.Number(count) || count < 0) return false;
+  f.Smart.clear();
+  for (long long i = 0; i < count; ++i) {
+    TSmartFinding s;
+    if (!in.Number(s.Disk) || !in.Text(s.DiskInfo) || !in.Number(s.Attribute) || !in.Text(s.Name) || !in.Text(s.Raw))
+      return false;
+    f.Smart.push_back(std::move(s));
+  }
+  return true;
+}
+
+std::string EncodeLines(const TReportLines& lines, TTextCodes& codes) {
+  TRecordWriter out;
+  for (int k = 1; k <= 5; ++k) out.Texts(lines.Sort[k]);
+  for (int k : kSvodLists) out.Texts(lines.Svod[k]);
+  out.Text(lines.SoftOwner);
+  out.Coded(lines.SoftTitles, codes, lines.SoftTitleIds.size() == lines.SoftTitles.size() ? &lines.SoftTitleIds : nullptr);
+  for (int k = 1; k <= 5; ++k) {
+    out.Text(lines.UserSortComputer[k]);
+    out.Texts(lines.UserSortItems[k]);
+  }
+  out.Number(lines.HasFacts ? 1 : 0);
+  if (lines.HasFacts) WriteFacts(out, lines.Facts);
+  return out.Bytes();
+}
+
+bool DecodeLines(std::string_view bytes, TReportLines& lines, const TTextCodes& codes) {
+  TRecordReader in(bytes);
+  lines = TReportLines();
+  for (int k = 1; k <= 5; ++k)
+    if (!in.Texts(lines.Sort[k])) return false;
+  for (int k : kSvodLists)
+    if (!in.Texts(lines.Svod[k])) return false;
+  if (!in.Text(lines.SoftOwner) || !in.Codes(lines.SoftTitleCodes, codes)) return false;
+  for (int k = 1; k <= 5; ++k)
+    if (!in.Text(lines.UserSortComputer[k]) || !in.Texts(lines.UserSortItems[k])) return false;
+  int hasFacts = 0;
+  if (!in.Number(hasFacts)) return false;
+  lines.HasFacts = hasFacts != 0;
+  if (lines.HasFacts && !ReadFacts(in, lines.Facts)) return false;
+  return in.AtEnd();
+}
