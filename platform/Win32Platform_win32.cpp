@@ -276,6 +276,9 @@ class TSetupDialog {
     }
     const std::wstring chosen = PickFolder(dialog, start);
     if (!chosen.empty()) SetWindowTextW(box.Edit, chosen.c_str());
+    // Back to the field, as the button takes no focus of its own: Return is
+    // then OK again rather than another click on "...".
+    SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(box.Edit), TRUE);
   }
 
   HWND AddControl(HWND dialog, const wchar_t* className, const std::wstring& text, DWORD style, DWORD exStyle,
