@@ -62,8 +62,9 @@ POINT CentredOnScreen(int width, int height) {
   return {(GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2};
 }
 
-// Draws a picture 1:1 at (x, y), clipped to width x height. A top-down
-// 32-bit DIB holds 0x00RRGGBB where TColor keeps red in the low byte.
+// Draws a picture into the width x height pixels at (x, y): as it is when
+// the sizes match, else stretched. A top-down 32-bit DIB holds 0x00RRGGBB
+// where TColor keeps red in the low byte.
 void DrawPicture(HDC dc, const TBitmap& picture, int x, int y, int width, int height,
                  std::vector<uint32_t>& scratch) {
   scratch.resize(picture.Pixels.size());
