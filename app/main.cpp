@@ -11,16 +11,17 @@
 #include "app/Check.h"
 #include "app/CommandLine.h"
 #include "app/Form.h"
+#include "platform/Gui.h"
 #include "platform/Headless.h"
 #include "platform/Platform.h"
+#include "platform/Win32Gui.h"
 #include "storage/kvFileUtils.h"
-#ifdef VARNO_HAVE_FLTK
-#include "platform/Gui.h"
-#endif
 
 namespace {
 
-#ifdef VARNO_HAVE_FLTK
+// The window the build has: FLTK on Linux when the library was found, the
+// system's own on Windows, none otherwise.
+#if defined(VARNO_HAVE_FLTK) || defined(VARNO_HAVE_WIN32_WINDOW)
 constexpr bool kBuiltWithWindow = true;
 #else
 constexpr bool kBuiltWithWindow = false;
@@ -62,21 +63,34 @@ int EndRunOnDisplayLost(TForm1& form) {
 }
 #endif
 
-std::unique_ptr<IPlatform> CreatePlatform(TForm1& form) {
-#ifdef VARNO_HAVE_FLTK
-  if (DisplayAvailable()) {
-    const std::string problem = WindowDisplayProblem();
-    if (problem.empty()) {
-      SetDisplayLostHandler([&form] { return EndRunOnDisplayLost(form); });
-      return CreateFltkPlatform(form.Progress(), form.Caption());
-    }
-    // A display was asked for, so say why there is no window; the run is
-    // then the same as without a display.
-    std::cerr << "varno_w: " << problem << "; running without a window\n";
+// The window platform, or null (after a line saying why, where someone asked
+// for a window) when this session has none.
+std::unique_ptr<IPlatform> CreateWindowPlatform(TForm1& form) {
+  if (!DisplayAvailable()) return nullptr;
+#if defined(VARNO_HAVE_FLTK)
+  const std::string problem = WindowDisplayProblem();
+  if (problem.empty()) {
+    SetDisplayLostHandler([&form] { return EndRunOnDisplayLost(form); });
+    return CreateFltkPlatform(form.Progress(), form.Caption());
   }
+  // A display was asked for, so say why there is no window; the run is
+  // then the same as without a display.
+  std::cerr << "varno_w: " << problem << "; running without a window\n";
+  return nullptr;
+#elif defined(VARNO_HAVE_WIN32_WINDOW)
+  // On a desktop someone sees (not a service's, nor a task's that runs
+  // whether anyone is logged on or not).
+  auto platform = CreateWin32Platform(form.Progress(), form.Caption());
+  if (!platform) std::cerr << "varno_w: the window cannot be created; running without a window\n";
+  return platform;
 #else
   (void)form;
+  return nullptr;
 #endif
+}
+
+std::unique_ptr<IPlatform> CreatePlatform(TForm1& form) {
+  if (auto platform = CreateWindowPlatform(form)) return platform;
   return std::make_unique<THeadlessPlatform>();
 }
 

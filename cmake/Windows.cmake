@@ -11,6 +11,10 @@ foreach(layer platform storage template widgets page convert app)
 endforeach()
 target_link_libraries(varno_platform PUBLIC user32 gdi32 comctl32 ole32 shell32 uuid)
 
+# The window (platform/Win32Platform_win32.cpp, in the platform library) is
+# the program's on a visible desktop.
+target_compile_definitions(varno_w PRIVATE VARNO_HAVE_WIN32_WINDOW=1)
+
 # The manifest: common controls 6, DPI awareness (the window scales itself to
 # the screen's DPI), long paths.
 target_sources(varno_w PRIVATE ${CMAKE_SOURCE_DIR}/app/windows/varno_w.rc)

@@ -1,7 +1,8 @@
 #pragma once
 // The small layer that stands in for the window system: the application
-// object's services as the run sees them. Two implementations exist: the
-// headless one (no display, or a build without a GUI) and the FLTK window.
+// object's services as the run sees them. Three implementations exist: the
+// headless one (no display, or a build without a GUI), the FLTK window on
+// Linux and the Win32 window on Windows.
 #include <functional>
 #include <string>
 
@@ -48,7 +49,8 @@ std::string ExePath();
 // path with its extension replaced by ext (".ini"); appended when the file
 // name has none.
 std::string ChangeFileExt(const std::string& path, const std::string& ext);
-// True when a display is available (DISPLAY or WAYLAND_DISPLAY set).
+// True when a window could be seen: DISPLAY or WAYLAND_DISPLAY set on Linux,
+// a visible window station on Windows.
 bool DisplayAvailable();
 // True when the given standard stream (0, 1, 2) is a terminal.
 bool IsTerminal(int fd);

@@ -36,18 +36,6 @@ std::wstring ModuleFileName() {
   }
 }
 
-// The 8.3 form of a path (ASCII), for a folder whose name has no
-// windows-1251 form; empty when the volume keeps no short names.
-std::wstring ShortPath(const std::wstring& path) {
-  const DWORD need = GetShortPathNameW(path.c_str(), nullptr, 0);
-  if (need == 0) return {};
-  std::wstring shortPath(need, L'\0');
-  const DWORD got = GetShortPathNameW(path.c_str(), shortPath.data(), need);
-  if (got == 0 || got >= need) return {};
-  shortPath.resize(got);
-  return shortPath;
-}
-
 bool UnderWine() {
   const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
   return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
@@ -58,14 +46,9 @@ bool UnderWine() {
 // The program's path with "/" between names, as the rest of the program
 // builds paths.
 std::string ExePath() {
-  std::wstring wide = ModuleFileName();
+  const std::wstring wide = ModuleFileName();
   if (wide.empty()) return "varno_w.exe";
-  bool exact = true;
-  std::string path = Cp1251FromWide(wide, &exact);
-  if (!exact) {
-    const std::wstring shortPath = ShortPath(wide);
-    if (!shortPath.empty()) path = Cp1251FromWide(shortPath);
-  }
+  std::string path = Cp1251PathFromWide(wide);
   std::replace(path.begin(), path.end(), '\\', '/');
   return path;
 }

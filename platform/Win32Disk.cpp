@@ -38,6 +38,30 @@ std::string Cp1251FromWide(const std::wstring& wide, bool* exact) {
   return bytes;
 }
 
+namespace {
+
+// The 8.3 form of a path (ASCII); empty when the volume keeps no short
+// names or the path does not exist.
+std::wstring ShortPath(const std::wstring& path) {
+  const DWORD need = GetShortPathNameW(path.c_str(), nullptr, 0);
+  if (need == 0) return {};
+  std::wstring shortPath(need, L'\0');
+  const DWORD got = GetShortPathNameW(path.c_str(), shortPath.data(), need);
+  if (got == 0 || got >= need) return {};
+  shortPath.resize(got);
+  return shortPath;
+}
+
+}  // namespace
+
+std::string Cp1251PathFromWide(const std::wstring& path) {
+  bool exact = true;
+  const std::string bytes = Cp1251FromWide(path, &exact);
+  if (exact) return bytes;
+  const std::wstring shortPath = ShortPath(path);
+  return shortPath.empty() ? bytes : Cp1251FromWide(shortPath);
+}
+
 std::string WindowsNameProblem(const std::wstring& name) {
   if (name.empty()) return {};
   if (name.back() == L'.' || name.back() == L' ') return "Windows drops the dot or blank it ends in";

@@ -52,6 +52,10 @@ class TWin32Disk final : public IDisk {
 // UTF-16. exact is false when a character had no windows-1251 form.
 std::wstring WideFromCp1251(const std::string& bytes);
 std::string Cp1251FromWide(const std::wstring& wide, bool* exact = nullptr);
+// An existing path as the program keeps it: its windows-1251 bytes, or its
+// 8.3 form when a name has none (a folder named in another script), so the
+// path still opens; lossy only on a volume without short names.
+std::string Cp1251PathFromWide(const std::wstring& path);
 // Why Windows refuses to open a file under name through the ordinary calls
 // ("" when it does not): a device name (CON, NUL, COM1, ...) with or without
 // an extension, or a final dot or blank, which the system drops. Such names

@@ -2,9 +2,10 @@
 # The Windows program, checked on Linux: installs Debian's mingw-w64 (posix
 # thread model), 64-bit Wine and GoogleTest's sources when they are missing,
 # cross-builds with the "windows" CMake preset, runs the unit tests under
-# Wine, converts the demo and COUNT generated reports (default 2000) with
-# the Windows program and the Linux one and compares every file the runs
-# wrote (time stamps masked), then packs the zip.
+# Wine, drives the window under Wine on a virtual X server
+# (tests/wine_gui_test.sh), converts the demo and COUNT generated reports
+# (default 2000) with the Windows program and the Linux one and compares
+# every file the runs wrote (time stamps masked), then packs the zip.
 #
 #   tools/wine_check.sh [LINUX_PROGRAM] [COUNT]
 #
@@ -25,6 +26,10 @@ command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-x8
 [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
 command -v dpkg-source >/dev/null || missing+=(dpkg-dev)
 command -v tclsh >/dev/null || missing+=(tcl)
+# The window's test: a virtual X server and a tool that finds and presses
+# its windows.
+command -v Xvfb >/dev/null || missing+=(xvfb)
+command -v xdotool >/dev/null || missing+=(xdotool)
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=()
   [ "$(id -u)" = 0 ] || sudo=(sudo)
@@ -56,6 +61,16 @@ cmake --build --preset windows -j"$(nproc)"
 echo "-- unit tests under Wine"
 # The tests' temporary folders go into the prefix, which goes at the end.
 (cd build-windows && timeout 1800 ctest --output-on-failure -j"$(nproc)" --timeout 300)
+
+echo "-- the window under Wine and Xvfb"
+# A display of the test's own, and a Wine prefix of its own started on it.
+status=0
+timeout 1200 bash tests/wine_gui_test.sh "$ROOT/build-windows/varno_w.exe" "$ROOT" || status=$?
+case $status in
+  0) ;;
+  77) echo "(the window's test was skipped)" ;;
+  *) exit "$status" ;;
+esac
 
 echo "-- the Windows program's site against the Linux program's"
 timeout 1800 "$ROOT/tools/same_pages.sh" "$LINUX_PROGRAM" build-windows/varno_w.exe "$COUNT"
