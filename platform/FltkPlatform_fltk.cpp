@@ -27,12 +27,11 @@
 #include "platform/DisplayText.h"
 #include "platform/Gui.h"
 #include "platform/Logo.h"
+#include "platform/WindowLayout.h"
 #include "platform/ProgressView.h"
 
 namespace {
 
-constexpr int kMainWidth = 519;
-constexpr int kMainHeight = 72;
 constexpr double kStartDelaySeconds = 1.5;
 constexpr const char* kBoxTitle = "varno_w";
 
@@ -187,15 +186,6 @@ void ShowBox(const std::string& text) {
 
 // ---- setup dialog ------------------------------------------------------------
 
-// The dialog keeps the classic layout, with the field column moved right by
-// kLabelRoom pixels: the two-line captions are wider in this font than in
-// the original one.
-constexpr int kLabelRoom = 30;
-constexpr int kFieldX = 149 + kLabelRoom;
-constexpr int kFieldW = 345 - kLabelRoom;
-constexpr int kLabelRight = 132 + kLabelRoom;
-constexpr int kDialogW = 505;
-constexpr int kOkX = 416;
 
 bool IsFolder(const std::string& path) {
   struct stat st {};
@@ -219,10 +209,10 @@ struct TFolderEdit {
     Original = folder;
     HomeFolder = homeFolder;
     constexpr int buttonW = 22;
-    Input = new Fl_Input(kFieldX, y, width - buttonW, 21);
+    Input = new Fl_Input(kFieldX, y, width - buttonW, kFieldH);
     Input->textsize(12);
     Input->value(ToUtf8(folder).c_str());
-    auto* browse = new Fl_Button(kFieldX + width - buttonW, y, buttonW, 21, "...");
+    auto* browse = new Fl_Button(kFieldX + width - buttonW, y, buttonW, kFieldH, "...");
     browse->labelsize(12);
     browse->visible_focus(0);  // Tab moves between the fields only
     browse->callback(Browse, this);
@@ -261,7 +251,7 @@ int ExtraWidthFor(const std::string& iniPath) {
 bool RunSetupDialog(TSetupFolders& folders) {
   const std::string iniPath = ToUtf8(folders.IniPath);
   const int extra = ExtraWidthFor(iniPath);
-  Fl_Double_Window dialog(kDialogW + extra, 202, "FirstRun Setup");
+  Fl_Double_Window dialog(kDialogW + extra, kDialogH, "FirstRun Setup");
   // Children in the order Tab visits them: templates, reports, output, OK,
   // reference folder.
   AddLabel(16, 26, "Directory with\ntemplate files (sh_*.txt)");
@@ -269,13 +259,13 @@ bool RunSetupDialog(TSetupFolders& folders) {
   AddLabel(87, 26, "Directory of files from\nprogram Kestrin");
   AddLabel(121, 26, "Root directory to\nwriting HTML-files");
   AddLabel(161, 13, "Other settings in");
-  new TTextBox(kFieldX + 2, 161, kOkX + extra - kFieldX - 8, 13, iniPath, FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+  new TTextBox(kFieldX + 2, kOkY, kOkX + extra - kFieldX - 8, 13, iniPath, FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
   const std::string home = FolderOf(folders.IniPath);
   TFolderEdit templates, base, files, www;
   templates.Create(19, kFieldW + extra, folders.Templates, home);
   files.Create(90, kFieldW + extra, folders.Files, home);
   www.Create(125, kFieldW + extra, folders.Www, home);
-  auto* ok = new Fl_Return_Button(kOkX + extra, 161, 75, 25, "OK");
+  auto* ok = new Fl_Return_Button(kOkX + extra, kOkY, kOkW, kOkH, "OK");
   ok->labelsize(12);
   base.Create(53, kFieldW + extra, folders.Base, home);
   dialog.end();

@@ -19,11 +19,10 @@
 #include "platform/ProgressView.h"
 #include "platform/Win32Disk.h"
 #include "platform/Win32Gui.h"
+#include "platform/WindowLayout.h"
 
 namespace {
 
-constexpr int kMainWidth = 519;
-constexpr int kMainHeight = 72;
 constexpr int kBarFontSize = 17;  // the panel's font, which the bar draws its text in
 constexpr UINT kStartDelayMs = 1500;
 constexpr UINT_PTR kStartTimerId = 1;
@@ -95,21 +94,8 @@ void FillWhite(HDC dc, const RECT& r) { FillRect(dc, &r, static_cast<HBRUSH>(Get
 
 // ---- the setup dialog ----------------------------------------------------------
 
-// The classic layout at 96 DPI, with the field column moved right by
-// kLabelRoom pixels as in the other window: the two-line captions are wider
-// in today's fonts than in the original one.
-constexpr int kLabelRoom = 30;
-constexpr int kFieldX = 149 + kLabelRoom;
-constexpr int kFieldW = 345 - kLabelRoom;
-constexpr int kFieldH = 21;
+// The layout of platform/WindowLayout.h, and the "..." buttons' width.
 constexpr int kBrowseW = 22;
-constexpr int kLabelRight = 132 + kLabelRoom;
-constexpr int kDialogW = 505;
-constexpr int kDialogH = 202;
-constexpr int kOkX = 416;
-constexpr int kOkY = 161;
-constexpr int kOkW = 75;
-constexpr int kOkH = 25;
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 constexpr DWORD kDialogExStyle = WS_EX_DLGMODALFRAME;
 
