@@ -33,8 +33,9 @@ std::string Plural(size_t count, const std::string& one, const std::string& many
 
 class TSetupCheck {
  public:
-  TSetupCheck(const std::string& exePath, std::ostream& out, std::ostream& err)
-      : exePath_(exePath),
+  TSetupCheck(IDisk& disk, const std::string& exePath, std::ostream& out, std::ostream& err)
+      : disk_(disk),
+        exePath_(exePath),
         settingsPath_(ChangeFileExt(exePath, ".ini")),
         statePath_(ChangeFileExt(exePath, ".files")),
         out_(out),
@@ -66,14 +67,14 @@ class TSetupCheck {
   // The settings as a run reads them (the setup dialog's defaults, then the
   // file). False when there are none to go on with.
   bool ReadSettings() {
-    if (!FileExists(settingsPath_) && !DirExists(settingsPath_)) {
+    if (!FileExists(disk_, settingsPath_) && !DirExists(disk_, settingsPath_)) {
       Problem("no settings file " + settingsPath_ + ": start varno_w once without --check to write it");
       return false;
     }
     // The message of a missing file is listed below, a line per file.
     std::ostringstream messages;
     THeadlessPlatform quiet(std::cin, messages, /*interactive=*/false, /*progressFd=*/-1);
-    TSetupForm setup(settings_, quiet, exePath_);
+    TSetupForm setup(disk_, settings_, quiet, exePath_);
     setup.FormCreate();
     try {
       setup.ReadIni();
@@ -103,27 +104,27 @@ class TSetupCheck {
   // The folders the run reads and writes. True when the reports can be read.
   bool CheckFolders() {
     const std::string& input = settings_.InputDir;
-    const bool readable = FolderReadable(input);
+    const bool readable = FolderReadable(disk_, input);
     if (readable) {
       Fact("reports", input);
     } else {
       // A relative folder is also named as resolved from where the program was started.
-      const std::string resolved = AbsolutePath(input);
+      const std::string resolved = AbsolutePath(disk_, input);
       Problem("the report folder " + input + (resolved == input ? "" : " (" + resolved + ")") +
-              " cannot be read: " + RealDisk().FailureReason() +
+              " cannot be read: " + disk_.FailureReason() +
               "; mount or create it, or correct Kestrin_files in [FOLDERS]");
     }
     const std::string& pages = settings_.ConfigsDir;
-    if (FolderWritable(pages)) {
+    if (FolderWritable(disk_, pages)) {
       Fact("pages", pages);
     } else {
-      const std::string reason = RealDisk().FailureReason();
+      const std::string reason = disk_.FailureReason();
       Problem("no page can be written to " + pages + ": " + reason +
-              (DirExists(pages) ? "" : "; create the folder"));
+              (DirExists(disk_, pages) ? "" : "; create the folder"));
     }
     const std::string home = WithoutTrailingSlash(ExtractFilePath(exePath_));
-    if (!FolderWritable(home)) {
-      Problem("the program's folder " + home + " is not writable: " + RealDisk().FailureReason() +
+    if (!FolderWritable(disk_, home)) {
+      Problem("the program's folder " + home + " is not writable: " + disk_.FailureReason() +
               "; the state file, the lock and the log are kept there");
     }
     return readable;
@@ -132,12 +133,12 @@ class TSetupCheck {
   void ForecastTheRun() {
     TRunSummary forecast;
     try {
-      forecast = ForecastRun(settings_, statePath_);
+      forecast = ForecastRun(disk_, settings_, statePath_);
     } catch (const EVarnoError& e) {
       Problem(e.Message());
       return;
     }
-    Fact("state file", FileExists(statePath_) ? statePath_ : statePath_ + " (none yet: every report is new)");
+    Fact("state file", FileExists(disk_, statePath_) ? statePath_ : statePath_ + " (none yet: every report is new)");
     Fact("report files", std::to_string(forecast.Reports) + (settings_.AllFiles ? " (ALLFILES: all converted)" : ""));
     Fact("a run would", "convert " + std::to_string(forecast.Converted) + ", leave " +
                             std::to_string(forecast.Unchanged) + " unchanged, skip " +
@@ -163,6 +164,7 @@ class TSetupCheck {
     }
   }
 
+  IDisk& disk_;
   const std::string exePath_;
   const std::string settingsPath_;
   const std::string statePath_;
@@ -174,7 +176,7 @@ class TSetupCheck {
 
 }  // namespace
 
-int CheckSetup(const std::string& exePath, const std::vector<std::string>& words, std::ostream& out,
+int CheckSetup(IDisk& disk, const std::string& exePath, const std::vector<std::string>& words, std::ostream& out,
                std::ostream& err) {
-  return TSetupCheck(exePath, out, err).Run(words);
+  return TSetupCheck(disk, exePath, out, err).Run(words);
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Disk.h"
+
 // Checks the set-up of the program at exePath: the settings file (present,
 // readable, written by this version), the templates and reference lists, the
 // report folder (readable), the pages folder and the program's own folder
@@ -14,5 +16,5 @@
 // goes to out, each problem to err as one line beginning "varno_w: ".
 // Writes no file: no settings file on a first run, no lock, no state file,
 // no page, no log. Returns 0 when a run would convert, 2 when it would not.
-int CheckSetup(const std::string& exePath, const std::vector<std::string>& words, std::ostream& out,
+int CheckSetup(IDisk& disk, const std::string& exePath, const std::vector<std::string>& words, std::ostream& out,
                std::ostream& err);

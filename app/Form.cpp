@@ -38,11 +38,14 @@ void SetDesignProgress(TkvProgress& p) {
 
 }  // namespace
 
-TForm1::TForm1(std::string exePath, std::vector<std::string> args)
-    : exePath_(std::move(exePath)),
+TForm1::TForm1(IDisk& disk, const IClock& clock, std::string exePath, std::vector<std::string> args)
+    : disk_(disk),
+      clock_(clock),
+      exePath_(std::move(exePath)),
       args_(std::move(args)),
       settingsPath_(ChangeFileExt(exePath_, ".ini")),
-      statePath_(ChangeFileExt(exePath_, ".files")) {
+      statePath_(ChangeFileExt(exePath_, ".files")),
+      log_(disk, clock) {
   SetDesignProgress(progress_);
   FormCreate();
 }
@@ -60,7 +63,7 @@ void TForm1::AttachPlatform(std::unique_ptr<IPlatform> platform) {
   progress_.OnPainted = [this](const TkvProgress& p) { platform_->ProgressChanged(p); };
   // The setup dialog is created after the main window, hidden, so the
   // start-up checks can read the settings through it and show it.
-  setupForm_ = std::make_unique<TSetupForm>(settings_, *platform_, exePath_);
+  setupForm_ = std::make_unique<TSetupForm>(disk_, settings_, *platform_, exePath_);
   setupForm_->FormCreate();
 }
 
@@ -97,15 +100,15 @@ void TForm1::ExecuteRun() {
 }
 
 void TForm1::Convert() {
-  TRunRequest request{settings_,  CreditProgram, {}, statePath_, ChangeFileExt(exePath_, ".lock"),
+  TRunRequest request{settings_,  disk_, clock_, CreditProgram, {}, statePath_, ChangeFileExt(exePath_, ".lock"),
                       TPagePipeline::WorkerCount(), ChangeFileExt(exePath_, ".db")};
   setupForm_->ReadSection(request.SectionNames);
   TRunView view(settings_, log_, progress_, *platform_);
   // From here on a stop signal ends the run cleanly instead of killing it.
   CatchStopSignals();
-  const uint64_t started = TickCountMs();
+  const uint64_t started = TickCountMs(clock_);
   const TRunSummary summary = StartProcess(request, view);
-  view.Tell(summary, TickCountMs() - started);
+  view.Tell(summary, TickCountMs(clock_) - started);
 }
 
 void TForm1::StartTimerTimer() {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/RunLog.h"
+#include "platform/Clock.h"
+#include "platform/Disk.h"
 #include "platform/Platform.h"
 #include "storage/Errors.h"
 #include "storage/Settings.h"
@@ -27,7 +29,8 @@ class TForm1 {
 
   // exePath: the executable's path, beside which the settings, state and log
   // files lie; args: the command-line arguments without the program name.
-  TForm1(std::string exePath, std::vector<std::string> args);
+  // disk and clock: where the program reads and writes, and its time.
+  TForm1(IDisk& disk, const IClock& clock, std::string exePath, std::vector<std::string> args);
   ~TForm1();
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
@@ -73,6 +76,8 @@ class TForm1 {
   void Convert();
   void PauseAndProcess(int ms);
 
+  IDisk& disk_;
+  const IClock& clock_;
   std::string exePath_;
   std::vector<std::string> args_;
   std::string settingsPath_;

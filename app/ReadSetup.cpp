@@ -39,15 +39,15 @@ bool TForm1::FirstRun() {
 bool TForm1::NewProgramVersion() {
   const bool logging = settings_.TestMode > 0;
   if (logging) Write2Log(std::string("New programm version : ") + ProgramVersion);
-  if (FileExists(statePath_)) {
+  if (FileExists(disk_, statePath_)) {
     // Every report file is converted again on the next run.
     if (logging) Write2Log("Delete file " + statePath_);
-    DeleteFileAt(statePath_);
+    DeleteFileAt(disk_, statePath_);
   }
   platform_->MessageBox(std::string("New programm version : ") + ProgramVersion + kCrLf + kCheckAndRerun);
   if (setupForm_->ShowModal()) {
     const std::string copyPath = settingsPath_ + "." + VersionForFileName(settings_.IniVersion);
-    CopyFileTo(settingsPath_, copyPath);  // a failed copy goes unnoticed
+    CopyFileTo(disk_, settingsPath_, copyPath);  // a failed copy goes unnoticed
     platform_->MessageBox(std::string("Your(old) Setup saved as") + kCrLf + copyPath);
     procName_ = "WriteSetup";
     if (settings_.TestMode > 0) Write2Log("WriteSetup " + settingsPath_);
@@ -63,10 +63,10 @@ bool TForm1::NewProgramVersion() {
 // the system's reason and the setting to correct.
 bool TForm1::InputFolderReadable() {
   const std::string& folder = settings_.InputDir;
-  if (FolderReadable(folder)) return true;
-  const std::string reason = RealDisk().FailureReason();
+  if (FolderReadable(disk_, folder)) return true;
+  const std::string reason = disk_.FailureReason();
   std::string message = std::string("ERROR! Bad config - the folder of the report files cannot be read : ") + kCrLf +
-                        kCrLf + folder + kCrLf + "(" + AbsolutePath(folder) + ")";
+                        kCrLf + folder + kCrLf + "(" + AbsolutePath(disk_, folder) + ")";
   if (!reason.empty()) message += kCrLf + reason;
   message += std::string(kCrLf) + "Mount or create the folder, or correct Kestrin_files in [FOLDERS] of " + settingsPath_;
   platform_->MessageBox(message);
@@ -78,7 +78,7 @@ bool TForm1::ReadSetup() {
   bool result = false;
   // Anything at the settings path (a folder too) counts as present, so that
   // a path that cannot be read as a file is reported rather than overwritten.
-  if (!FileExists(settingsPath_) && !DirExists(settingsPath_)) {
+  if (!FileExists(disk_, settingsPath_) && !DirExists(disk_, settingsPath_)) {
     result = FirstRun();
   } else {
     procName_ = "ReadSetup";

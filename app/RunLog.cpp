@@ -23,7 +23,7 @@ void TRunLog::WriteEntry(const std::string& entry) {
     // Even the closing call opens the file first, so every run that logs
     // leaves an "open"/"closed" pair.
     logOpen_ = true;
-    handle_ = OpenFileHandle(fileName_, faReadWrite, fsShareReadWrite, fdOpenAlways, /*writeThrough=*/true, disk_);
+    handle_ = OpenFileHandle(disk_, fileName_, faReadWrite, fsShareReadWrite, fdOpenAlways, /*writeThrough=*/true);
     // Only a regular file will do: writing into a pipe nobody reads would
     // stop the run once the pipe is full.
     if (!IsRegularFileHandle(handle_)) {

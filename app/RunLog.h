@@ -14,9 +14,8 @@ class TRunLog {
  public:
   static constexpr const char* LogBanner = "--- LOG File is ";
 
-  // The log is written on disk and stamped by clock (tests hand in their own).
-  explicit TRunLog(std::string fileName = "varno_w.log", IDisk& disk = RealDisk(),
-                   const IClock& clock = RealClock())
+  // The log is written on disk and stamped by clock.
+  TRunLog(IDisk& disk, const IClock& clock, std::string fileName = "varno_w.log")
       : fileName_(std::move(fileName)), disk_(disk), clock_(clock) {}
   TRunLog(const TRunLog&) = delete;
   TRunLog& operator=(const TRunLog&) = delete;

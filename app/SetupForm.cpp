@@ -7,8 +7,9 @@
 #include "storage/kvIniFile.h"
 #include "storage/kvStrUtils.h"
 
-TSetupForm::TSetupForm(TSettings& settings, IPlatform& platform, std::string exePath)
-    : settings_(settings),
+TSetupForm::TSetupForm(IDisk& disk, TSettings& settings, IPlatform& platform, std::string exePath)
+    : disk_(disk),
+      settings_(settings),
       platform_(platform),
       exePath_(std::move(exePath)),
       settingsPath_(ChangeFileExt(exePath_, ".ini")) {}
@@ -40,12 +41,12 @@ bool TSetupForm::ShowModal() {
 bool TSetupForm::ReadIni() {
   // A folder at the settings path cannot be opened as a file; without this
   // it would read as a missing file and give every default.
-  if (DirExists(settingsPath_))
+  if (DirExists(disk_, settingsPath_))
     throw EInOutError(FormatMessage("Cannot open file %s", settingsPath_), "it is a folder, not a file");
   BadConfigList.clear();
   {
-    TkvIniFile ini(settingsPath_, /*readOnly=*/true, TTextSource::Settings);
-    ReadSettings(ini, settings_, BadConfigList);
+    TkvIniFile ini(disk_, settingsPath_, /*readOnly=*/true, TTextSource::Settings);
+    ReadSettings(disk_, ini, settings_, BadConfigList);
   }
   if (BadConfigList.empty()) return true;
   platform_.MessageBox(std::string("ERROR! Bad config - file(s) not found : ") + "\r\n\r\n" + BadConfigList);
@@ -61,15 +62,15 @@ void TSetupForm::WriteIni() {
   written.WwwDir = Folders.Www;
   // The existing file is loaded, so everything not written here (noInSoftSvod,
   // HIDDEN, SECTION, unknown sections) is kept.
-  TkvIniFile ini(Folders.IniPath, /*readOnly=*/false, TTextSource::Settings);
+  TkvIniFile ini(disk_, Folders.IniPath, /*readOnly=*/false, TTextSource::Settings);
   // Without subnets no ReadIni ran in this process: this is the first run,
   // which starts with the demo subnets.
   WriteSettings(ini, written, Trim(ProgramVersion), ContactText, /*firstRun=*/!settings_.IpSubnets);
   settings_.IpSubnets = written.IpSubnets;
-  if (!ini.UpdateFile()) throw EFCreateError(Folders.IniPath, FailureCause(Folders.IniPath));
+  if (!ini.UpdateFile()) throw EFCreateError(Folders.IniPath, FailureCause(disk_, Folders.IniPath));
 }
 
 void TSetupForm::ReadSection(TStringList& list) {
-  TkvIniFile ini(settingsPath_, /*readOnly=*/true, TTextSource::Settings);
+  TkvIniFile ini(disk_, settingsPath_, /*readOnly=*/true, TTextSource::Settings);
   ReadSectionNames(ini, list);
 }

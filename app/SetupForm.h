@@ -12,8 +12,8 @@
 class TSetupForm {
  public:
   // exePath: the executable's path; the settings file is that path with
-  // ".ini" and the default folders lie beside it.
-  TSetupForm(TSettings& settings, IPlatform& platform, std::string exePath);
+  // ".ini" and the default folders lie beside it; the file lives on disk.
+  TSetupForm(IDisk& disk, TSettings& settings, IPlatform& platform, std::string exePath);
 
   // Sets the four default folders (executable's folder + "templates",
   // "varno_BASE", "input", "www") and fills the boxes with them.
@@ -43,6 +43,7 @@ class TSetupForm {
   static constexpr const char* ContactText = "varno_w, Kestrin to HTML converter (Linux port)";
 
  private:
+  IDisk& disk_;
   TSettings& settings_;
   IPlatform& platform_;
   std::string exePath_;

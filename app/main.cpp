@@ -45,7 +45,7 @@ int AnswerOptions(const TCommandLine& line, const std::string& exePath) {
     std::cout << VersionText(kBuiltWithWindow);
     return kExitConverted;
   }
-  if (line.Check) return CheckSetup(exePath, line.Words, std::cout, std::cerr);
+  if (line.Check) return CheckSetup(RealDisk(), exePath, line.Words, std::cout, std::cerr);
   return -1;
 }
 
@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
   const std::string exePath = ExePath();
   const int answered = AnswerOptions(ParseCommandLine(args), exePath);
   if (answered >= 0) return answered;
-  auto form = std::make_unique<TForm1>(exePath, std::move(args));
+  // The real disk and clock: everything below takes them from here.
+  auto form = std::make_unique<TForm1>(RealDisk(), RealClock(), exePath, std::move(args));
   return form->Run(CreatePlatform(*form));
 }

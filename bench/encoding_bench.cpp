@@ -55,7 +55,7 @@ void BM_LoadReport(benchmark::State& state) {
   if (kind == kUtf8) text = Utf8Of(text);
   disk.AddFile("/in/report.ini", text);
   for (auto _ : state) {
-    TkvIniFile ini("/in/report.ini", true, source, disk);
+    TkvIniFile ini(disk, "/in/report.ini", true, source);
     benchmark::DoNotOptimize(ini.ReadString("Info0", "User_Name", ""));
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));

@@ -71,7 +71,7 @@ std::string ReportLikeText(size_t bytes) {
 const std::string& ReportFile() {
   static const std::string path = [] {
     const std::string p = Scratch().Path("report.ini");
-    WriteFileAtomic(p, ReportLikeText(1 << 20));
+    WriteFileAtomic(RealDisk(), p, ReportLikeText(1 << 20));
     return p;
   }();
   return path;
@@ -79,14 +79,14 @@ const std::string& ReportFile() {
 
 int64_t FileSize(const std::string& path) {
   std::string content;
-  ReadWholeFile(path, content);
+  ReadWholeFile(RealDisk(), path, content);
   return static_cast<int64_t>(content.size());
 }
 
 void BM_LoadReport(benchmark::State& state) {
   const std::string& path = ReportFile();
   for (auto _ : state) {
-    TkvIniFile ini(path, true);
+    TkvIniFile ini(RealDisk(), path, true);
     benchmark::DoNotOptimize(ini.ReadString("Info", "Computer_Name", ""));
   }
   state.SetBytesProcessed(state.iterations() * FileSize(path));
@@ -97,7 +97,7 @@ void BM_LoadReportAndReadEveryKey(benchmark::State& state) {
   const std::string& path = ReportFile();
   int64_t keysRead = 0;
   for (auto _ : state) {
-    TkvIniFile ini(path, true);
+    TkvIniFile ini(RealDisk(), path, true);
     TStringList sections;
     ini.ReadSections(sections);
     for (const auto& section : sections) {
@@ -115,10 +115,10 @@ BENCHMARK(BM_LoadReportAndReadEveryKey)->Unit(benchmark::kMillisecond);
 // One section of n keys, loaded once; the loop reads every key by name.
 std::string OneSectionFile(int n) {
   const std::string path = Scratch().Path("section_" + Num(n) + ".ini");
-  if (!FileExists(path)) {
+  if (!FileExists(RealDisk(), path)) {
     std::string text = "[Big]\r\n";
     for (int i = 0; i < n; ++i) text += "Key_" + Num(i) + "=value of key " + Num(i) + "\r\n";
-    WriteFileAtomic(path, text);
+    WriteFileAtomic(RealDisk(), path, text);
   }
   return path;
 }
@@ -133,7 +133,7 @@ std::vector<std::string> KeyNames(int n) {
 
 void BM_ReadEveryKeyOfOneSection(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  TkvIniFile ini(OneSectionFile(n), true);
+  TkvIniFile ini(RealDisk(), OneSectionFile(n), true);
   const std::vector<std::string> keys = KeyNames(n);
   for (auto _ : state) {
     for (const auto& key : keys) benchmark::DoNotOptimize(ini.ReadString("big", key, ""));
@@ -146,7 +146,7 @@ BENCHMARK(BM_ReadEveryKeyOfOneSection)->Arg(1000)->Arg(10000)->Arg(100000)->Comp
 // The state file's pattern: every key rewritten with a new value.
 void BM_WriteEveryKeyOfOneSection(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  TkvIniFile ini(OneSectionFile(n), true);  // read-only: changes stay in memory
+  TkvIniFile ini(RealDisk(), OneSectionFile(n), true);  // read-only: changes stay in memory
   const std::vector<std::string> keys = KeyNames(n);
   int round = 0;
   for (auto _ : state) {

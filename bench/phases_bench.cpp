@@ -32,11 +32,11 @@ double CpuSeconds() {
 
 void BM_FullRunPhases(benchmark::State& state) {
   const char* site = std::getenv("VARNO_BENCH_SITE");
-  if (site == nullptr || !FileExists(std::string(site) + "/varno_w.ini")) {
+  if (site == nullptr || !FileExists(RealDisk(), std::string(site) + "/varno_w.ini")) {
     state.SkipWithError("set VARNO_BENCH_SITE to a prepared site (see bench/run_bench.sh)");
     return;
   }
-  const int reports = static_cast<int>(ListFiles(std::string(site) + "/input").size());
+  const int reports = static_cast<int>(ListFiles(RealDisk(), std::string(site) + "/input").size());
   double pass = 0, pages = 0;
   for (auto _ : state) {
     double pagesStart = -1;
@@ -46,7 +46,7 @@ void BM_FullRunPhases(benchmark::State& state) {
       if (pagesStart < 0 && progress.Text() == "Sort ..") pagesStart = CpuSeconds();
     };
     const double start = CpuSeconds();
-    TForm1 form(std::string(site) + "/varno_w", {"ALLFILES"});
+    TForm1 form(RealDisk(), RealClock(), std::string(site) + "/varno_w", {"ALLFILES"});
     const int status = form.Run(std::move(platform));
     const double end = CpuSeconds();
     if (status != kExitConverted || pagesStart < 0) {

@@ -38,9 +38,9 @@ std::string TInputScan::NameProblem(const std::string& name) const {
   return found == NameProblems.end() ? std::string() : found->second;
 }
 
-TInputScan ScanInputFolder(const std::string& folder) {
+TInputScan ScanInputFolder(IDisk& disk, const std::string& folder) {
   TInputScan scan;
-  for (const TDirEntry& e : ListFiles(folder)) {
+  for (const TDirEntry& e : ListFiles(disk, folder)) {
     scan.Add(e.name, FileTimeText(e.mtimeSec, e.mtimeNsec), e.size);
     if (!e.nameProblem.empty()) scan.NameProblems[e.name] = e.nameProblem;
   }
@@ -88,8 +88,8 @@ void TStateFile::Load() {
   if (stat.kind == TFileKind::Missing) return;
   std::string text;
   // Only a regular file is read; anything else fails with its reason.
-  if (!ReadWholeFile(path_, text, disk_))
-    throw EInOutError(FormatMessage("Cannot open file %s", path_), FailureCause(path_, disk_));
+  if (!ReadWholeFile(disk_, path_, text))
+    throw EInOutError(FormatMessage("Cannot open file %s", path_), FailureCause(disk_, path_));
   const auto doc = TkvIniFile::FromText(text);
   TStringList keys;
   doc->ReadSectionKeys(kFileDateSection, keys);
@@ -143,7 +143,7 @@ void TStateFile::Save() {
     text.append(StateFileKey(name)).append("=").append(date).append("\r\n");
   }
   if (!text.empty()) text = "[" + std::string(kFileDateSection) + "]\r\n" + text + "\r\n";
-  if (!WriteFileAtomic(path_, text, true, disk_)) throw EFCreateError(path_, FailureCause(path_, disk_));
+  if (!WriteFileAtomic(disk_, path_, text, true)) throw EFCreateError(path_, FailureCause(disk_, path_));
   modified_ = false;
 }
 

@@ -26,14 +26,14 @@ struct TInputScan {
 
 // The report files of folder (regular files whose names do not begin with
 // "."), with their last-write times as the state file records them.
-TInputScan ScanInputFolder(const std::string& folder);
+TInputScan ScanInputFolder(IDisk& disk, const std::string& folder);
 
 // The dates the state file records, by exact report name. The file is read
 // and replaced whole, without share locks (no reader can block a run with
 // one): the run's own lock keeps two runs apart.
 class TStateFile {
  public:
-  explicit TStateFile(std::string path, IDisk& disk = RealDisk()) : path_(std::move(path)), disk_(disk) {}
+  TStateFile(IDisk& disk, std::string path) : path_(std::move(path)), disk_(disk) {}
 
   // Reads the file; a missing one records nothing. Throws EInOutError
   // ("Cannot open file ...") when something is there that cannot be read.

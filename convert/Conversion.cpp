@@ -39,8 +39,10 @@ class TConversion {
       : request_(request),
         settings_(request.Settings),
         observer_(observer),
-        inputs_(request.Settings),
-        state_(request.StateFilePath),
+        disk_(request.Disk),
+        clock_(request.Clock),
+        inputs_(request.Settings, request.Disk, request.Clock),
+        state_(request.Disk, request.StateFilePath),
         page_(procName_, request.Settings.TestMode > 0) {}
 
   TRunSummary Run() {
@@ -97,15 +99,15 @@ class TConversion {
   // temporary files of a run that was killed are this run's to remove.
   void HoldTheRun() {
     bool busy = false;
-    lock_ = RealDisk().TryLock(request_.LockFilePath, busy);
+    lock_ = disk_.TryLock(request_.LockFilePath, busy);
     if (!lock_ && busy)
       throw EInOutError(FormatMessage("Cannot open file %s", request_.StateFilePath),
                         "another run of varno_w holds it; start this one again when that run has ended");
     if (!lock_)
       throw EInOutError(FormatMessage("Cannot open file %s", request_.LockFilePath),
-                        FailureCause(request_.LockFilePath));
-    int removed = RealDisk().RemoveLeftoverTemporaries(settings_.ConfigsDir);
-    removed += RealDisk().RemoveLeftoverTemporaries(ExtractFilePath(request_.StateFilePath));
+                        FailureCause(disk_, request_.LockFilePath));
+    int removed = disk_.RemoveLeftoverTemporaries(settings_.ConfigsDir);
+    removed += disk_.RemoveLeftoverTemporaries(ExtractFilePath(request_.StateFilePath));
     if (removed > 0) observer_.Log("Removed " + std::to_string(removed) + " unfinished files of an earlier run");
   }
 
@@ -116,11 +118,11 @@ class TConversion {
   void OpenDatabase() {
     if (request_.DatabasePath.empty() || settings_.UseDatabase == 0) return;
     try {
-      cache_ = std::make_unique<TReportCache>(request_.DatabasePath);
+      cache_ = std::make_unique<TReportCache>(disk_, request_.DatabasePath);
       if (cache_->RemadeDamaged()) Warn(request_.DatabasePath + ": " + cache_->Remade() + "; made anew");
       const std::string outdated =
           settings_.AllFiles ? "ALLFILES"
-                             : cache_->Outdated(RunFingerprint(settings_, request_.Credit, request_.SectionNames));
+                             : cache_->Outdated(RunFingerprint(disk_, settings_, request_.Credit, request_.SectionNames));
       linesUsable_ = outdated.empty();
       if (!linesUsable_ && inputs_.ListsWanted) observer_.Log("Every report is read: " + outdated);
       cache_->LoadReports(inputs_.ListsWanted && linesUsable_);
@@ -154,8 +156,8 @@ class TConversion {
   // marks every row outdated, so that only rows stored anew are used later.
   void StartDatabaseRun() {
     if (!inputs_.ListsWanted) return;
-    now_ = LocalSeconds(RealClock().Now());
-    changeTemplates_ = LoadChangeTemplates(settings_.TplChanges);
+    now_ = LocalSeconds(clock_.Now());
+    changeTemplates_ = LoadChangeTemplates(disk_, settings_.TplChanges);
     WithDatabase([&](TReportCache& cache) {
       cache.Begin();
       if (!linesUsable_) cache.OutdateReports();
@@ -239,7 +241,7 @@ class TConversion {
   void CommitDatabase() {
     if (!inputs_.ListsWanted) return;
     WithDatabase([&](TReportCache& cache) {
-      cache.SetFingerprint(RunFingerprint(settings_, request_.Credit, request_.SectionNames));
+      cache.SetFingerprint(RunFingerprint(disk_, settings_, request_.Credit, request_.SectionNames));
       cache.Commit();
     });
   }
@@ -261,7 +263,7 @@ class TConversion {
     cache_.reset();
     linesUsable_ = false;
     if (e.Corrupt())
-      for (const std::string& file : TReportCache::Files(request_.DatabasePath)) RealDisk().Delete(file);
+      for (const std::string& file : TReportCache::Files(request_.DatabasePath)) disk_.Delete(file);
     Warn(std::string(e.what()) + "; this run goes on without the database");
   }
 
@@ -271,7 +273,7 @@ class TConversion {
   }
 
   void ScanInputFiles() {
-    scan_ = ScanInputFolder(settings_.InputDir);
+    scan_ = ScanInputFolder(disk_, settings_.InputDir);
     summary_.Reports = static_cast<int>(scan_.Names.size());
   }
 
@@ -293,7 +295,7 @@ class TConversion {
       return;
     }
     for (const std::string& name : gone) {
-      DeleteFileAt(ComputerPagePath(settings_, name));
+      DeleteFileAt(disk_, ComputerPagePath(settings_, name));
       if (!settings_.AllFiles) state_.Forget(name);
       summary_.Removed.push_back(name);
       observer_.Log("Removed the page of " + name + ": its report file is gone");
@@ -307,7 +309,7 @@ class TConversion {
   void ConvertFile(const std::string& name) {
     const bool changed = CheckFileDate(state_, scan_, name, settings_.AllFiles);
     if (inputs_.ListsWanted && !changed && TakeFromDatabase(name)) return;
-    TScreenedReport screened = ScreenReport(settings_, name, scan_.NameProblem(name));
+    TScreenedReport screened = ScreenReport(disk_, settings_, name, scan_.NameProblem(name));
     if (screened.Unreadable) observer_.Log("Error open\\read file !");
     if (!screened.SkipReason.empty()) {
       Skip(name, screened.SkipReason, changed);
@@ -356,7 +358,7 @@ class TConversion {
   }
 
   size_t MaxPageBytes(const std::string& name) const {
-    const int64_t size = RealDisk().Stat(settings_.InputDir + "/" + name).size;
+    const int64_t size = disk_.Stat(settings_.InputDir + "/" + name).size;
     return static_cast<size_t>(size > 0 ? size : 0) * kPageGrowth + kPageAllowance;
   }
 
@@ -379,15 +381,15 @@ class TConversion {
       return;
     }
     lists_.EndPass();
-    TListPagesRun run(settings_, request_.Credit, lists_, observer_, procName_, static_cast<int>(scan_.Names.size()));
+    TListPagesRun run(settings_, disk_, clock_, request_.Credit, lists_, observer_, procName_, static_cast<int>(scan_.Names.size()));
     run.Workers = request_.PageWorkers;
     // What needs a look, and the inventory for other programs. The exports
     // are the largest files of a run and read only the finished lists, so
     // with a worker to spare they are written while the pages are made.
-    const THealthFindings health = FindHealth(settings_, lists_.Computers, summary_.Skipped, RealClock().Now());
+    const THealthFindings health = FindHealth(settings_, lists_.Computers, summary_.Skipped, clock_.Now());
     int exportsWritten = 0;
     TSideTask exports(request_.PageWorkers > 0,
-                      [&] { exportsWritten = WriteExports(settings_.ConfigsDir, lists_, health, !settings_.AllFiles); });
+                      [&] { exportsWritten = WriteExports(disk_, settings_.ConfigsDir, lists_, health, !settings_.AllFiles); });
     if (!lists_.SortLists[1].Empty()) {
       SortPages(run);
       SummaryPages(run);
@@ -407,7 +409,7 @@ class TConversion {
   // stop asked for until here still leaves the state file as it was.
   void SaveState() {
     procName_ = "StartProcess";
-    if (anyFileChanged_) SyncFileSystemOf(settings_.ConfigsDir);
+    if (anyFileChanged_) SyncFileSystemOf(disk_, settings_.ConfigsDir);
     ThrowIfStopped();
     CommitDatabase();
     if (!settings_.AllFiles) state_.Save();
@@ -416,6 +418,8 @@ class TConversion {
   const TRunRequest& request_;
   const TSettings& settings_;
   IRunObserver& observer_;
+  IDisk& disk_;
+  const IClock& clock_;
   std::string procName_;
   std::unique_ptr<ILock> lock_;
   TInputScan scan_;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "convert/RunObserver.h"
+#include "platform/Clock.h"
+#include "platform/Disk.h"
 #include "storage/Settings.h"
 #include "storage/StringList.h"
 
@@ -13,6 +15,9 @@
 // page workers to use (0: the run's own thread builds every page).
 struct TRunRequest {
   const TSettings& Settings;
+  // Where the run reads and writes, and its clock.
+  IDisk& Disk;
+  const IClock& Clock;
   std::string Credit;  // the converter as the credit line names it
   TStringList SectionNames;
   std::string StateFilePath;

@@ -45,13 +45,13 @@ const TColumn kColumns[] = {
 };
 
 // An export file; with keepSame one that comes out as it was is left alone.
-TAtomicFileWriter OpenExport(const std::string& path, bool keepSame) {
-  if (keepSame) return TAtomicFileWriter::KeepingSame(path);
-  return TAtomicFileWriter(path, false);
+TAtomicFileWriter OpenExport(IDisk& disk, const std::string& path, bool keepSame) {
+  if (keepSame) return TAtomicFileWriter::KeepingSame(disk, path);
+  return TAtomicFileWriter(disk, path, false);
 }
 
-bool WriteComputersCsv(const std::string& folder, const TRunLists& lists, bool keepSame) {
-  TAtomicFileWriter out = OpenExport(folder + "/computers.csv", keepSame);
+bool WriteComputersCsv(IDisk& disk, const std::string& folder, const TRunLists& lists, bool keepSame) {
+  TAtomicFileWriter out = OpenExport(disk, folder + "/computers.csv", keepSame);
   std::string line = kByteOrderMark;
   for (const TColumn& c : kColumns) {
     if (&c != kColumns) line += ',';
@@ -89,7 +89,7 @@ class TTitleTexts {
   std::vector<std::optional<std::string>> texts_;
 };
 
-bool WriteSoftwareCsv(const std::string& folder, const TRunLists& lists, bool keepSame) {
+bool WriteSoftwareCsv(IDisk& disk, const std::string& folder, const TRunLists& lists, bool keepSame) {
   // "name,page," of every owner id that leads back to a computer.
   const TSoftOwners& owners = lists.SoftOwners;
   std::vector<std::optional<std::string>> rowStart(owners.ComputerCount());
@@ -102,7 +102,7 @@ bool WriteSoftwareCsv(const std::string& folder, const TRunLists& lists, bool ke
     start += ',';
   }
   TTitleTexts titles(owners, AppendCsvField);
-  TAtomicFileWriter out = OpenExport(folder + "/software.csv", keepSame);
+  TAtomicFileWriter out = OpenExport(disk, folder + "/software.csv", keepSame);
   out.Append(std::string(kByteOrderMark) + "Computer,Page,Title");
   std::string line;
   for (size_t i = 0; i < owners.Count(); ++i) {
@@ -162,12 +162,12 @@ void AppendComputerObject(std::string& out, const TComputerFacts& computer, cons
   out += "]}";
 }
 
-bool WriteComputersJson(const std::string& folder, const TRunLists& lists, const THealthFindings& health,
+bool WriteComputersJson(IDisk& disk, const std::string& folder, const TRunLists& lists, const THealthFindings& health,
                         bool keepSame) {
   const std::vector<std::vector<int>> titleIds = TitlesOfComputers(lists);
   TTitleTexts titles(lists.SoftOwners, AppendJsonString);
   const THealthFindings::TPerComputer findings = health.ByComputer(lists.Computers.size());
-  TAtomicFileWriter out = OpenExport(folder + "/computers.json", keepSame);
+  TAtomicFileWriter out = OpenExport(disk, folder + "/computers.json", keepSame);
   out.Append("[");
   std::string object;
   for (size_t i = 0; i < lists.Computers.size(); ++i) {
@@ -220,9 +220,9 @@ void AppendJsonString(std::string& out, std::string_view windows1251) {
   out += '"';
 }
 
-int WriteExports(const std::string& folder, const TRunLists& lists, const THealthFindings& health, bool keepSame) {
-  int written = WriteComputersCsv(folder, lists, keepSame) ? 1 : 0;
-  written += WriteSoftwareCsv(folder, lists, keepSame) ? 1 : 0;
-  written += WriteComputersJson(folder, lists, health, keepSame) ? 1 : 0;
+int WriteExports(IDisk& disk, const std::string& folder, const TRunLists& lists, const THealthFindings& health, bool keepSame) {
+  int written = WriteComputersCsv(disk, folder, lists, keepSame) ? 1 : 0;
+  written += WriteSoftwareCsv(disk, folder, lists, keepSame) ? 1 : 0;
+  written += WriteComputersJson(disk, folder, lists, health, keepSame) ? 1 : 0;
   return written;
 }

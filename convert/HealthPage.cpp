@@ -141,14 +141,14 @@ THealthFindings FindHealth(const TSettings& settings, const std::vector<TCompute
 bool WriteHealthPage(TListPagesRun& run, const THealthFindings& h, const std::vector<TComputerFacts>& all) {
   const std::string& pageTemplate = run.Settings.TplHealth;
   const std::string lineTemplate = ChangeFileExt(pageTemplate, "_l.txt");
-  if (!FileExists(pageTemplate) || !FileExists(lineTemplate)) {
+  if (!FileExists(run.Disk, pageTemplate) || !FileExists(run.Disk, lineTemplate)) {
     run.Observer.Log("Health page skipped: no templates " + pageTemplate);
     return false;
   }
   run.ProcName = "Health";
   TStringList page, lines;
-  page.LoadFromFile(pageTemplate);
-  lines.LoadFromFile(lineTemplate);
+  page.LoadFromFile(run.Disk, pageTemplate);
+  lines.LoadFromFile(run.Disk, lineTemplate);
   const auto row = [&](TRowLine role) -> const std::string& { return lines[role]; };
   (void)row(static_cast<TRowLine>(kRowLines - 1));  // a short line template fails here, before any writing
 
@@ -156,7 +156,7 @@ bool WriteHealthPage(TListPagesRun& run, const THealthFindings& h, const std::ve
   std::vector<std::string> rows[std::size(kBlocks)];
   for (const TSkippedReport& s : h.Skipped) {
     std::string name = EscapeRaw(s.Name);
-    if (FileExists(run.Settings.ConfigsDir + "/" + ComputerPageBase(s.Name) + ".htm"))
+    if (FileExists(run.Disk, run.Settings.ConfigsDir + "/" + ComputerPageBase(s.Name) + ".htm"))
       name = "<a href=\"" + UrlPathSegment(ComputerPageBase(s.Name)) + ".htm\">" + name + "</a>";
     rows[0].push_back(ReplaceTags(row(rlSkipped), {{"{<F1>}", name}, {"{<F2>}", EscapeRaw(s.Reason)}}));
   }
@@ -193,7 +193,7 @@ bool WriteHealthPage(TListPagesRun& run, const THealthFindings& h, const std::ve
     std::string line = Replace(t, "{<StaleDays>}", std::to_string(run.Settings.StaleDays));
     for (size_t b = 0; b < std::size(kBlocks); ++b)
       line = Replace(line, std::string("{<Count_") + kBlocks[b].Key + ">}", std::to_string(rows[b].size()));
-    out.Append(TkvSign(line, run.Credit));
+    out.Append(TkvSign(run.Clock, line, run.Credit));
   }
   CommitListPage(run, out);
   return true;

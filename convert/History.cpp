@@ -261,12 +261,12 @@ std::string EventKindText(const std::string& kind) {
   return kind;
 }
 
-TChangeTemplates LoadChangeTemplates(const std::string& pageTemplate) {
+TChangeTemplates LoadChangeTemplates(IDisk& disk, const std::string& pageTemplate) {
   TChangeTemplates t;
   const std::string lineTemplate = ChangeFileExt(pageTemplate, "_l.txt");
-  if (pageTemplate.empty() || !FileExists(pageTemplate) || !FileExists(lineTemplate)) return t;
-  t.Page.LoadFromFile(pageTemplate);
-  t.Lines.LoadFromFile(lineTemplate);
+  if (pageTemplate.empty() || !FileExists(disk, pageTemplate) || !FileExists(disk, lineTemplate)) return t;
+  t.Page.LoadFromFile(disk, pageTemplate);
+  t.Lines.LoadFromFile(disk, lineTemplate);
   t.Loaded = t.Lines.Count() >= kChangeLines;
   return t;
 }
@@ -298,7 +298,7 @@ void WriteChangesPage(TListPagesRun& run, const TChangeTemplates& templates, con
   TAtomicFileWriter out = OpenListPage(run, "changes.htm");
   for (const std::string& t : templates.Page) {
     if (t.find("{<ChangesData>}") == std::string::npos) {
-      out.Append(TkvSign(ReplaceTags(t, {{"{<Days>}", std::to_string(days)},
+      out.Append(TkvSign(run.Clock, ReplaceTags(t, {{"{<Days>}", std::to_string(days)},
                                   {"{<Count>}", std::to_string(events.size())},
                                   {"{<Computers>}", std::to_string(order.size())}}),
                          run.Credit));

@@ -59,7 +59,7 @@ struct TChangeTemplates {
 };
 // Loads both templates; Loaded false when either is missing or the line
 // template is short.
-TChangeTemplates LoadChangeTemplates(const std::string& pageTemplate);
+TChangeTemplates LoadChangeTemplates(IDisk& disk, const std::string& pageTemplate);
 
 // The lines the {<Changes>} tag of a computer page becomes: the computer's
 // events (newest first) in the block of the line template; none without

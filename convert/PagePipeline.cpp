@@ -100,7 +100,7 @@ void TPagePipeline::Commit(TWorker& worker, long long seq, const std::string& fi
     // Only the job whose turn it is writes, so the lock is not needed for it.
     lock.unlock();
     try {
-      OutHTML_SaveToFile(worker.Page, ComputerPagePath(in_.Settings, file));
+      OutHTML_SaveToFile(in_.Disk, worker.Page, ComputerPagePath(in_.Settings, file));
     } catch (...) {
       failure = std::current_exception();
     }

@@ -43,10 +43,10 @@ class TDigest {
     const uint64_t size = bytes.size();
     for (int i = 0; i < 8; ++i) hash_ = (hash_ ^ ((size >> (8 * i)) & 0xff)) * 0x100000001b3ULL;
   }
-  void AddFile(const std::string& path) {
+  void AddFile(IDisk& disk, const std::string& path) {
     std::string content;
     Add(path);
-    Add(ReadWholeFile(path, content) ? content : std::string("\x01missing"));
+    Add(ReadWholeFile(disk, path, content) ? content : std::string("\x01missing"));
   }
   std::string Hex() const {
     char text[17];
@@ -76,7 +76,7 @@ const char* const kEventColumns =
 
 }  // namespace
 
-TFingerprint RunFingerprint(const TSettings& settings, const std::string& credit, const TStringList& sectionNames) {
+TFingerprint RunFingerprint(IDisk& disk, const TSettings& settings, const std::string& credit, const TStringList& sectionNames) {
   TFingerprint f;
   f.Program = credit + " / " + kLinesFormat;
   TDigest s;
@@ -84,20 +84,20 @@ TFingerprint RunFingerprint(const TSettings& settings, const std::string& credit
   for (const std::string& name : sectionNames) s.Add(name);
   f.Settings = s.Hex();
   TDigest t;
-  for (const TDirEntry& e : ListFiles(settings.TemplatesDir)) t.AddFile(settings.TemplatesDir + "/" + e.name);
+  for (const TDirEntry& e : ListFiles(disk, settings.TemplatesDir)) t.AddFile(disk, settings.TemplatesDir + "/" + e.name);
   f.Templates = t.Hex();
   TDigest r;
   for (const std::string* path : {&settings.RefMAClist, &settings.RefWinBIOS, &settings.RefAwrdBios,
                                   &settings.RefAmiBios, &settings.RefChipsets, &settings.RefIntelID, &settings.RefSMART})
-    r.AddFile(*path);
+    r.AddFile(disk, *path);
   f.References = r.Hex();
   return f;
 }
 
 std::vector<std::string> TReportCache::Files(const std::string& path) { return {path, path + "-wal", path + "-shm"}; }
 
-TReportCache::TReportCache(const std::string& path) {
-  const bool existed = RealDisk().Stat(path).kind != TFileKind::Missing;
+TReportCache::TReportCache(IDisk& disk, const std::string& path) {
+  const bool existed = disk.Stat(path).kind != TFileKind::Missing;
   try {
     db_ = std::make_unique<TDatabase>(path);
     db_->Exec(kPragmas);
@@ -116,7 +116,7 @@ TReportCache::TReportCache(const std::string& path) {
   }
   // Made anew: the old file is this program's own, under the program's name.
   db_.reset();
-  for (const std::string& file : Files(path)) RealDisk().Delete(file);
+  for (const std::string& file : Files(path)) disk.Delete(file);
   db_ = std::make_unique<TDatabase>(path);
   db_->Exec(kPragmas);
   MakeSchema();

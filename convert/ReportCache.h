@@ -29,7 +29,7 @@
 struct TFingerprint {
   std::string Program, Settings, Templates, References;
 };
-TFingerprint RunFingerprint(const TSettings& settings, const std::string& credit, const TStringList& sectionNames);
+TFingerprint RunFingerprint(IDisk& disk, const TSettings& settings, const std::string& credit, const TStringList& sectionNames);
 
 // One report as the database knows it.
 struct TCachedReport {
@@ -44,7 +44,7 @@ class TReportCache {
   // Opens the database at path, creating it or its schema when missing. A
   // file that is not a database, or of another schema version, is made anew
   // (Remade() says why). Throws EDatabaseError when it cannot be used.
-  explicit TReportCache(const std::string& path);
+  TReportCache(IDisk& disk, const std::string& path);
 
   const std::string& Remade() const { return remade_; }
   bool RemadeDamaged() const { return damaged_; }

@@ -12,4 +12,4 @@
 // state file at statePath and the reports, and writes nothing: it takes no
 // lock, records no date and leaves every page alone. Throws EInOutError
 // ("Cannot open file ...") when the state file is there but cannot be read.
-TRunSummary ForecastRun(const TSettings& settings, const std::string& statePath);
+TRunSummary ForecastRun(IDisk& disk, const TSettings& settings, const std::string& statePath);

@@ -13,10 +13,10 @@ namespace {
 std::string SizeText(int64_t megabytes) { return std::to_string(megabytes) + " MB"; }
 
 // Why a report gets no page before it is opened, or "".
-std::string ReasonBeforeOpening(const TSettings& settings, const std::string& name, const std::string& nameProblem) {
+std::string ReasonBeforeOpening(IDisk& disk, const TSettings& settings, const std::string& name, const std::string& nameProblem) {
   if (!PageNameUsable(name)) return "name not usable: its page name would be too long";
   if (!nameProblem.empty()) return "name not usable: " + nameProblem;
-  const TFileStat stat = RealDisk().Stat(settings.InputDir + "/" + name);
+  const TFileStat stat = disk.Stat(settings.InputDir + "/" + name);
   if (stat.size == 0) return "empty";
   if (stat.size > static_cast<int64_t>(settings.ReportSizeMB) * 1024 * 1024)
     return "larger than the size limit of " + SizeText(settings.ReportSizeMB);
@@ -34,12 +34,12 @@ std::string ReasonInside(TkvIniFile& report) {
 
 }  // namespace
 
-TScreenedReport ScreenReport(const TSettings& settings, const std::string& name, const std::string& nameProblem) {
+TScreenedReport ScreenReport(IDisk& disk, const TSettings& settings, const std::string& name, const std::string& nameProblem) {
   TScreenedReport screened;
-  screened.SkipReason = ReasonBeforeOpening(settings, name, nameProblem);
+  screened.SkipReason = ReasonBeforeOpening(disk, settings, name, nameProblem);
   if (!screened.SkipReason.empty()) return screened;
   try {
-    screened.Report = std::make_unique<TkvIniFile>(settings.InputDir + "/" + name, true, TTextSource::Report);
+    screened.Report = std::make_unique<TkvIniFile>(disk, settings.InputDir + "/" + name, true, TTextSource::Report);
   } catch (const EVarnoError&) {
     screened.Unreadable = true;
     screened.SkipReason = "unreadable";

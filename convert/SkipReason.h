@@ -23,5 +23,5 @@ struct TScreenedReport {
 // long", "name not usable: " + nameProblem,
 // "empty", "larger than the size limit of N MB" ([LIMITS] ReportSizeMB),
 // "unreadable", "not a report" (no [Info] section), "no valid MAC address".
-TScreenedReport ScreenReport(const TSettings& settings, const std::string& name,
+TScreenedReport ScreenReport(IDisk& disk, const TSettings& settings, const std::string& name,
                              const std::string& nameProblem = std::string());

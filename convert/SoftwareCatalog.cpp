@@ -59,16 +59,16 @@ std::string LetterId(const std::string& letter) {
 }
 
 // Writes path unless it already holds what page shows; true when written.
-bool WriteIfChanged(const std::string& path, const std::string& page) {
+bool WriteIfChanged(IDisk& disk, const std::string& path, const std::string& page) {
   std::string old;
-  if (ReadWholeFile(path, old) && SameButCreditTime(old, page)) return false;
-  if (!WriteFileAtomic(path, page, false)) throw EFCreateError(path);
+  if (ReadWholeFile(disk, path, old) && SameButCreditTime(old, page)) return false;
+  if (!WriteFileAtomic(disk, path, page, false)) throw EFCreateError(path, FailureCause(disk, path));
   return true;
 }
 
-TStringList Load(const std::string& path) {
+TStringList Load(IDisk& disk, const std::string& path) {
   TStringList lines;
-  lines.LoadFromFile(path);
+  lines.LoadFromFile(disk, path);
   return lines;
 }
 
@@ -159,7 +159,7 @@ class TTitlePageTemplate {
     }
   }
 
-  std::string Page(const TTitle& t, const TRowTemplate& row, const std::string& credit) const {
+  std::string Page(const IClock& clock, const TTitle& t, const TRowTemplate& row, const std::string& credit) const {
     std::string out, sign;
     const std::string count = std::to_string(t.Computers.size());
     for (const TPart& p : parts_) {
@@ -168,7 +168,7 @@ class TTitlePageTemplate {
         case TPiece::Title: out += t.Text; break;
         case TPiece::Count: out += count; break;
         case TPiece::Sign:
-          if (sign.empty()) sign = CreditLine(DateTimeText(), credit);
+          if (sign.empty()) sign = CreditLine(DateTimeText(clock), credit);
           out += sign;
           break;
         case TPiece::Rows:
@@ -212,8 +212,9 @@ class TTitlePageTemplate {
 // `workers` more: the pages are independent of each other, and at thousands
 // of titles their file operations take most of the time. The first failure
 // stops every thread and is thrown here. The number of pages written.
-int WriteTitlePages(const std::string& folder, const std::vector<TTitle>& titles, const TTitlePageTemplate& page,
-                    const TRowTemplate& row, const std::string& credit, int workers) {
+int WriteTitlePages(const TListPagesRun& run, const std::string& folder, const std::vector<TTitle>& titles,
+                    const TTitlePageTemplate& page, const TRowTemplate& row) {
+  const int workers = run.Workers;
   std::atomic<size_t> next{0};
   std::atomic<int> written{0};
   std::atomic<bool> failed{false};
@@ -223,7 +224,8 @@ int WriteTitlePages(const std::string& folder, const std::vector<TTitle>& titles
     try {
       for (size_t i = next++; i < titles.size() && !failed; i = next++) {
         ThrowIfStopped();
-        if (WriteIfChanged(folder + "/" + titles[i].Page, page.Page(titles[i], row, credit))) ++written;
+        if (WriteIfChanged(run.Disk, folder + "/" + titles[i].Page, page.Page(run.Clock, titles[i], row, run.Credit)))
+          ++written;
       }
     } catch (...) {
       std::lock_guard<std::mutex> lock(failureMutex);
@@ -268,7 +270,7 @@ void WriteCatalogPage(TListPagesRun& run, const TStringList& page, const TString
     }
     const std::string note = run.Settings.SoftwareSummary != 0 ? lines[clSummaryNote] : std::string();
     const std::string line = Replace(Replace(t, "{<Letters>}", jumps), "{<SummaryNote>}", note);
-    out.Append(TkvSign(Replace(line, "{<aSum>}", std::to_string(titles.size())), run.Credit));
+    out.Append(TkvSign(run.Clock, Replace(line, "{<aSum>}", std::to_string(titles.size())), run.Credit));
   }
   CommitListPage(run, out);
 }
@@ -282,10 +284,10 @@ bool IsTitlePageName(const std::string& name) {
 }
 
 // Removes the title pages of titles the run does not have any more.
-int RemoveGoneTitles(const std::string& folder, const std::set<std::string>& kept) {
+int RemoveGoneTitles(IDisk& disk, const std::string& folder, const std::set<std::string>& kept) {
   int removed = 0;
-  for (const TDirEntry& e : ListFiles(folder))
-    if (!kept.count(e.name) && IsTitlePageName(e.name) && DeleteFileAt(folder + "/" + e.name)) ++removed;
+  for (const TDirEntry& e : ListFiles(disk, folder))
+    if (!kept.count(e.name) && IsTitlePageName(e.name) && DeleteFileAt(disk, folder + "/" + e.name)) ++removed;
   return removed;
 }
 
@@ -331,25 +333,25 @@ TCatalogCount WriteSoftwareCatalog(TListPagesRun& run) {
   const std::string catalog = s.TemplatesDir + "/sh_soft.txt", titlePage = s.TemplatesDir + "/sh_softtitle.txt";
   const std::string catalogLines = ChangeFileExt(catalog, "_l.txt"), titleLines = ChangeFileExt(titlePage, "_l.txt");
   for (const std::string& path : {catalog, catalogLines, titlePage, titleLines}) {
-    if (FileExists(path)) continue;
+    if (FileExists(run.Disk, path)) continue;
     run.Observer.Log("Software catalog skipped: no template " + path);
     return count;
   }
   run.ProcName = "Software";
   const std::vector<TTitle> titles = CollectTitles(run.Lists);
-  WriteCatalogPage(run, Load(catalog), Load(catalogLines), titles);
+  WriteCatalogPage(run, Load(run.Disk, catalog), Load(run.Disk, catalogLines), titles);
 
   const std::string folder = s.ConfigsDir + "/" + kTitleFolder;
-  ForceDirs(folder);
-  const TTitlePageTemplate page(Load(titlePage));
-  const TStringList lines = Load(titleLines);
+  ForceDirs(run.Disk, folder);
+  const TTitlePageTemplate page(Load(run.Disk, titlePage));
+  const TStringList lines = Load(run.Disk, titleLines);
   TRowTemplate row(lines[0]);
   row.MakeRows(run.Lists.SoftOwners);
   std::set<std::string> kept;
   for (const TTitle& t : titles) kept.insert(t.Page);
-  count.Written = WriteTitlePages(folder, titles, page, row, run.Credit, run.Workers);
+  count.Written = WriteTitlePages(run, folder, titles, page, row);
   count.TitlePages = static_cast<int>(titles.size());
-  count.Removed = RemoveGoneTitles(folder, kept);
+  count.Removed = RemoveGoneTitles(run.Disk, folder, kept);
   run.PagesWritten += count.Written;
   run.Observer.Log("Software catalog: " + std::to_string(count.TitlePages) + " titles, " +
                    std::to_string(count.Written) + " title pages written, " + std::to_string(count.Removed) +
@@ -359,14 +361,14 @@ TCatalogCount WriteSoftwareCatalog(TListPagesRun& run) {
 
 bool WriteSearchPage(TListPagesRun& run, bool withSoftware) {
   const std::string pageTemplate = run.Settings.TemplatesDir + "/sh_search.txt";
-  if (!FileExists(pageTemplate)) {
+  if (!FileExists(run.Disk, pageTemplate)) {
     run.Observer.Log("Search page skipped: no template " + pageTemplate);
     return false;
   }
   run.ProcName = "Search";
   {
     TAtomicFileWriter page = OpenListPage(run, "search.htm");
-    for (const std::string& line : Load(pageTemplate)) page.Append(TkvSign(line, run.Credit));
+    for (const std::string& line : Load(run.Disk, pageTemplate)) page.Append(TkvSign(run.Clock, line, run.Credit));
     CommitListPage(run, page);
   }
   TAtomicFileWriter out = OpenListPage(run, "search-index.js");

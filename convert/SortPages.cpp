@@ -40,9 +40,9 @@ const char* const SortImages[6] = {"", "m_computer", "m_user", "m_date", "m_ip",
 
 bool HasTag(const std::string& line, const char* tag) { return line.find(tag) != std::string::npos; }
 
-TStringList LoadLines(const std::string& path) {
+TStringList LoadLines(IDisk& disk, const std::string& path) {
   TStringList lines;
-  lines.LoadFromFile(path);
+  lines.LoadFromFile(disk, path);
   return lines;
 }
 
@@ -50,8 +50,8 @@ TStringList LoadLines(const std::string& path) {
 // template exists; otherwise the previous list page's stay in use.
 const TListTemplates& SummaryTemplates(TListPagesRun& run, std::optional<TListTemplates>& slot,
                                        const std::string& pageTemplate) {
-  if (FileExists(pageTemplate)) {
-    slot = TListTemplates{LoadLines(pageTemplate), LoadLines(ChangeFileExt(pageTemplate, "_l.txt"))};
+  if (FileExists(run.Disk, pageTemplate)) {
+    slot = TListTemplates{LoadLines(run.Disk, pageTemplate), LoadLines(run.Disk, ChangeFileExt(pageTemplate, "_l.txt"))};
     run.Previous = &*slot;
   }
   if (!run.Previous) throw EFOpenError(pageTemplate);
@@ -579,7 +579,7 @@ void SummaryPage(TListPagesRun& run, int n) {
       });
       writer.EndData();
     } else if (writer.PageSum() > 0) {
-      out.Append(TkvSign(Replace(t, "{<aSum>}", std::to_string(writer.PageSum())), run.Credit));
+      out.Append(TkvSign(run.Clock, Replace(t, "{<aSum>}", std::to_string(writer.PageSum())), run.Credit));
     } else {
       out.Append(t);
     }
@@ -635,7 +635,7 @@ void UserSummaryPage(TListPagesRun& run, int k) {
       writer.EndData();
     } else if (writer.PageSum() > 0) {
       // Here the sum is the number of distinct items.
-      out.Append(TkvSign(Replace(t, "{<aSum>}", std::to_string(items.Count())), run.Credit));
+      out.Append(TkvSign(run.Clock, Replace(t, "{<aSum>}", std::to_string(items.Count())), run.Credit));
     } else {
       out.Append(t);
     }
@@ -648,8 +648,8 @@ void UserSummaryPage(TListPagesRun& run, int k) {
 TAtomicFileWriter OpenListPage(const TListPagesRun& run, const std::string& name) {
   const std::string path = run.Settings.ConfigsDir + "/" + name;
   // ALLFILES makes every page anew.
-  if (run.Settings.AllFiles) return TAtomicFileWriter(path, false);
-  return TAtomicFileWriter::KeepingSame(path, SameButCreditTime);
+  if (run.Settings.AllFiles) return TAtomicFileWriter(run.Disk, path, false);
+  return TAtomicFileWriter::KeepingSame(run.Disk, path, SameButCreditTime);
 }
 
 void CommitListPage(TListPagesRun& run, TAtomicFileWriter& page) {
@@ -659,7 +659,7 @@ void CommitListPage(TListPagesRun& run, TAtomicFileWriter& page) {
 
 void SortPages(TListPagesRun& run) {
   long long groupNumber = 1000;  // group numbers run on over all five pages
-  run.Sort = TListTemplates{LoadLines(run.Settings.TplSort), LoadLines(run.Settings.TplSortLine)};
+  run.Sort = TListTemplates{LoadLines(run.Disk, run.Settings.TplSort), LoadLines(run.Disk, run.Settings.TplSortLine)};
   run.Previous = &*run.Sort;
   StartPhase(run, clBlue, clSortYellow);
   for (int n = 1; n <= 5; ++n) {
@@ -670,7 +670,7 @@ void SortPages(TListPagesRun& run) {
 void SummaryPages(TListPagesRun& run) {
   // Turned off, the software summary goes: an old one would stay behind
   // and show a fleet that no longer exists.
-  if (run.Settings.SoftwareSummary == 0) DeleteFileAt(run.Settings.ConfigsDir + "/svod7.htm");
+  if (run.Settings.SoftwareSummary == 0) DeleteFileAt(run.Disk, run.Settings.ConfigsDir + "/svod7.htm");
   for (int n = 6; n <= 10; ++n) {
     const bool empty = n == 7 ? run.Lists.SoftTitles.Lines().Empty() : run.Lists.SvodLists[n].Empty();
     const bool wanted = n != 7 || run.Settings.SoftwareSummary != 0;

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "convert/RunObserver.h"
+#include "platform/Clock.h"
+#include "platform/Disk.h"
 #include "page/RunLists.h"
 #include "storage/Settings.h"
 #include "storage/StringList.h"
@@ -19,9 +21,11 @@ struct TListTemplates {
 // What the list page writers work with. The lists are only read; the
 // templates are loaded as the pages need them, each into a slot of its own.
 struct TListPagesRun {
-  TListPagesRun(const TSettings& settings, std::string credit, const TRunLists& lists, IRunObserver& observer,
-                std::string& procName, int inputFileCount)
+  TListPagesRun(const TSettings& settings, IDisk& disk, const IClock& clock, std::string credit, const TRunLists& lists,
+                IRunObserver& observer, std::string& procName, int inputFileCount)
       : Settings(settings),
+        Disk(disk),
+        Clock(clock),
         Credit(std::move(credit)),
         Lists(lists),
         Observer(observer),
@@ -29,6 +33,8 @@ struct TListPagesRun {
         InputFileCount(inputFileCount) {}
 
   const TSettings& Settings;
+  IDisk& Disk;          // any thread may use it
+  const IClock& Clock;
   std::string Credit;  // the converter as the credit line names it
   const TRunLists& Lists;
   IRunObserver& Observer;

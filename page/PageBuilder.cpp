@@ -120,7 +120,7 @@ class TPageBuilder {
         if (changes) pending->Changes = *changes;
       } else {
         BuildPageBody(in_, page_, file_, report_, page_.WorkList2, changes ? *changes : TStringList());
-        OutHTML_SaveToFile(page_, ComputerPagePath(in_.Settings, file_));
+        OutHTML_SaveToFile(in_.Disk, page_, ComputerPagePath(in_.Settings, file_));
       }
     }
     AppendRunWideLines();
@@ -476,7 +476,7 @@ void BuildPageBody(const TRunInputs& in, TPageContext& page, const std::string& 
       AddChangesLine(page, line, changes);
       continue;
     }
-    page.OutHTML.Add(TkvSign(Replace(CheckNumber(line, page.SNumber), "{<FileName>}", fileName), in.Credit));
+    page.OutHTML.Add(TkvSign(in.Clock, Replace(CheckNumber(line, page.SNumber), "{<FileName>}", fileName), in.Credit));
   }
 }
 
@@ -510,6 +510,6 @@ std::string ComputerPagePath(const TSettings& settings, const std::string& file)
 
 // Pages are not synced one by one; the run syncs once before the state file
 // is written back.
-void OutHTML_SaveToFile(const TPageContext& page, const std::string& path) {
-  if (!page.OutHTML.Empty()) page.OutHTML.SaveToFile(path, false);
+void OutHTML_SaveToFile(IDisk& disk, const TPageContext& page, const std::string& path) {
+  if (!page.OutHTML.Empty()) page.OutHTML.SaveToFile(disk, path, false);
 }

@@ -51,4 +51,4 @@ bool PageNameUsable(const std::string& file);
 std::string ComputerPagePath(const TSettings& settings, const std::string& file);
 // Writes the page's lines to its file (atomically; synced with the run's
 // other pages at the end). Throws EFCreateError when it cannot be written.
-void OutHTML_SaveToFile(const TPageContext& page, const std::string& path);
+void OutHTML_SaveToFile(IDisk& disk, const TPageContext& page, const std::string& path);

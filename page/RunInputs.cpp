@@ -6,22 +6,22 @@
 
 namespace {
 
-TStringList LoadTemplate(const std::string& path) {
+TStringList LoadTemplate(IDisk& disk, const std::string& path) {
   TStringList lines;
-  lines.LoadFromFile(path);
+  lines.LoadFromFile(disk, path);
   return lines;
 }
 
-TStringList PictureNames(const std::string& imagesDir) {
+TStringList PictureNames(IDisk& disk, const std::string& imagesDir) {
   TStringList names;
-  for (const TDirEntry& e : ListFiles(imagesDir, ".gif")) names.Add(LowerCaseAscii(e.name));
+  for (const TDirEntry& e : ListFiles(disk, imagesDir, ".gif")) names.Add(LowerCaseAscii(e.name));
   names.Sort();
   return names;
 }
 
-TStringList MacVendors(const std::string& path) {
+TStringList MacVendors(IDisk& disk, const std::string& path) {
   TStringList vendors;
-  if (FileExists(path)) vendors.LoadFromFile(path);
+  if (FileExists(disk, path)) vendors.LoadFromFile(disk, path);
   return vendors;
 }
 
@@ -41,19 +41,20 @@ std::string UserSortFirstChars(const TSettings& settings) {
 
 void LoadPageInputs(TRunInputs& in, TStringList sectionNames) {
   const TSettings& s = in.Settings;
-  in.StartTemplate = LoadTemplate(s.TplStart);
-  in.EndTemplate = LoadTemplate(s.TplEnd);
+  IDisk& disk = in.Disk;
+  in.StartTemplate = LoadTemplate(disk, s.TplStart);
+  in.EndTemplate = LoadTemplate(disk, s.TplEnd);
   TSectionInputs& sections = in.Sections;
-  sections.ListTemplate = LoadTemplate(s.TplList);
-  sections.SubListTemplate = LoadTemplate(s.TplSubList);
-  sections.ImageNames = PictureNames(s.ImagesDir);
+  sections.ListTemplate = LoadTemplate(disk, s.TplList);
+  sections.SubListTemplate = LoadTemplate(disk, s.TplSubList);
+  sections.ImageNames = PictureNames(disk, s.ImagesDir);
   sections.RowColorOdd = s.Matraz1;
   sections.RowColorEven = s.Matraz2;
   // The reference list names the attributes on the health page too.
-  sections.Smart = TSmartLookup(s.RefSMART);
+  sections.Smart = TSmartLookup(disk, s.RefSMART);
   sections.SectionNames = std::move(sectionNames);
-  in.MacVendors = MacVendors(s.RefMAClist);
-  in.Board = std::make_unique<const TBoardLookup>(s);
+  in.MacVendors = MacVendors(disk, s.RefMAClist);
+  in.Board = std::make_unique<const TBoardLookup>(disk, s);
   in.UserSortFirstChars = UserSortFirstChars(s);
   in.WatchedAttributes = AttributeNumbers(s.SmartWatched);
   in.HealthAttributes = AttributeNumbers(s.SmartWatched + "," + sections.Smart.Critical);

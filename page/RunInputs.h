@@ -7,15 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "platform/Clock.h"
+#include "platform/Disk.h"
 #include "storage/Settings.h"
 #include "storage/StringList.h"
 #include "template/Motherboard.h"
 #include "template/Sections.h"
 
 struct TRunInputs {
-  explicit TRunInputs(const TSettings& settings) : Settings(settings) {}
+  TRunInputs(const TSettings& settings, IDisk& disk, const IClock& clock)
+      : Settings(settings), Disk(disk), Clock(clock) {}
 
   const TSettings& Settings;
+  // Where the run reads and writes, and its time (page workers share both:
+  // each may be used from any thread).
+  IDisk& Disk;
+  const IClock& Clock;
   std::string Credit;  // the converter as the credit line names it
   // False when the state file showed before the pass that no report changed:
   // nothing is built then, the pass only screens each report.

@@ -49,15 +49,15 @@ class TFixedClock final : public IClock {
 };
 
 // "dd.mm.yyyy" of today (the short date format of this program).
-std::string ShortDateText(const IClock& clock = RealClock());
+std::string ShortDateText(const IClock& clock);
 // "hh:mm:ss" of now, 24-hour clock.
-std::string LongTimeText(const IClock& clock = RealClock());
+std::string LongTimeText(const IClock& clock);
 // "dd.mm.yyyy hh:mm:ss" of now, from one reading of the clock.
-std::string DateTimeText(const IClock& clock = RealClock());
+std::string DateTimeText(const IClock& clock);
 // "dd.mm.yyyy hh:mm:ss " of now: the log's timestamp, with its trailing blank.
-std::string LogTimestamp(const IClock& clock = RealClock());
+std::string LogTimestamp(const IClock& clock);
 // A file's last-write time in local time with nanoseconds,
 // "dd.mm.yyyy hh:mm:ss.nnnnnnnnn": equal texts for equal times only.
 std::string FileTimeText(int64_t sec, int64_t nsec);
 // Milliseconds from a monotonic clock.
-uint64_t TickCountMs(const IClock& clock = RealClock());
+uint64_t TickCountMs(const IClock& clock);

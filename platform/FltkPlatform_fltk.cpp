@@ -344,16 +344,16 @@ class TFltkPlatform : public IPlatform {
   // A run calls this after every report; handling events and redrawing more
   // often than the eye can follow only slows the run down.
   void ProcessMessages() override {
-    const uint64_t now = TickCountMs();
+    const uint64_t now = TickCountMs(RealClock());
     if (now >= lastCheckMs_ && now - lastCheckMs_ < kCheckIntervalMs) return;
     lastCheckMs_ = now;
     Fl::check();
   }
 
   void Pause(int ms) override {
-    const uint64_t start = TickCountMs();
+    const uint64_t start = TickCountMs(RealClock());
     for (;;) {
-      const uint64_t now = TickCountMs();
+      const uint64_t now = TickCountMs(RealClock());
       if (now < start || now - start >= static_cast<uint64_t>(std::max(ms, 0))) return;
       Fl::wait((static_cast<double>(ms) - static_cast<double>(now - start)) / 1000.0);
     }

@@ -421,18 +421,18 @@ class TWin32Platform final : public IPlatform {
   // A run calls this after every report; handling messages and repainting
   // more often than the eye can follow only slows the run down.
   void ProcessMessages() override {
-    const uint64_t now = TickCountMs();
+    const uint64_t now = TickCountMs(RealClock());
     if (now >= lastCheckMs_ && now - lastCheckMs_ < kCheckIntervalMs) return;
     lastCheckMs_ = now;
     PumpMessages();
   }
 
   void Pause(int ms) override {
-    const uint64_t start = TickCountMs();
+    const uint64_t start = TickCountMs(RealClock());
     const uint64_t length = static_cast<uint64_t>(std::max(ms, 0));
     for (;;) {
       PumpMessages();
-      const uint64_t now = TickCountMs();
+      const uint64_t now = TickCountMs(RealClock());
       if (now < start || now - start >= length) return;
       MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(length - (now - start)), QS_ALLINPUT,
                                   MWMO_INPUTAVAILABLE);

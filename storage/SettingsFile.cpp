@@ -93,8 +93,8 @@ void WriteKeys(TkvIniFile& ini, const TSettings& s) {
 }
 
 // Returns path; notes it in missing when no file is there.
-std::string CheckFile(const std::string& path, std::string& missing) {
-  if (!FileExists(path)) missing += path + kCrLf;
+std::string CheckFile(IDisk& disk, const std::string& path, std::string& missing) {
+  if (!FileExists(disk, path)) missing += path + kCrLf;
   return path;
 }
 
@@ -116,11 +116,11 @@ constexpr TFileKey kReferenceFiles[] = {
 };
 
 template <size_t N>
-void DeriveFiles(TSettings& s, const TFileKey (&files)[N], const std::string& folder, std::string& missing) {
-  for (const TFileKey& k : files) s.*k.Path = CheckFile(folder + "/" + k.Name, missing);
+void DeriveFiles(IDisk& disk, TSettings& s, const TFileKey (&files)[N], const std::string& folder, std::string& missing) {
+  for (const TFileKey& k : files) s.*k.Path = CheckFile(disk, folder + "/" + k.Name, missing);
 }
 
-void ReadUserSorts(TkvIniFile& ini, TSettings& s, std::string& missing) {
+void ReadUserSorts(IDisk& disk, TkvIniFile& ini, TSettings& s, std::string& missing) {
   for (int i = 1; i <= 5; ++i) {
     const std::string key = IntToStr(i);
     s.UserSortSection[i] = Trim(ini.ReadString("USER_SORTS", "SName" + key, "Windows_Devices"));
@@ -132,7 +132,7 @@ void ReadUserSorts(TkvIniFile& ini, TSettings& s, std::string& missing) {
     s.TplUSvod[i].clear();
     if (items.size() < 2) continue;
     s.UserSortLists[i] = ParseUserSortItems(items);
-    s.TplUSvod[i] = CheckFile(s.TemplatesDir + "/sh_Usvod" + key + ".txt", missing);
+    s.TplUSvod[i] = CheckFile(disk, s.TemplatesDir + "/sh_Usvod" + key + ".txt", missing);
   }
 }
 
@@ -172,10 +172,10 @@ void WriteUserSorts(TkvIniFile& ini, const TSettings& s) {
 
 }  // namespace
 
-void DerivePaths(TSettings& s, std::string& missing) {
-  DeriveFiles(s, kTemplateFiles, s.TemplatesDir, missing);
-  for (int n = 6; n <= 10; ++n) s.TplSvod[n] = CheckFile(s.TemplatesDir + "/sh_svod" + IntToStr(n) + ".txt", missing);
-  DeriveFiles(s, kReferenceFiles, s.BaseDir, missing);
+void DerivePaths(IDisk& disk, TSettings& s, std::string& missing) {
+  DeriveFiles(disk, s, kTemplateFiles, s.TemplatesDir, missing);
+  for (int n = 6; n <= 10; ++n) s.TplSvod[n] = CheckFile(disk, s.TemplatesDir + "/sh_svod" + IntToStr(n) + ".txt", missing);
+  DeriveFiles(disk, s, kReferenceFiles, s.BaseDir, missing);
   // Not checked: a site without the health page's templates goes without it.
   s.TplHealth = s.TemplatesDir + "/sh_health.txt";
   s.TplChanges = s.TemplatesDir + "/sh_changes.txt";
@@ -205,13 +205,13 @@ TStringList ParseUserSortItems(const std::string& text) {
   return list;
 }
 
-void ReadSettings(TkvIniFile& ini, TSettings& s, std::string& missing) {
+void ReadSettings(IDisk& disk, TkvIniFile& ini, TSettings& s, std::string& missing) {
   s.IniVersion = ini.ReadString("ABOUT", "Version", "");
   ReadKeys(ini, s);
-  DerivePaths(s, missing);
+  DerivePaths(disk, s, missing);
   if (!s.IpSubnets) s.IpSubnets.emplace();
   ini.ReadSectionValues("IP_SUBNETS", *s.IpSubnets);
-  ReadUserSorts(ini, s, missing);
+  ReadUserSorts(disk, ini, s, missing);
   ReadNoInSoftSvod(ini, s);
 }
 

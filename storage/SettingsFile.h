@@ -13,12 +13,12 @@
 // Reads every setting into settings and derives the template and reference
 // paths. Each path with no file behind it is appended to missing, followed
 // by CR LF.
-void ReadSettings(TkvIniFile& ini, TSettings& settings, std::string& missing);
+void ReadSettings(IDisk& disk, TkvIniFile& ini, TSettings& settings, std::string& missing);
 // Derives from the four folders the paths of the templates and reference
 // lists, the input folder and the output's configs and images folders. Each
 // template or reference path with no file behind it is appended to missing,
 // followed by CR LF.
-void DerivePaths(TSettings& settings, std::string& missing);
+void DerivePaths(IDisk& disk, TSettings& settings, std::string& missing);
 // Writes the settings: ABOUT (contact and version), the folders, colours and
 // performance thresholds, on a first run the default report sections, then
 // the IP subnets (the demo ones on a first run) and the user sorts. Whatever

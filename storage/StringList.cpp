@@ -205,9 +205,9 @@ void TStringList::SetText(const std::string& text) {
   }
 }
 
-void TStringList::LoadFromFile(const std::string& path, IDisk& disk) {
+void TStringList::LoadFromFile(IDisk& disk, const std::string& path) {
   std::string content;
-  if (!ReadWholeFile(path, content, disk)) throw EFOpenError(path, FailureCause(path, disk));
+  if (!ReadWholeFile(disk, path, content)) throw EFOpenError(path, FailureCause(disk, path));
   SetText(content);
 }
 
@@ -223,6 +223,6 @@ std::string TStringList::Text() const {
   return out;
 }
 
-void TStringList::SaveToFile(const std::string& path, bool durable, IDisk& disk) const {
-  if (!WriteFileAtomic(path, Text(), durable, disk)) throw EFCreateError(path, FailureCause(path, disk));
+void TStringList::SaveToFile(IDisk& disk, const std::string& path, bool durable) const {
+  if (!WriteFileAtomic(disk, path, Text(), durable)) throw EFCreateError(path, FailureCause(disk, path));
 }

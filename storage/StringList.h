@@ -61,11 +61,11 @@ class TStringList {
 
   // Loading clears the list and cuts the text at CR, LF or CR LF.
   // Throws EFOpenError ("Cannot open file %s") when the file cannot be read.
-  void LoadFromFile(const std::string& path, IDisk& disk = RealDisk());
+  void LoadFromFile(IDisk& disk, const std::string& path);
   void SetText(const std::string& text);
   // Every line followed by CR LF; the file is replaced atomically (synced to
   // disk first when durable). Throws EFCreateError ("Cannot create file %s").
-  void SaveToFile(const std::string& path, bool durable = true, IDisk& disk = RealDisk()) const;
+  void SaveToFile(IDisk& disk, const std::string& path, bool durable = true) const;
   std::string Text() const;
 
   const std::vector<std::string>& Lines() const { return lines_; }

@@ -7,19 +7,19 @@
 
 // ---- Whole files -------------------------------------------------------------
 
-bool FileExists(const std::string& path, IDisk& disk) {
+bool FileExists(IDisk& disk, const std::string& path) {
   return !path.empty() && disk.Stat(path).kind == TFileKind::Regular;
 }
 
-bool DirExists(const std::string& path, IDisk& disk) {
+bool DirExists(IDisk& disk, const std::string& path) {
   return !path.empty() && disk.Stat(path).kind == TFileKind::Folder;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& content, IDisk& disk) {
+bool ReadWholeFile(IDisk& disk, const std::string& path, std::string& content) {
   return disk.ReadFile(path, content);
 }
 
-bool WriteFileAtomic(const std::string& path, const std::string& content, bool durable, IDisk& disk) {
+bool WriteFileAtomic(IDisk& disk, const std::string& path, const std::string& content, bool durable) {
   // The folder is not synced here: the synced content already makes the name
   // show the old or the new whole file after a crash, and a run writes one of
   // these per computer, where a second sync each would cost as much again.
@@ -37,13 +37,13 @@ constexpr size_t kWriterBufferSize = 256 * 1024;
 constexpr size_t kSameEndBytes = 16 * 1024;
 }  // namespace
 
-TAtomicFileWriter::TAtomicFileWriter(const std::string& path, bool durable, IDisk& disk)
+TAtomicFileWriter::TAtomicFileWriter(IDisk& disk, const std::string& path, bool durable)
     : path_(path), disk_(disk), durable_(durable), file_(disk.BeginAtomicWrite(path, durable)) {
   if (!file_) Fail();
   buffer_.reserve(kWriterBufferSize);
 }
 
-TAtomicFileWriter::TAtomicFileWriter(const std::string& path, TSameEnd sameEnd, IDisk& disk)
+TAtomicFileWriter::TAtomicFileWriter(IDisk& disk, const std::string& path, TSameEnd sameEnd)
     : path_(path), disk_(disk), durable_(false), sameEnd_(sameEnd) {
   if (disk.Stat(path).kind == TFileKind::Regular)
     old_ = disk.Open(path, faRead, fsShareReadWrite, fdOpenExisting, false);
@@ -54,8 +54,8 @@ TAtomicFileWriter::TAtomicFileWriter(const std::string& path, TSameEnd sameEnd, 
   buffer_.reserve(kWriterBufferSize + kSameEndBytes);
 }
 
-TAtomicFileWriter TAtomicFileWriter::KeepingSame(const std::string& path, TSameEnd sameEnd, IDisk& disk) {
-  return TAtomicFileWriter(path, sameEnd, disk);
+TAtomicFileWriter TAtomicFileWriter::KeepingSame(IDisk& disk, const std::string& path, TSameEnd sameEnd) {
+  return TAtomicFileWriter(disk, path, sameEnd);
 }
 
 // An uncommitted file is removed with it; path is left as it was.
@@ -137,7 +137,7 @@ void TAtomicFileWriter::Diverge() {
 }
 
 void TAtomicFileWriter::Fail() {
-  const std::string cause = FailureCause(path_, disk_);
+  const std::string cause = FailureCause(disk_, path_);
   file_.reset();
   old_.reset();
   done_ = true;
@@ -145,37 +145,37 @@ void TAtomicFileWriter::Fail() {
   throw EFCreateError(path_, cause);
 }
 
-bool ReplaceFileContent(THandle& handle, const std::string& path, const std::string& content, unsigned access,
-                        unsigned share, IDisk& disk) {
+bool ReplaceFileContent(IDisk& disk, THandle& handle, const std::string& path, const std::string& content, unsigned access,
+                        unsigned share) {
   THandle fresh = disk.ReplaceContent(path, content, access, share);
   if (!fresh) return false;
   handle = std::move(fresh);
   return true;
 }
 
-bool DeleteFileAt(const std::string& path, IDisk& disk) { return disk.Delete(path); }
+bool DeleteFileAt(IDisk& disk, const std::string& path) { return disk.Delete(path); }
 
-bool CreateFileIfMissing(const std::string& path, IDisk& disk) {
+bool CreateFileIfMissing(IDisk& disk, const std::string& path) {
   disk.CreateIfMissing(path);
-  return FileExists(path, disk);
+  return FileExists(disk, path);
 }
 
-bool CopyFileTo(const std::string& src, const std::string& dst, IDisk& disk) {
+bool CopyFileTo(IDisk& disk, const std::string& src, const std::string& dst) {
   std::string content;
-  return ReadWholeFile(src, content, disk) && WriteFileAtomic(dst, content, true, disk);
+  return ReadWholeFile(disk, src, content) && WriteFileAtomic(disk, dst, content, true);
 }
 
-bool SyncFileSystemOf(const std::string& path, IDisk& disk) { return disk.SyncFileSystemOf(path); }
+bool SyncFileSystemOf(IDisk& disk, const std::string& path) { return disk.SyncFileSystemOf(path); }
 
 
-std::vector<TDirEntry> ListFiles(const std::string& dir, const std::string& suffix, IDisk& disk) {
+std::vector<TDirEntry> ListFiles(IDisk& disk, const std::string& dir, const std::string& suffix) {
   return disk.List(dir, suffix);
 }
 
 // ---- Files by handle ---------------------------------------------------------
 
-THandle OpenFileHandle(const std::string& name, unsigned access, unsigned share, TFileDisposition disposition,
-                       bool writeThrough, IDisk& disk) {
+THandle OpenFileHandle(IDisk& disk, const std::string& name, unsigned access, unsigned share, TFileDisposition disposition,
+                       bool writeThrough) {
   return disk.Open(name, access, share, disposition, writeThrough);
 }
 
@@ -264,28 +264,28 @@ std::string ExtractFileName(const std::string& path) { return PathFileName(path)
 
 std::string GetWinDir(IDisk& disk) { return disk.CurrentFolder(); }
 
-void ForceDirs(const std::string& path, IDisk& disk) {
+void ForceDirs(IDisk& disk, const std::string& path) {
   if (path.empty()) return;
   std::string p = path;
   if (p.size() > 1 && IsPathSeparator(p.back())) p.pop_back();
-  if (p.empty() || DirExists(p, disk)) return;
+  if (p.empty() || DirExists(disk, p)) return;
   const std::string parent = ExtractFilePath(p);
-  if (!parent.empty() && parent != p && !(parent.size() == 1 && IsPathSeparator(parent[0]))) ForceDirs(parent, disk);
+  if (!parent.empty() && parent != p && !(parent.size() == 1 && IsPathSeparator(parent[0]))) ForceDirs(disk, parent);
   disk.MakeFolder(p);  // a failure is ignored
 }
 
-std::string AbsolutePath(const std::string& path, IDisk& disk) {
+std::string AbsolutePath(IDisk& disk, const std::string& path) {
   if (IsAbsolutePath(path)) return path;
   return AddBackslash(disk.CurrentFolder()) + path;
 }
 
-bool FolderReadable(const std::string& folder, IDisk& disk) { return disk.CanList(folder); }
+bool FolderReadable(IDisk& disk, const std::string& folder) { return disk.CanList(folder); }
 
-bool FolderWritable(const std::string& folder, IDisk& disk) { return disk.CanCreateIn(folder); }
+bool FolderWritable(IDisk& disk, const std::string& folder) { return disk.CanCreateIn(folder); }
 
 // ---- Why a file operation failed ---------------------------------------------
 
-std::string FailureCause(const std::string& path, IDisk& disk) {
+std::string FailureCause(IDisk& disk, const std::string& path) {
   // The reason first: the look at the folder below is a call of its own.
   const std::string reason = disk.FailureReason();
   if (reason.empty()) return reason;

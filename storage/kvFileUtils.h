@@ -10,10 +10,10 @@
 #include "platform/Disk.h"
 
 // ---- Whole files -----------------------------------------------------------
-bool FileExists(const std::string& path, IDisk& disk = RealDisk());  // a regular file (folders do not count)
-bool DirExists(const std::string& path, IDisk& disk = RealDisk());
+bool FileExists(IDisk& disk, const std::string& path);  // a regular file (folders do not count)
+bool DirExists(IDisk& disk, const std::string& path);
 // Only regular files are read (a pipe or device never blocks the program).
-bool ReadWholeFile(const std::string& path, std::string& content, IDisk& disk = RealDisk());
+bool ReadWholeFile(IDisk& disk, const std::string& path, std::string& content);
 // Writes content to a temporary file in the same folder, syncs it to disk and
 // renames it over path: readers, and the disk after a crash, show the old or
 // the new file, never a part. A symbolic link is written through.
@@ -22,8 +22,7 @@ bool ReadWholeFile(const std::string& path, std::string& content, IDisk& disk = 
 // without it: a crash still leaves the old or the new whole file (rename is
 // atomic), and the run syncs the output's file system once before its state
 // file claims the pages (SyncFileSystemOf).
-bool WriteFileAtomic(const std::string& path, const std::string& content, bool durable = true,
-                     IDisk& disk = RealDisk());
+bool WriteFileAtomic(IDisk& disk, const std::string& path, const std::string& content, bool durable = true);
 // Writes a file line by line and then replaces path by it atomically, so a
 // large page never has to be held whole in memory. The lines go through a
 // buffer into a new file beside path (path's permissions; a symbolic link is
@@ -43,10 +42,9 @@ class TAtomicFileWriter {
  public:
   using TSameEnd = bool (*)(std::string_view oldEnd, std::string_view newEnd);
 
-  explicit TAtomicFileWriter(const std::string& path, bool durable = true, IDisk& disk = RealDisk());
+  explicit TAtomicFileWriter(IDisk& disk, const std::string& path, bool durable = true);
   // Keeps path when the content comes out the same (sameEnd: null for equal).
-  static TAtomicFileWriter KeepingSame(const std::string& path, TSameEnd sameEnd = nullptr,
-                                       IDisk& disk = RealDisk());
+  static TAtomicFileWriter KeepingSame(IDisk& disk, const std::string& path, TSameEnd sameEnd = nullptr);
   ~TAtomicFileWriter();
   TAtomicFileWriter(const TAtomicFileWriter&) = delete;
   TAtomicFileWriter& operator=(const TAtomicFileWriter&) = delete;
@@ -58,7 +56,7 @@ class TAtomicFileWriter {
   bool Kept() const { return kept_; }
 
  private:
-  TAtomicFileWriter(const std::string& path, TSameEnd sameEnd, IDisk& disk);
+  TAtomicFileWriter(IDisk& disk, const std::string& path, TSameEnd sameEnd);
   void Flush();
   bool SameAsOld(std::string_view bytes);
   void Diverge();
@@ -78,21 +76,21 @@ class TAtomicFileWriter {
   bool kept_ = false;
   bool done_ = false;
 };
-bool DeleteFileAt(const std::string& path, IDisk& disk = RealDisk());
+bool DeleteFileAt(IDisk& disk, const std::string& path);
 // Creates an empty file at path unless something is there already. True when
 // a file exists at path afterwards.
-bool CreateFileIfMissing(const std::string& path, IDisk& disk = RealDisk());
+bool CreateFileIfMissing(IDisk& disk, const std::string& path);
 // Copies src over dst (replacing it atomically). False on failure.
-bool CopyFileTo(const std::string& src, const std::string& dst, IDisk& disk = RealDisk());
+bool CopyFileTo(IDisk& disk, const std::string& src, const std::string& dst);
 // Flushes everything written so far on the file system that holds path (a
 // folder, or a file's folder) to disk. False when the disk reported that
 // written data was lost.
-bool SyncFileSystemOf(const std::string& path, IDisk& disk = RealDisk());
+bool SyncFileSystemOf(IDisk& disk, const std::string& path);
 
 // Regular files (symlinks to regular files count) whose names do not begin
 // with "."; sorted by name in ascending byte order. An optional suffix filter
 // matches case-insensitively (".gif"). A missing folder gives no entries.
-std::vector<TDirEntry> ListFiles(const std::string& dir, const std::string& suffix = "", IDisk& disk = RealDisk());
+std::vector<TDirEntry> ListFiles(IDisk& disk, const std::string& dir, const std::string& suffix = "");
 
 // ---- Files by handle -------------------------------------------------------
 // An open file; empty when none (a failed open gives an empty handle).
@@ -103,8 +101,8 @@ using THandle = std::unique_ptr<IFile>;
 // program through advisory locks: an open fails (empty handle) when it wants
 // an access that a holder's sharing excludes, or when its own sharing excludes
 // an access a holder has. A handle that may write is opened for reading too.
-THandle OpenFileHandle(const std::string& name, unsigned access, unsigned share, TFileDisposition disposition,
-                       bool writeThrough = false, IDisk& disk = RealDisk());
+THandle OpenFileHandle(IDisk& disk, const std::string& name, unsigned access, unsigned share, TFileDisposition disposition,
+                       bool writeThrough = false);
 void CloseFileHandle(THandle& handle);
 int64_t FilePosition(const THandle& handle);
 bool FileAtEnd(const THandle& handle);
@@ -126,22 +124,22 @@ bool ReadToEnd(const THandle& handle, std::string& content);
 // moment it carries the name. On success `handle` (closed first when open)
 // becomes a handle on the new file; on failure the old file and `handle` are
 // untouched.
-bool ReplaceFileContent(THandle& handle, const std::string& path, const std::string& content, unsigned access,
-                        unsigned share, IDisk& disk = RealDisk());
+bool ReplaceFileContent(IDisk& disk, THandle& handle, const std::string& path, const std::string& content, unsigned access,
+                        unsigned share);
 
 // ---- Folders and paths -----------------------------------------------------
-void ForceDirs(const std::string& path, IDisk& disk = RealDisk());
+void ForceDirs(IDisk& disk, const std::string& path);
 std::string AddBackslash(const std::string& path);  // appends the platform separator "/"
 std::string ExtractFilePath(const std::string& path);  // up to and including the last "/"
 std::string ExtractFileName(const std::string& path);
-std::string GetWinDir(IDisk& disk = RealDisk());
+std::string GetWinDir(IDisk& disk);
 // path as the system resolves it from here: a relative path put after the
 // current folder (nothing else is changed).
-std::string AbsolutePath(const std::string& path, IDisk& disk = RealDisk());
+std::string AbsolutePath(IDisk& disk, const std::string& path);
 // True when folder is a folder whose entries can be listed.
-bool FolderReadable(const std::string& folder, IDisk& disk = RealDisk());  // stands in for the Windows folder: the current folder
+bool FolderReadable(IDisk& disk, const std::string& folder);  // stands in for the Windows folder: the current folder
 // True when new files can be made in folder; nothing is written to find out.
-bool FolderWritable(const std::string& folder, IDisk& disk = RealDisk());
+bool FolderWritable(IDisk& disk, const std::string& folder);
 
 // ---- Why a file operation failed -------------------------------------------
 // The cause of the failure the last call on disk reported for path, for the
@@ -149,4 +147,4 @@ bool FolderWritable(const std::string& folder, IDisk& disk = RealDisk());
 // what to do when the folder path lies in is missing ("No such file or
 // directory; create the folder /site/www/configs"). "" when the disk gave no
 // reason. Call it right after the call that failed.
-std::string FailureCause(const std::string& path, IDisk& disk = RealDisk());
+std::string FailureCause(IDisk& disk, const std::string& path);

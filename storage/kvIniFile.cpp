@@ -186,9 +186,10 @@ class TSectionList {
 // ---- Document state ------------------------------------------------------------------
 
 struct TkvIniFile::Impl {
-  explicit Impl(IDisk& fileDisk) : disk(fileDisk) {}
+  // A document without a file has no disk.
+  explicit Impl(IDisk* fileDisk) : disk(fileDisk) {}
 
-  IDisk& disk;
+  IDisk* disk;
   THandle fileHandle;
   TSectionList sections;
   bool skipComments = true;
@@ -321,13 +322,13 @@ void TkvIniFile::Impl::ParseText(std::string_view text) {
 
 std::string TkvIniFile::Impl::LoadFile(const std::string& fileName, bool readOnly, TTextSource source) {
   CloseFileHandle(fileHandle);
-  if (!FileExists(fileName, disk)) return {};
+  if (!FileExists(*disk, fileName)) return {};
   // Read-only: others may read and write meanwhile. Writable: others may only
   // read, and the handle is kept to guard the file until destruction.
-  fileHandle = readOnly ? OpenFileHandle(fileName, faRead, fsShareReadWrite, fdOpenExisting, false, disk)
-                        : OpenFileHandle(fileName, faReadWrite, fsShareRead, fdOpenAlways, false, disk);
+  fileHandle = readOnly ? OpenFileHandle(*disk, fileName, faRead, fsShareReadWrite, fdOpenExisting, false)
+                        : OpenFileHandle(*disk, fileName, faReadWrite, fsShareRead, fdOpenAlways, false);
   if (!IsRegularFileHandle(fileHandle)) {
-    const std::string cause = fileHandle ? "not a regular file" : FailureCause(fileName, disk);
+    const std::string cause = fileHandle ? "not a regular file" : FailureCause(*disk, fileName);
     CloseFileHandle(fileHandle);
     throw EInOutError(FormatMessage("Cannot open file %s", fileName), cause);
   }
@@ -368,20 +369,20 @@ std::string TkvIniFile::Impl::CanonicalText() const {
 // is written.
 bool TkvIniFile::Impl::WriteBack(const std::string& fileName) {
   if (!fileHandle) {
-    ForceDirs(ExtractFilePath(fileName), disk);
-    fileHandle = OpenFileHandle(fileName, faReadWrite, fsShareRead, fdOpenAlways, false, disk);
+    ForceDirs(*disk, ExtractFilePath(fileName));
+    fileHandle = OpenFileHandle(*disk, fileName, faReadWrite, fsShareRead, fdOpenAlways, false);
     if (!IsRegularFileHandle(fileHandle)) {
       CloseFileHandle(fileHandle);
       return false;
     }
   }
-  return ReplaceFileContent(fileHandle, fileName, CanonicalText(), faReadWrite, fsShareRead, disk);
+  return ReplaceFileContent(*disk, fileHandle, fileName, CanonicalText(), faReadWrite, fsShareRead);
 }
 
 // ---- TkvIniFile ------------------------------------------------------------------------
 
 std::unique_ptr<TkvIniFile> TkvIniFile::FromText(std::string_view text) {
-  auto doc = std::make_unique<TkvIniFile>("", true);
+  std::unique_ptr<TkvIniFile> doc(new TkvIniFile());
   doc->impl_->ParseText(text);
   doc->impl_->sections.RemoveDuplicates(doc->impl_->onDuplicateSection);
   return doc;
@@ -389,21 +390,22 @@ std::unique_ptr<TkvIniFile> TkvIniFile::FromText(std::string_view text) {
 
 std::string TkvIniFile::Text() const { return impl_->CanonicalText(); }
 
-TkvIniFile::TkvIniFile(const std::string& fileName, bool readOnly, IDisk& disk)
-    : TkvIniFile(fileName, readOnly, TTextSource::Bytes, true, true, true, true, nullptr, disk) {}
+TkvIniFile::TkvIniFile() : readOnly_(true), impl_(std::make_unique<Impl>(nullptr)) {}
 
-TkvIniFile::TkvIniFile(const std::string& fileName, bool readOnly, TTextSource source, IDisk& disk)
-    : TkvIniFile(fileName, readOnly, source, true, true, true, true, nullptr, disk) {}
+TkvIniFile::TkvIniFile(IDisk& disk, const std::string& fileName, bool readOnly)
+    : TkvIniFile(disk, fileName, readOnly, TTextSource::Bytes, true, true, true, true, nullptr) {}
 
-TkvIniFile::TkvIniFile(const std::string& fileName, bool readOnly, bool skipComments, bool skipNoEqual,
-                       bool trimEqual, bool stripQuotes, TDuplicateSectionEvent onDuplicateSection, IDisk& disk)
-    : TkvIniFile(fileName, readOnly, TTextSource::Bytes, skipComments, skipNoEqual, trimEqual, stripQuotes,
-                 std::move(onDuplicateSection), disk) {}
+TkvIniFile::TkvIniFile(IDisk& disk, const std::string& fileName, bool readOnly, TTextSource source)
+    : TkvIniFile(disk, fileName, readOnly, source, true, true, true, true, nullptr) {}
 
-TkvIniFile::TkvIniFile(const std::string& fileName, bool readOnly, TTextSource source, bool skipComments,
-                       bool skipNoEqual, bool trimEqual, bool stripQuotes, TDuplicateSectionEvent onDuplicateSection,
-                       IDisk& disk)
-    : readOnly_(readOnly), impl_(std::make_unique<Impl>(disk)) {
+TkvIniFile::TkvIniFile(IDisk& disk, const std::string& fileName, bool readOnly, bool skipComments, bool skipNoEqual,
+                       bool trimEqual, bool stripQuotes, TDuplicateSectionEvent onDuplicateSection)
+    : TkvIniFile(disk, fileName, readOnly, TTextSource::Bytes, skipComments, skipNoEqual, trimEqual, stripQuotes,
+                 std::move(onDuplicateSection)) {}
+
+TkvIniFile::TkvIniFile(IDisk& disk, const std::string& fileName, bool readOnly, TTextSource source, bool skipComments,
+                       bool skipNoEqual, bool trimEqual, bool stripQuotes, TDuplicateSectionEvent onDuplicateSection)
+    : readOnly_(readOnly), impl_(std::make_unique<Impl>(&disk)) {
   impl_->skipComments = skipComments;
   impl_->skipNoEqual = skipNoEqual;
   impl_->trimEqual = trimEqual;

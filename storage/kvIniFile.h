@@ -38,14 +38,14 @@ class TkvIniFile {
       std::function<bool(const std::string&, const TStringList&, const TStringList&)>;
 
   // Throws EInOutError "Cannot open file %s" when an existing file cannot be opened.
-  // The file lives on disk, the real one unless a test hands in another.
-  TkvIniFile(const std::string& fileName, bool readOnly, IDisk& disk = RealDisk());
+  // The file lives on disk.
+  TkvIniFile(IDisk& disk, const std::string& fileName, bool readOnly);
   // The same for a text that may come in another encoding; TTextSource::Bytes
   // is the form above. Also throws EInOutError when the text is to be
   // converted and the C library has no converter for its encoding.
-  TkvIniFile(const std::string& fileName, bool readOnly, TTextSource source, IDisk& disk = RealDisk());
-  TkvIniFile(const std::string& fileName, bool readOnly, bool skipComments, bool skipNoEqual, bool trimEqual,
-             bool stripQuotes, TDuplicateSectionEvent onDuplicateSection = nullptr, IDisk& disk = RealDisk());
+  TkvIniFile(IDisk& disk, const std::string& fileName, bool readOnly, TTextSource source);
+  TkvIniFile(IDisk& disk, const std::string& fileName, bool readOnly, bool skipComments, bool skipNoEqual,
+             bool trimEqual, bool stripQuotes, TDuplicateSectionEvent onDuplicateSection = nullptr);
   // A read-only document of text, loaded by the same rules as a file. It
   // reads and writes no file and takes no share lock: for files the caller
   // read itself (the state file, which no reader may lock).
@@ -92,9 +92,11 @@ class TkvIniFile {
   const std::string& SourceEncoding() const { return sourceEncoding_; }
 
  private:
+  // A read-only document with no file (FromText).
+  TkvIniFile();
   // Behind every public form.
-  TkvIniFile(const std::string& fileName, bool readOnly, TTextSource source, bool skipComments, bool skipNoEqual,
-             bool trimEqual, bool stripQuotes, TDuplicateSectionEvent onDuplicateSection, IDisk& disk);
+  TkvIniFile(IDisk& disk, const std::string& fileName, bool readOnly, TTextSource source, bool skipComments,
+             bool skipNoEqual, bool trimEqual, bool stripQuotes, TDuplicateSectionEvent onDuplicateSection);
 
   struct Impl;
   std::string fileName_;

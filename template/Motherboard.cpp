@@ -29,10 +29,10 @@ std::string AfterFirst(const std::string& line, char c, size_t limit) {
   return p == npos ? std::string() : line.substr(p + 1, limit);
 }
 
-std::vector<std::string> LoadLines(const std::string& path) {
-  if (!FileExists(path)) return {};
+std::vector<std::string> LoadLines(IDisk& disk, const std::string& path) {
+  if (!FileExists(disk, path)) return {};
   TStringList file;
-  file.LoadFromFile(path);
+  file.LoadFromFile(disk, path);
   return file.Lines();
 }
 
@@ -235,15 +235,15 @@ int TWordMatcher::FirstOccurring(const std::string& text) const {
 
 // ---- TBoardLookup ------------------------------------------------------------
 
-TBoardLookup::TBoardLookup(const TSettings& settings) {
-  WinBiosList = SortedList(LoadLines(settings.RefWinBIOS), TDuplicates::dupIgnore);
-  AwardBiosList = SortedList(LoadLines(settings.RefAwrdBios), TDuplicates::dupIgnore);
-  AmiBiosList = SortedList(LoadLines(settings.RefAmiBios), TDuplicates::dupIgnore);
+TBoardLookup::TBoardLookup(IDisk& disk, const TSettings& settings) {
+  WinBiosList = SortedList(LoadLines(disk, settings.RefWinBIOS), TDuplicates::dupIgnore);
+  AwardBiosList = SortedList(LoadLines(disk, settings.RefAwrdBios), TDuplicates::dupIgnore);
+  AmiBiosList = SortedList(LoadLines(disk, settings.RefAmiBios), TDuplicates::dupIgnore);
   std::vector<std::string> chipsetCodes, amiWords;
-  SplitChipsets(LoadLines(settings.RefChipsets), chipsetCodes, amiWords);
+  SplitChipsets(LoadLines(disk, settings.RefChipsets), chipsetCodes, amiWords);
   ChipsetList = SortedList(std::move(chipsetCodes), TDuplicates::dupAccept);
   AmiChipsetList = SortedList(std::move(amiWords), TDuplicates::dupIgnore);
-  IntelIdList = SortedList(LoadLines(settings.RefIntelID), TDuplicates::dupIgnore);
+  IntelIdList = SortedList(LoadLines(disk, settings.RefIntelID), TDuplicates::dupIgnore);
 
   winBiosIndex_ = TPrefixIndex(WinBiosList, true);
   awardIndex_ = TPrefixIndex(AwardBiosList, false);

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Disk.h"
+
 #include "storage/Settings.h"
 #include "storage/StringList.h"
 
@@ -52,7 +54,7 @@ class TBoardLookup {
  public:
   // Loads the six lists from the settings' reference paths (missing files
   // give empty lists) and indexes them; the lists are not changed afterwards.
-  explicit TBoardLookup(const TSettings& settings);
+  TBoardLookup(IDisk& disk, const TSettings& settings);
 
   // The board text for a BIOS text, possibly empty.
   std::string Motherboard(const std::string& biosText) const;

@@ -150,9 +150,9 @@ std::string CreditLine(const std::string& dateTimeText, const std::string& progr
          "</a> &nbsp;";
 }
 
-std::string TkvSign(const std::string& text, const std::string& program) {
+std::string TkvSign(const IClock& clock, const std::string& text, const std::string& program) {
   if (text.find("{<Sign>}") == std::string::npos) return text;
-  return Replace(text, "{<Sign>}", CreditLine(DateTimeText(), program));
+  return Replace(text, "{<Sign>}", CreditLine(DateTimeText(clock), program));
 }
 
 std::string CRC(const std::string& s) {

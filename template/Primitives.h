@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Clock.h"
+
 // The address the credit line links to.
 extern const char* const SignLinkUrl;
 
@@ -46,7 +48,7 @@ void AppendEscapeRaw(std::string& out, std::string_view text);
 std::string UrlPathSegment(const std::string& text);
 // "{<Sign>}" replaced by the credit line (date and time taken now); program
 // names the converter with its version ("Varno2HTML converter v.1.07 .0 ").
-std::string TkvSign(const std::string& text, const std::string& program);
+std::string TkvSign(const IClock& clock, const std::string& text, const std::string& program);
 // Whether two pages (or the same last part of two pages) show the same:
 // equal bytes but for the date and time of the credit line TkvSign puts in
 // (the last "Created ... by <a ").

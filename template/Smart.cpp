@@ -89,10 +89,10 @@ bool CollectDiskLines(const TSmartLookup& smart, TkvIniFile& report, int disk, T
 
 }  // namespace
 
-TSmartLookup::TSmartLookup(const std::string& path) {
-  enabled_ = FileExists(path);
+TSmartLookup::TSmartLookup(IDisk& disk, const std::string& path) {
+  enabled_ = FileExists(disk, path);
   if (!enabled_) return;
-  TkvIniFile ini(path, true);
+  TkvIniFile ini(disk, path, true);
   const std::string language = ini.ReadString("Main", "ParamName", "ENG");
   Critical = ini.ReadString("Main", "critical", Critical);
   SkipThis = ini.ReadString("Main", "SkipThis", SkipThis);

@@ -19,7 +19,7 @@ class TSmartLookup {
   TSmartLookup() = default;
   // Reads the list at path; a missing file gives a lookup of nothing.
   // Throws EInOutError when the file is there but cannot be read.
-  explicit TSmartLookup(const std::string& path);
+  TSmartLookup(IDisk& disk, const std::string& path);
 
   bool Enabled() const { return enabled_; }
   // The name (key "n") or help text (key "nh") of an attribute.

@@ -29,8 +29,8 @@ class PageFixture : public ::testing::Test {
     Removal.Folder = Dir;
     std::error_code ignored;
     std::filesystem::remove_all(Dir, ignored);
-    ForceDirs(Dir + "/configs");
-    ForceDirs(Dir + "/templates");
+    ForceDirs(RealDisk(), Dir + "/configs");
+    ForceDirs(RealDisk(), Dir + "/templates");
     Settings.TestMode = 1;
     Settings.ConfigsDir = Dir + "/configs";
     Settings.TplSort = Tpl("sh_sort.txt");
@@ -47,27 +47,27 @@ class PageFixture : public ::testing::Test {
   void Make(void (*phase)(TListPagesRun&), int inputFiles = 1) {
     Lists.EndPass();
     TRunView view(Settings, Log, Progress, Platform);
-    TListPagesRun run(Settings, CreditProgram, Lists, view, ProcName, inputFiles);
+    TListPagesRun run(Settings, RealDisk(), RealClock(), CreditProgram, Lists, view, ProcName, inputFiles);
     phase(run);
   }
 
   std::string Tpl(const std::string& name) const { return Dir + "/templates/" + name; }
 
   void WriteTemplate(const std::string& name, const std::vector<std::string>& lines) const {
-    TStringList(lines).SaveToFile(Tpl(name));
+    TStringList(lines).SaveToFile(RealDisk(), Tpl(name));
   }
 
-  bool PageExists(const std::string& name) const { return FileExists(Settings.ConfigsDir + "/" + name); }
+  bool PageExists(const std::string& name) const { return FileExists(RealDisk(), Settings.ConfigsDir + "/" + name); }
 
   std::vector<std::string> ReadPage(const std::string& name) const {
     TStringList page;
-    page.LoadFromFile(Settings.ConfigsDir + "/" + name);
+    page.LoadFromFile(RealDisk(), Settings.ConfigsDir + "/" + name);
     return page.Lines();
   }
 
   std::string LogText() const {
     std::string text;
-    ReadWholeFile(Dir + "/varno_w.log", text);
+    ReadWholeFile(RealDisk(), Dir + "/varno_w.log", text);
     return text;
   }
 
@@ -78,7 +78,7 @@ class PageFixture : public ::testing::Test {
   TFolderRemoval Removal;  // after everything below
   std::string Dir;
   TSettings Settings;
-  TRunLog Log;
+  TRunLog Log{RealDisk(), RealClock()};
   std::string ProcName;
   TNullPlatform Platform;
   TkvProgress Progress;

@@ -54,7 +54,7 @@ class RunFixture : public ::testing::Test {
     Removal.Folder = Dir;
     std::error_code ignored;
     std::filesystem::remove_all(Dir, ignored);
-    for (const char* sub : {"/input", "/www/configs", "/www/images", "/templates", "/base"}) ForceDirs(Dir + sub);
+    for (const char* sub : {"/input", "/www/configs", "/www/images", "/templates", "/base"}) ForceDirs(RealDisk(), Dir + sub);
     Log.SetFileName(Dir + "/varno_w.log");
     WriteDefaultTemplates();
     ResetSettings();
@@ -70,7 +70,7 @@ class RunFixture : public ::testing::Test {
     Settings.FilesDir = Dir + "/input";
     Settings.WwwDir = Dir + "/www";
     std::string missing;  // the reference lists are written by the tests that use them
-    DerivePaths(Settings, missing);
+    DerivePaths(RealDisk(), Settings, missing);
     for (int k = 1; k <= 5; ++k) Settings.TplUSvod[k] = Tpl("sh_Usvod" + std::to_string(k) + ".txt");
   }
 
@@ -88,7 +88,7 @@ class RunFixture : public ::testing::Test {
   // One conversion run as the main window starts it, with `workers` page
   // workers (0: the run's own thread builds every page).
   void Convert(int workers = 0) {
-    TRunRequest request{Settings, CreditProgram, SectionNames, StatePath(), Dir + "/varno_w.lock", workers, ""};
+    TRunRequest request{Settings, RealDisk(), RealClock(), CreditProgram, SectionNames, StatePath(), Dir + "/varno_w.lock", workers, ""};
     TRunView view(Settings, Log, Progress, Platform);
     Summary = StartProcess(request, view);
   }
@@ -111,7 +111,7 @@ class RunFixture : public ::testing::Test {
   // loads them before the pass, the run's lists and the page context of the
   // run's own thread.
   void BeginPass() {
-    In = std::make_unique<TRunInputs>(Settings);
+    In = std::make_unique<TRunInputs>(Settings, RealDisk(), RealClock());
     In->Credit = CreditProgram;
     LoadPageInputs(*In, SectionNames);
     Lists = std::make_unique<TRunLists>();
@@ -131,7 +131,7 @@ class RunFixture : public ::testing::Test {
   std::string StatePath() const { return Dir + "/varno_w.files"; }
 
   void WriteTemplate(const std::string& name, const Lines& lines) const {
-    TStringList(lines).SaveToFile(Tpl(name), false);
+    TStringList(lines).SaveToFile(RealDisk(), Tpl(name), false);
   }
 
   // Writes bytes exactly as given (reports are windows-1251 text).
@@ -149,15 +149,15 @@ class RunFixture : public ::testing::Test {
 
   static std::string ReadBytes(const std::string& path) {
     std::string text;
-    ReadWholeFile(path, text);
+    ReadWholeFile(RealDisk(), path, text);
     return text;
   }
   std::string LogText() const { return ReadBytes(Dir + "/varno_w.log"); }
 
-  bool PageExists(const std::string& name) const { return FileExists(PagePath(name)); }
+  bool PageExists(const std::string& name) const { return FileExists(RealDisk(), PagePath(name)); }
   Lines PageLines(const std::string& name) const {
     TStringList page;
-    page.LoadFromFile(PagePath(name));
+    page.LoadFromFile(RealDisk(), PagePath(name));
     return page.Lines();
   }
   // The value a header line "name=value" of the page shows.
@@ -169,7 +169,7 @@ class RunFixture : public ::testing::Test {
   }
   Lines ConfigFiles() const {
     Lines names;
-    for (const auto& e : ListFiles(Dir + "/www/configs")) names.push_back(e.name);
+    for (const auto& e : ListFiles(RealDisk(), Dir + "/www/configs")) names.push_back(e.name);
     return names;
   }
 
@@ -177,7 +177,7 @@ class RunFixture : public ::testing::Test {
   std::string Dir;
   TSettings Settings;
   TStringList SectionNames;
-  TRunLog Log;
+  TRunLog Log{RealDisk(), RealClock()};
   TNullPlatform Platform;
   TkvProgress Progress;
   TRunSummary Summary;  // of the last run that ended

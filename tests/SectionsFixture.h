@@ -34,7 +34,7 @@ class SectionsFixture : public ::testing::Test {
     Removal.Folder = Dir;
     std::error_code ignored;
     std::filesystem::remove_all(Dir, ignored);
-    ForceDirs(Dir);
+    ForceDirs(RealDisk(), Dir);
     In.RowColorOdd = "M1";
     In.RowColorEven = "M2";
     In.SubListTemplate = TStringList(PlainSubList());
@@ -46,7 +46,7 @@ class SectionsFixture : public ::testing::Test {
   // Writes an INI-syntax file (lines joined with CR LF) and returns its path.
   std::string WriteFile(const std::string& name, const std::vector<std::string>& lines) const {
     const std::string path = Dir + "/" + name;
-    TStringList(lines).SaveToFile(path);
+    TStringList(lines).SaveToFile(RealDisk(), path);
     return path;
   }
 

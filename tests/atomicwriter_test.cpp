@@ -46,7 +46,7 @@ TEST_F(AtomicWriterTest, CommitReplacesTheFileWhichKeepsItsOldContentUntilThen) 
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   for (const bool durable : {false, true}) {
     SCOPED_TRACE(durable);
-    TAtomicFileWriter out(path, durable);
+    TAtomicFileWriter out(RealDisk(), path, durable);
     out.Append("first");
     out.Append("");
     // More than one buffer's worth, so part of it is on disk before Commit.
@@ -92,7 +92,7 @@ bool SameButDigits(std::string_view a, std::string_view b) {
 // Writes lines through a writer that keeps what is the same; true when kept.
 bool WriteKeepingSame(const std::string& path, const std::vector<std::string>& lines,
                       TAtomicFileWriter::TSameEnd sameEnd) {
-  TAtomicFileWriter out = TAtomicFileWriter::KeepingSame(path, sameEnd);
+  TAtomicFileWriter out = TAtomicFileWriter::KeepingSame(RealDisk(), path, sameEnd);
   for (const std::string& line : lines) out.Append(line);
   out.Commit();
   return out.Kept();
@@ -152,7 +152,7 @@ TEST_F(AtomicWriterTest, NoLinesGiveAnEmptyFileAndALinkIsReplacedNeverFollowed) 
   const std::string target = Write("target.htm", "old");
   fs::create_symlink(target, Path("link.htm"));
   {
-    TAtomicFileWriter out(Path("link.htm"), false);
+    TAtomicFileWriter out(RealDisk(), Path("link.htm"), false);
     out.Commit();
   }
   EXPECT_FALSE(fs::is_symlink(Path("link.htm")));
@@ -164,11 +164,11 @@ TEST_F(AtomicWriterTest, NoLinesGiveAnEmptyFileAndALinkIsReplacedNeverFollowed) 
 TEST_F(AtomicWriterTest, AWriterDroppedWithoutCommitLeavesTheFileAsItWas) {
   const std::string path = Write("page.htm", "old");
   {
-    TAtomicFileWriter out(path, false);
+    TAtomicFileWriter out(RealDisk(), path, false);
     out.Append(std::string(300 * 1024, 'x'));
   }
   {
-    TAtomicFileWriter fresh(Path("fresh.htm"), false);
+    TAtomicFileWriter fresh(RealDisk(), Path("fresh.htm"), false);
     fresh.Append("never committed");
   }
   EXPECT_EQ(Read(path), "old");
@@ -178,15 +178,15 @@ TEST_F(AtomicWriterTest, AWriterDroppedWithoutCommitLeavesTheFileAsItWas) {
 TEST_F(AtomicWriterTest, AFileThatCannotBeCreatedFailsWithTheCreateError) {
   const std::string inMissingFolder = Path("missing/page.htm");
   ExpectCreateError(inMissingFolder, "No such file or directory; create the folder " + Path("missing"),
-                    [&] { TAtomicFileWriter out(inMissingFolder, false); });
+                    [&] { TAtomicFileWriter out(RealDisk(), inMissingFolder, false); });
 
   // A handle on the page that lets others only read does not stop the
   // replacement: a reader must not be able to block a run.
   const std::string held = Write("held.htm", "old");
-  THandle h = OpenFileHandle(held, faRead, fsShareRead, fdOpenExisting);
+  THandle h = OpenFileHandle(RealDisk(), held, faRead, fsShareRead, fdOpenExisting);
   ASSERT_TRUE(h);
   {
-    TAtomicFileWriter out(held, false);
+    TAtomicFileWriter out(RealDisk(), held, false);
     out.Append("new");
     out.Commit();
   }
@@ -196,7 +196,7 @@ TEST_F(AtomicWriterTest, AFileThatCannotBeCreatedFailsWithTheCreateError) {
   // The folder is a name that a file cannot replace.
   fs::create_directory(Path("folder.htm"));
   ExpectCreateError(Path("folder.htm"), "Is a directory", [&] {
-    TAtomicFileWriter out(Path("folder.htm"), false);
+    TAtomicFileWriter out(RealDisk(), Path("folder.htm"), false);
     out.Append("x");
     out.Commit();
   });
@@ -210,7 +210,7 @@ TEST_F(AtomicWriterTest, AFailedWriteThrowsAndRemovesTheUnfinishedFile) {
   ExpectCreateError(path, "File too large", [&] {
     TFileSizeLimit limit(64 * 1024);
     ASSERT_TRUE(limit.Ok());
-    TAtomicFileWriter out(path, false);
+    TAtomicFileWriter out(RealDisk(), path, false);
     for (int i = 0; i < 1000; ++i) out.Append(std::string(1000, 'x'));
     out.Commit();
   });

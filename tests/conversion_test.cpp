@@ -28,7 +28,7 @@ class ConversionTest : public RunFixture {
   }
 
   std::string StoredDate(const std::string& name) const {
-    TkvIniFile state(StatePath(), true);
+    TkvIniFile state(RealDisk(), StatePath(), true);
     return state.ReadString("FILE_DATE_TIME", StateFileKey(name), "");
   }
 
@@ -47,7 +47,7 @@ TEST_F(ConversionTest, FirstRunConvertsReportsAndSkipsEverythingElse) {
   WriteReport("notes.txt", "just some text\r\nMAC_Addr=00E04C123456\r\n");
   WriteReport("badmac", Report({"[Info]", "Computer_Name=badmac", "MAC_Addr=00E04C12345"}));
   WriteReport(".hidden", Report(GoodReport("hidden")));
-  ForceDirs(InputPath("folder"));
+  ForceDirs(RealDisk(), InputPath("folder"));
   WriteReport("folder/inner", Report(GoodReport("inner")));
 
   Convert();

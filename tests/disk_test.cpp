@@ -119,7 +119,7 @@ class DiskTest : public ::testing::TestWithParam<std::string> {
 
   THandle Open(const std::string& path, unsigned access, unsigned share,
                TFileDisposition disposition = fdOpenExisting) {
-    return OpenFileHandle(path, access, share, disposition, false, Disk());
+    return OpenFileHandle(Disk(), path, access, share, disposition, false);
   }
 
   std::unique_ptr<TTestDisk> test_;
@@ -159,7 +159,7 @@ TEST_P(DiskTest, RefusedCreateAlwaysLeavesTheHoldersFileWhole) {
   EXPECT_EQ(Get(path), "keep me");
   // Sharing guards opens; an atomic replacement takes no handle on the old
   // file, so no holder (a reader with a lock) can stop it.
-  EXPECT_TRUE(WriteFileAtomic(path, "replaced", true, Disk()));
+  EXPECT_TRUE(WriteFileAtomic(Disk(), path, "replaced", true));
   EXPECT_EQ(Get(path), "replaced");
   CloseFileHandle(holder);
 }
@@ -170,7 +170,7 @@ TEST_P(DiskTest, OpenFailuresGiveAnEmptyHandle) {
   EXPECT_FALSE(Open(test_->Folder(), faRead, fsShareReadWrite));
   THandle created = Open(Path("new"), faReadWrite, fsShareRead, fdOpenAlways);
   EXPECT_TRUE(created);
-  EXPECT_TRUE(FileExists(Path("new"), Disk()));
+  EXPECT_TRUE(FileExists(Disk(), Path("new")));
 }
 
 TEST_P(DiskTest, WriteLineSeekTruncateAndFlush) {
@@ -206,13 +206,13 @@ TEST_P(DiskTest, ReplaceFileContentCarriesTheSharingToTheNewFile) {
   // A replacement whose rename fails leaves file and handle as they were.
   FailOn(TDiskOp::Rename, path);
   const IFile* before = h.get();
-  EXPECT_FALSE(ReplaceFileContent(h, path, "lost", faReadWrite, fsShareRead, Disk()));
+  EXPECT_FALSE(ReplaceFileContent(Disk(), h, path, "lost", faReadWrite, fsShareRead));
   EXPECT_EQ(h.get(), before);
   EXPECT_EQ(Get(path), "old");
   EXPECT_EQ(Entries(), Names{"state"});
   NoFaults();
 
-  ASSERT_TRUE(ReplaceFileContent(h, path, "new", faReadWrite, fsShareRead, Disk()));
+  ASSERT_TRUE(ReplaceFileContent(Disk(), h, path, "new", faReadWrite, fsShareRead));
   EXPECT_TRUE(h);
   EXPECT_EQ(Get(path), "new");
   EXPECT_FALSE(Open(path, faReadWrite, fsShareRead)) << "the new file is guarded";
@@ -225,12 +225,12 @@ TEST_P(DiskTest, AHandleKeepsTheFileItOpenedWhenTheNameIsReplaced) {
   const std::string path = Put("page.htm", "old");
   THandle reader = Open(path, faRead, fsShareReadWrite);
   ASSERT_TRUE(reader);
-  ASSERT_TRUE(WriteFileAtomic(path, "new", false, Disk()));
+  ASSERT_TRUE(WriteFileAtomic(Disk(), path, "new", false));
   std::string seen;
   ReadToEnd(reader, seen);
   EXPECT_EQ(seen, "old");
   std::string now;
-  ASSERT_TRUE(ReadWholeFile(path, now, Disk()));
+  ASSERT_TRUE(ReadWholeFile(Disk(), path, now));
   EXPECT_EQ(now, "new");
 }
 
@@ -273,18 +273,18 @@ std::vector<TWriter> Writers() {
       {"WriteFileAtomic", true, true, "new",
        [](IDisk& disk, const std::string& path, const std::function<void()>& arm) {
          arm();
-         return !WriteFileAtomic(path, "new", true, disk);
+         return !WriteFileAtomic(disk, path, "new", true);
        }},
       {"WriteFileAtomic page", false, true, "new",
        [](IDisk& disk, const std::string& path, const std::function<void()>& arm) {
          arm();
-         return !WriteFileAtomic(path, "new", false, disk);
+         return !WriteFileAtomic(disk, path, "new", false);
        }},
       {"TAtomicFileWriter", false, true, "new\r\n",
        [](IDisk& disk, const std::string& path, const std::function<void()>& arm) {
          arm();
          return ThrowsCreateError(path, [&] {
-           TAtomicFileWriter out(path, false, disk);
+           TAtomicFileWriter out(disk, path, false);
            out.Append("new");
            out.Commit();
          });
@@ -292,11 +292,11 @@ std::vector<TWriter> Writers() {
       {"TStringList::SaveToFile", true, true, "new\r\n",
        [](IDisk& disk, const std::string& path, const std::function<void()>& arm) {
          arm();
-         return ThrowsCreateError(path, [&] { TStringList({"new"}).SaveToFile(path, true, disk); });
+         return ThrowsCreateError(path, [&] { TStringList({"new"}).SaveToFile(disk, path, true); });
        }},
       {"TkvIniFile write-back", true, false, "[S]\r\nk=new\r\n\r\n",
        [](IDisk& disk, const std::string& path, const std::function<void()>& arm) {
-         TkvIniFile ini(path, false, disk);
+         TkvIniFile ini(disk, path, false);
          ini.WriteString("S", "k", "new");
          arm();
          ini.UpdateFile();
@@ -326,41 +326,41 @@ TEST_P(DiskTest, EveryWriterLeavesTheOldFileWholeWhenAStepFails) {
 
 TEST_P(DiskTest, ListShowsVisibleRegularFilesInByteOrder) {
   for (const char* name : {"b.GIF", "a.gif", ".hidden.gif", "Z.txt", "\xC0.gif", "c.gi"}) Put(name, "x");
-  ForceDirs(Path("folder.gif"), Disk());
+  ForceDirs(Disk(), Path("folder.gif"));
   auto names = [&](const std::string& suffix) {
     Names out;
-    for (const TDirEntry& e : ListFiles(test_->Folder(), suffix, Disk())) out.push_back(e.name);
+    for (const TDirEntry& e : ListFiles(Disk(), test_->Folder(), suffix)) out.push_back(e.name);
     return out;
   };
   EXPECT_EQ(names(""), (Names{"Z.txt", "a.gif", "b.GIF", "c.gi", "\xC0.gif"}));
   EXPECT_EQ(names(".gif"), (Names{"a.gif", "b.GIF", "\xC0.gif"}));
-  EXPECT_TRUE(ListFiles(Path("missing"), "", Disk()).empty());
+  EXPECT_TRUE(ListFiles(Disk(), Path("missing"), "").empty());
 }
 
 TEST_P(DiskTest, CreateIfMissingNeverTouchesWhatIsThere) {
   const std::string path = Put("state.files", "[S]\r\nk=v\r\n");
-  EXPECT_TRUE(CreateFileIfMissing(path, Disk()));
+  EXPECT_TRUE(CreateFileIfMissing(Disk(), path));
   EXPECT_EQ(Get(path), "[S]\r\nk=v\r\n");
-  EXPECT_TRUE(CreateFileIfMissing(Path("fresh"), Disk()));
+  EXPECT_TRUE(CreateFileIfMissing(Disk(), Path("fresh")));
   EXPECT_EQ(Get(Path("fresh")), "");
-  EXPECT_FALSE(CreateFileIfMissing(Path("missing/fresh"), Disk()));
-  EXPECT_FALSE(CreateFileIfMissing(test_->Folder(), Disk()));
-  EXPECT_TRUE(DeleteFileAt(Path("fresh"), Disk()));
-  EXPECT_FALSE(DeleteFileAt(Path("fresh"), Disk()));
+  EXPECT_FALSE(CreateFileIfMissing(Disk(), Path("missing/fresh")));
+  EXPECT_FALSE(CreateFileIfMissing(Disk(), test_->Folder()));
+  EXPECT_TRUE(DeleteFileAt(Disk(), Path("fresh")));
+  EXPECT_FALSE(DeleteFileAt(Disk(), Path("fresh")));
   EXPECT_EQ(Entries(), Names{"state.files"});
 }
 
 TEST_P(DiskTest, SyncReachesTheFileSystemOfAFolderAFileOrANewName) {
   const std::string file = Put("page.htm", "x");
-  EXPECT_TRUE(SyncFileSystemOf(test_->Folder(), Disk()));
-  EXPECT_TRUE(SyncFileSystemOf(file, Disk()));
-  EXPECT_TRUE(SyncFileSystemOf(Path("not-yet-written.htm"), Disk()));
+  EXPECT_TRUE(SyncFileSystemOf(Disk(), test_->Folder()));
+  EXPECT_TRUE(SyncFileSystemOf(Disk(), file));
+  EXPECT_TRUE(SyncFileSystemOf(Disk(), Path("not-yet-written.htm")));
   // Pages written without a sync, one of them gone again before the sync,
   // and more of them than are synced one by one.
   for (const int pages : {3, 600}) {
-    for (int i = 0; i < pages; ++i) ASSERT_TRUE(WriteFileAtomic(Path(std::to_string(i) + ".htm"), "page", false, Disk()));
-    EXPECT_TRUE(DeleteFileAt(Path("1.htm"), Disk()));
-    EXPECT_TRUE(SyncFileSystemOf(test_->Folder(), Disk()));
+    for (int i = 0; i < pages; ++i) ASSERT_TRUE(WriteFileAtomic(Disk(), Path(std::to_string(i) + ".htm"), "page", false));
+    EXPECT_TRUE(DeleteFileAt(Disk(), Path("1.htm")));
+    EXPECT_TRUE(SyncFileSystemOf(Disk(), test_->Folder()));
     EXPECT_EQ(Get(Path("2.htm")), "page");
   }
 }
@@ -386,11 +386,11 @@ TEST(MemoryDisk, AFullDiskWritesWhatFitsAndRemovedFilesGiveTheirBytesBack) {
   TMemoryDisk disk;
   disk.AddFile("/site/old.htm", std::string(10, 'o'));
   disk.SetFreeBytes(4);
-  THandle log = OpenFileHandle("/site/varno_w.log", faReadWrite, fsShareReadWrite, fdOpenAlways, true, disk);
+  THandle log = OpenFileHandle(disk, "/site/varno_w.log", faReadWrite, fsShareReadWrite, fdOpenAlways, true);
   ASSERT_TRUE(log);
   EXPECT_FALSE(WriteRaw(log, "0123456789"));
   EXPECT_EQ(disk.FileContent("/site/varno_w.log"), "0123");
-  ASSERT_TRUE(DeleteFileAt("/site/old.htm", disk));
+  ASSERT_TRUE(DeleteFileAt(disk, "/site/old.htm"));
   EXPECT_TRUE(WriteRaw(log, "456789"));
   EXPECT_EQ(disk.FileContent("/site/varno_w.log"), "0123456789");
 }
@@ -401,12 +401,12 @@ TEST(MemoryDisk, EveryChangeAdvancesTheLastWriteTime) {
   disk.AddFile("/in/b", "1");
   auto times = [&] {
     std::vector<int64_t> out;
-    for (const TDirEntry& e : ListFiles("/in", "", disk)) out.push_back(e.mtimeSec);
+    for (const TDirEntry& e : ListFiles(disk, "/in", "")) out.push_back(e.mtimeSec);
     return out;
   };
   const std::vector<int64_t> first = times();
   ASSERT_LT(first[0], first[1]);
-  ASSERT_TRUE(WriteFileAtomic("/in/a", "2", true, disk));
+  ASSERT_TRUE(WriteFileAtomic(disk, "/in/a", "2", true));
   const std::vector<int64_t> second = times();
   EXPECT_GT(second[0], first[1]);
   EXPECT_EQ(second[1], first[1]);

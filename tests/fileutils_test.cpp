@@ -18,7 +18,7 @@ class FileUtilsTest : public ScratchDirTest {
   // Every line of the file through ReadTextLine, until FileAtEnd.
   std::vector<std::string> ReadLines(const std::string& content) const {
     const std::string path = Write("lines.txt", content);
-    THandle h = OpenFileHandle(path, faRead, fsShareReadWrite, fdOpenExisting);
+    THandle h = OpenFileHandle(RealDisk(), path, faRead, fsShareReadWrite, fdOpenExisting);
     EXPECT_TRUE(h);
     std::vector<std::string> lines;
     while (!FileAtEnd(h)) lines.push_back(ReadTextLine(h));
@@ -51,7 +51,7 @@ TEST_F(FileUtilsTest, ReadTextLineEndsLinesAtCrLfLoneCrAndLoneLf) {
 }
 
 TEST_F(FileUtilsTest, EmptyFileIsAtEndAndReadsAsEmptyText) {
-  THandle h = OpenFileHandle(Write("empty", ""), faRead, fsShareReadWrite, fdOpenExisting);
+  THandle h = OpenFileHandle(RealDisk(), Write("empty", ""), faRead, fsShareReadWrite, fdOpenExisting);
   ASSERT_TRUE(h);
   EXPECT_TRUE(FileAtEnd(h));
   EXPECT_EQ(ReadTextLine(h), "");
@@ -68,7 +68,7 @@ TEST_F(FileUtilsTest, ReadTextLineJoinsChunksAndHandlesLineEndsAtTheChunkEdge) {
   // CR as the 100th byte followed by text: the position stays right after it.
   {
     const std::string path = Write("edge", l99 + "\r" + "next");
-    THandle h = OpenFileHandle(path, faRead, fsShareReadWrite, fdOpenExisting);
+    THandle h = OpenFileHandle(RealDisk(), path, faRead, fsShareReadWrite, fdOpenExisting);
     EXPECT_EQ(ReadTextLine(h), l99);
     EXPECT_EQ(FilePosition(h), 100);
     EXPECT_EQ(ReadTextLine(h), "next");
@@ -96,34 +96,34 @@ TEST_F(FileUtilsTest, WriteFileAtomicKeepsPermissionsReplacesLinksAndLeavesNoTem
   SKIP_UNLESS_POSIX("permission bits and symbolic links");
   const std::string path = Write("page.htm", "old");
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  ASSERT_TRUE(WriteFileAtomic(path, "new content"));
+  ASSERT_TRUE(WriteFileAtomic(RealDisk(), path, "new content"));
   EXPECT_EQ(Read(path), "new content");
   EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
   // A link at the name is replaced by the new file; what it pointed to stays.
   fs::create_symlink(path, Path("link.htm"));
-  ASSERT_TRUE(WriteFileAtomic(Path("link.htm"), "instead of the link"));
+  ASSERT_TRUE(WriteFileAtomic(RealDisk(), Path("link.htm"), "instead of the link"));
   EXPECT_FALSE(fs::is_symlink(Path("link.htm")));
   EXPECT_EQ(Read(Path("link.htm")), "instead of the link");
   EXPECT_EQ(Read(path), "new content");
 
-  EXPECT_TRUE(WriteFileAtomic(Path("fresh.htm"), "x"));
+  EXPECT_TRUE(WriteFileAtomic(RealDisk(), Path("fresh.htm"), "x"));
   EXPECT_EQ(EntriesInDir(), 3u);  // page.htm, link.htm, fresh.htm: no temporary left
-  EXPECT_FALSE(WriteFileAtomic(Path("missing/dir/f"), "x"));
+  EXPECT_FALSE(WriteFileAtomic(RealDisk(), Path("missing/dir/f"), "x"));
 }
 
 TEST_F(FileUtilsTest, ReadWholeFileReadsOnlyRegularFilesAndNeverWaitsOnAPipe) {
   std::string content;
-  ASSERT_TRUE(ReadWholeFile(Write("a", std::string("x\0y", 3)), content));
+  ASSERT_TRUE(ReadWholeFile(RealDisk(), Write("a", std::string("x\0y", 3)), content));
   EXPECT_EQ(content, std::string("x\0y", 3));
   if (kPosixSystem) {
     // A named pipe (Windows has none in a folder).
     ASSERT_TRUE(MakeFifo(Path("pipe")));
-    EXPECT_FALSE(ReadWholeFile(Path("pipe"), content));
+    EXPECT_FALSE(ReadWholeFile(RealDisk(), Path("pipe"), content));
   }
-  EXPECT_FALSE(ReadWholeFile(dir_, content));
-  EXPECT_FALSE(ReadWholeFile(Path("missing"), content));
+  EXPECT_FALSE(ReadWholeFile(RealDisk(), dir_, content));
+  EXPECT_FALSE(ReadWholeFile(RealDisk(), Path("missing"), content));
 }
 
 TEST_F(FileUtilsTest, ListFilesCountsLinksToRegularFilesOnly) {
@@ -134,22 +134,22 @@ TEST_F(FileUtilsTest, ListFilesCountsLinksToRegularFilesOnly) {
   fs::create_symlink(Path("folder"), Path("link to folder"));
   fs::create_symlink(Path("missing"), Path("dangling"));
   std::vector<std::string> names;
-  for (const TDirEntry& e : ListFiles(dir_)) names.push_back(e.name);
+  for (const TDirEntry& e : ListFiles(RealDisk(), dir_)) names.push_back(e.name);
   EXPECT_EQ(names, (Lines{"link to report", "report"}));
 }
 
 TEST_F(FileUtilsTest, ForceDirsCreatesMissingFoldersTopDown) {
-  ForceDirs(Path("one/two/"));
-  EXPECT_TRUE(DirExists(Path("one")));
-  EXPECT_TRUE(DirExists(Path("one/two")));
-  ForceDirs(Path("one/two"));  // existing: nothing to do
-  ForceDirs("");
+  ForceDirs(RealDisk(), Path("one/two/"));
+  EXPECT_TRUE(DirExists(RealDisk(), Path("one")));
+  EXPECT_TRUE(DirExists(RealDisk(), Path("one/two")));
+  ForceDirs(RealDisk(), Path("one/two"));  // existing: nothing to do
+  ForceDirs(RealDisk(), "");
   Write("file", "");
-  ForceDirs(Path("file/below"));  // a file in the way: ignored
-  EXPECT_FALSE(DirExists(Path("file/below")));
-  EXPECT_TRUE(DirExists(dir_));
-  EXPECT_FALSE(DirExists(Path("file")));
-  EXPECT_FALSE(DirExists(Path("missing")));
+  ForceDirs(RealDisk(), Path("file/below"));  // a file in the way: ignored
+  EXPECT_FALSE(DirExists(RealDisk(), Path("file/below")));
+  EXPECT_TRUE(DirExists(RealDisk(), dir_));
+  EXPECT_FALSE(DirExists(RealDisk(), Path("file")));
+  EXPECT_FALSE(DirExists(RealDisk(), Path("missing")));
 }
 
 TEST(FilePaths, AddBackslashExtractPathAndName) {

@@ -36,7 +36,7 @@ std::vector<std::string> LogLines(const std::string& log) {
 
 class FormTest : public ::testing::Test {
  protected:
-  FormTest() : form(dir / "varno_w", {}) {
+  FormTest() : form(RealDisk(), RealClock(), dir / "varno_w", {}) {
     auto fake = std::make_unique<TNullPlatform>();
     platform = fake.get();
     pending = std::move(fake);

@@ -74,7 +74,7 @@ const char kRulesFile[] =
     "\x1A";
 
 TEST_F(IniTest, LoadRulesTrimCommentsQuotesAndFirstMatches) {
-  TkvIniFile ini(Write("rules.ini", kRulesFile), true);
+  TkvIniFile ini(RealDisk(), Write("rules.ini", kRulesFile), true);
   const struct {
     std::string section, key, value;
   } cases[] = {
@@ -109,7 +109,7 @@ TEST_F(IniTest, LoadRulesTrimCommentsQuotesAndFirstMatches) {
 }
 
 TEST_F(IniTest, CommentsBlankLinesAndLinesBeforeTheFirstSectionGiveAnEmptyDocument) {
-  TkvIniFile ini(Write("empty.ini", "; only comments\r\n\r\n   \r\nkey=before\r\n;[Info]\r\n"), true);
+  TkvIniFile ini(RealDisk(), Write("empty.ini", "; only comments\r\n\r\n   \r\nkey=before\r\n;[Info]\r\n"), true);
   EXPECT_TRUE(Sections(ini).empty());
   EXPECT_EQ(ini.ReadString("Info", "key", "def"), "def");
   EXPECT_EQ(ini.ReadInteger("Info", "key", 7), 7);
@@ -117,8 +117,7 @@ TEST_F(IniTest, CommentsBlankLinesAndLinesBeforeTheFirstSectionGiveAnEmptyDocume
 
 TEST_F(IniTest, ParseOptionsSwitchTheirRulesOff) {
   const std::string path = Write("rules.ini", kRulesFile);
-  TkvIniFile raw(path, true, /*skipComments=*/false, /*skipNoEqual=*/false, /*trimEqual=*/false,
-                 /*stripQuotes=*/false);
+  TkvIniFile raw(RealDisk(), path, true, /*skipComments=*/false, /*skipNoEqual=*/false, /*trimEqual=*/false, /*stripQuotes=*/false);
   EXPECT_EQ(raw.ReadString("Info", ";semi", "<def>"), "2");
   EXPECT_EQ(raw.ReadString("Info", "Name \t ", "<def>"), "  \t Value");
   EXPECT_EQ(raw.ReadString("Info", "Quoted", "<def>"), "' a b '");
@@ -139,9 +138,9 @@ TEST_F(IniTest, LineEndsCrLfCrAndLfReadAlike) {
     for (char c : body) text += c == '|' ? end : std::string(1, c);
     return text;
   };
-  TkvIniFile crlf(Write("crlf.ini", with("\r\n")), true);
-  TkvIniFile cr(Write("cr.ini", with("\r")), true);
-  TkvIniFile lf(Write("lf.ini", with("\n")), true);
+  TkvIniFile crlf(RealDisk(), Write("crlf.ini", with("\r\n")), true);
+  TkvIniFile cr(RealDisk(), Write("cr.ini", with("\r")), true);
+  TkvIniFile lf(RealDisk(), Write("lf.ini", with("\n")), true);
   const Lines expected{"[A]", "x=1", "y=2", "", "[B]", "z=3", ""};
   EXPECT_EQ(Document(crlf), expected);
   EXPECT_EQ(Document(cr), expected);
@@ -160,7 +159,7 @@ TEST_F(IniTest, WholeFileLoadCutsLinesExactlyAsTheLineReader) {
     const std::string path = Write("random.ini", "[s]\n" + body);
 
     Lines expected{"[s]"};
-    THandle h = OpenFileHandle(path, faRead, fsShareReadWrite, fdOpenExisting);
+    THandle h = OpenFileHandle(RealDisk(), path, faRead, fsShareReadWrite, fdOpenExisting);
     ReadTextLine(h);
     while (!FileAtEnd(h)) {
       const std::string line = Trim(ReadTextLine(h));
@@ -170,7 +169,7 @@ TEST_F(IniTest, WholeFileLoadCutsLinesExactlyAsTheLineReader) {
     expected.push_back("");
     if (expected.size() == 2) expected.clear();  // a section without lines is not listed
 
-    TkvIniFile ini(path, true, false, false, false, false);
+    TkvIniFile ini(RealDisk(), path, true, false, false, false, false);
     EXPECT_EQ(Document(ini), expected) << ::testing::PrintToString(body);
   }
 }
@@ -178,7 +177,7 @@ TEST_F(IniTest, WholeFileLoadCutsLinesExactlyAsTheLineReader) {
 TEST_F(IniTest, DuplicateSectionsKeepTheFirstUnlessTheHandlerChoosesTheLater) {
   const std::string path = Write("dup.ini", "[S]\na=1\n[Other]\nb=2\n[s]\na=2\nc=3\n[S]\na=3\n");
   {
-    TkvIniFile ini(path, true);
+    TkvIniFile ini(RealDisk(), path, true);
     EXPECT_EQ(Sections(ini), (Lines{"S", "Other"}));
     EXPECT_EQ(ini.ReadString("S", "a", ""), "1");
     EXPECT_EQ(ini.ReadString("S", "c", "none"), "none");  // nothing is merged
@@ -188,7 +187,7 @@ TEST_F(IniTest, DuplicateSectionsKeepTheFirstUnlessTheHandlerChoosesTheLater) {
     calls.push_back(name + ":" + earlier[0] + ">" + later[0]);
     return false;
   };
-  TkvIniFile ini(path, true, true, true, true, true, keepLater);
+  TkvIniFile ini(RealDisk(), path, true, true, true, true, true, keepLater);
   EXPECT_EQ(calls, (Lines{"S:a=1>a=2", "s:a=2>a=3"}));
   EXPECT_EQ(Sections(ini), (Lines{"Other", "S"}));  // survivors keep their file order
   EXPECT_EQ(ini.ReadString("s", "a", ""), "3");
@@ -209,7 +208,7 @@ TEST_F(IniTest, ReadIntegerFormsAndReadBool) {
   };
   std::string file = "[N]\n";
   for (size_t i = 0; i < std::size(cases); ++i) file += "k" + std::to_string(i) + "=" + cases[i].text + "\n";
-  TkvIniFile ini(Write("n.ini", file), true);
+  TkvIniFile ini(RealDisk(), Write("n.ini", file), true);
   for (size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(ini.ReadInteger("N", "k" + std::to_string(i), -1), cases[i].value) << "'" << cases[i].text << "'";
   }
@@ -224,7 +223,7 @@ TEST_F(IniTest, ReadIntegerFormsAndReadBool) {
 }
 
 TEST_F(IniTest, ReadSectionValuesPutsTheFileLinesFirstAndKeepsOtherDefaults) {
-  TkvIniFile ini(Write("v.ini", "[S]\na=1\nb = 2\n[=]\n"), true);
+  TkvIniFile ini(RealDisk(), Write("v.ini", "[S]\na=1\nb = 2\n[=]\n"), true);
   TStringList list({"B=caller", "z=9", "no equal", "A=x", "z=again"});
   ini.ReadSectionValues("s", list);
   EXPECT_EQ(list.Lines(), (Lines{"a=1", "b=2", "z=9", "no equal", "z=again"}));
@@ -237,7 +236,7 @@ TEST_F(IniTest, ReadSectionValuesPutsTheFileLinesFirstAndKeepsOtherDefaults) {
 TEST_F(IniTest, WriteBackIsCanonicalAndCreatesFoldersAndFile) {
   const std::string path = Path("new/deeper/state.files");
   {
-    TkvIniFile ini(path, false);
+    TkvIniFile ini(RealDisk(), path, false);
     EXPECT_TRUE(Sections(ini).empty());
     ini.WriteString("B", "x", "1");
     ini.WriteString("A", "k", " spaced ");  // written as given, nothing trimmed or quoted
@@ -254,7 +253,7 @@ TEST_F(IniTest, WriteBackIsCanonicalAndCreatesFoldersAndFile) {
 TEST_F(IniTest, WriteBackDropsWhatTheLoadDropped) {
   const std::string path = Write("s.ini", "; c\nlead=1\n[A]\n k = 'v' \nno equal\n[a]\nx=2\n[B]\n");
   {
-    TkvIniFile ini(path, false);
+    TkvIniFile ini(RealDisk(), path, false);
     ini.WriteString("A", "new", "n");
     ini.UpdateFile();
   }
@@ -265,7 +264,7 @@ TEST_F(IniTest, ModifiedFollowsRealChangesOnly) {
   const std::string original = "[S]\nk=v\nk=second\nother=1\n";
   const std::string path = Write("m.ini", original);
   {
-    TkvIniFile ini(path, false);
+    TkvIniFile ini(RealDisk(), path, false);
     EXPECT_FALSE(ini.Modified());
     ini.WriteString("s", "K", "v");  // differs from "k=v" in letter case only: a change
     EXPECT_TRUE(ini.Modified());
@@ -297,7 +296,7 @@ TEST_F(IniTest, AnUnmodifiedDocumentNeverTouchesItsFile) {
   const std::string original = "; keep my comment\n[S]\nk = v\n";
   const std::string path = Write("u.ini", original);
   {
-    TkvIniFile ini(path, false);
+    TkvIniFile ini(RealDisk(), path, false);
     ini.WriteString("S", "k", "v");
     EXPECT_FALSE(ini.Modified());
   }
@@ -308,7 +307,7 @@ TEST_F(IniTest, ReadOnlyDocumentTakesChangesInMemoryOnly) {
   const std::string original = "[S]\nk=v\n";
   const std::string path = Write("r.ini", original);
   {
-    TkvIniFile ini(path, true);
+    TkvIniFile ini(RealDisk(), path, true);
     ini.WriteString("S", "k", "changed");
     ini.WriteString("T", "n", "1");
     EXPECT_EQ(ini.ReadString("S", "k", ""), "changed");
@@ -318,17 +317,17 @@ TEST_F(IniTest, ReadOnlyDocumentTakesChangesInMemoryOnly) {
   }
   EXPECT_EQ(Read(path), original);
   {
-    TkvIniFile missing(Path("never.ini"), true);
+    TkvIniFile missing(RealDisk(), Path("never.ini"), true);
     missing.WriteString("S", "k", "v");
   }
-  EXPECT_FALSE(FileExists(Path("never.ini")));
+  EXPECT_FALSE(FileExists(RealDisk(), Path("never.ini")));
 }
 
 TEST_F(IniTest, SecondWritableDocumentFailsWhileReadOnlyOnesStillLoad) {
   const std::string path = Write("state.files", "[S]\nk=v\n");
-  auto loadWritable = [&] { TkvIniFile second(path, false); };
+  auto loadWritable = [&] { TkvIniFile second(RealDisk(), path, false); };
   {
-    TkvIniFile first(path, false);
+    TkvIniFile first(RealDisk(), path, false);
     try {
       loadWritable();
       FAIL() << "a second writable document loaded";
@@ -336,20 +335,20 @@ TEST_F(IniTest, SecondWritableDocumentFailsWhileReadOnlyOnesStillLoad) {
       EXPECT_EQ(e.ClassName(), "EInOutError");
       EXPECT_EQ(e.Message(), "Cannot open file " + path + ": in use, and its holder does not share it");
     }
-    TkvIniFile reader(path, true);
+    TkvIniFile reader(RealDisk(), path, true);
     EXPECT_EQ(reader.ReadString("S", "k", ""), "v");
 
     // The write-back replaces the file; the new one is guarded at once.
     first.WriteString("S", "k", "new");
     first.UpdateFile();
     EXPECT_THROW(loadWritable(), EVarnoError);
-    EXPECT_EQ(TkvIniFile(path, true).ReadString("S", "k", ""), "new");
+    EXPECT_EQ(TkvIniFile(RealDisk(), path, true).ReadString("S", "k", ""), "new");
 
     // Another process is refused the same way.
     EXPECT_EXIT(
         {
           try {
-            TkvIniFile other(path, false);
+            TkvIniFile other(RealDisk(), path, false);
           } catch (const EVarnoError&) {
             _exit(0);
           }
@@ -362,8 +361,8 @@ TEST_F(IniTest, SecondWritableDocumentFailsWhileReadOnlyOnesStillLoad) {
 
 TEST_F(IniTest, WriterThatFoundNoFileGivesWayToOneThatCreatedIt) {
   const std::string path = Path("late.ini");
-  TkvIniFile early(path, false);
-  TkvIniFile late(path, false);  // the file is missing: both load empty
+  TkvIniFile early(RealDisk(), path, false);
+  TkvIniFile late(RealDisk(), path, false);  // the file is missing: both load empty
   late.WriteString("S", "who", "late");
   EXPECT_TRUE(late.UpdateFile());  // creates the file and holds it from now on
   early.WriteString("S", "who", "early");
@@ -379,21 +378,21 @@ TEST(IniWriteBack, AFailedWriteOrRenameKeepsTheOldFileAndItsGuard) {
     bool faulty = false;
     TMemoryDisk disk([&](TDiskOp op, const std::string&) { return faulty && op == failing; });
     disk.AddFile(path, original);
-    TkvIniFile ini(path, false, disk);
+    TkvIniFile ini(disk, path, false);
     ini.WriteString("S", "k", "new");
     faulty = true;
     EXPECT_FALSE(ini.UpdateFile());
     EXPECT_TRUE(ini.Modified());  // still unsaved
     EXPECT_EQ(disk.FileContent(path), original);
     EXPECT_EQ(disk.Names("/site"), (Lines{"w.ini"}));  // the temporary file is gone
-    EXPECT_THROW(TkvIniFile(path, false, disk), EVarnoError) << "the old file is still guarded";
+    EXPECT_THROW(TkvIniFile(disk, path, false), EVarnoError) << "the old file is still guarded";
 
     faulty = false;
     ini.WriteString("S", "k", "newer");
     ini.UpdateFile();
     EXPECT_EQ(disk.FileContent(path), "[S]\r\nk=newer\r\n\r\n");
-    EXPECT_THROW(TkvIniFile(path, false, disk), EVarnoError) << "the new file is guarded";
-    EXPECT_EQ(TkvIniFile(path, true, disk).ReadString("S", "k", ""), "newer");
+    EXPECT_THROW(TkvIniFile(disk, path, false), EVarnoError) << "the new file is guarded";
+    EXPECT_EQ(TkvIniFile(disk, path, true).ReadString("S", "k", ""), "newer");
   }
 }
 
@@ -404,7 +403,7 @@ TEST_F(IniTest, WriteBackOnAFullDiskLeavesTheOldFileWhole) {
   const std::string original = "[S]\r\nk=old\r\n\r\n";
   const std::string path = Write("full.ini", original);
   {
-    TkvIniFile ini(path, false);
+    TkvIniFile ini(RealDisk(), path, false);
     ini.WriteString("S", "k", std::string(100000, 'x'));
     bool saved = true;
     {
@@ -421,33 +420,33 @@ TEST_F(IniTest, WriteBackOnAFullDiskLeavesTheOldFileWhole) {
 TEST_F(IniTest, BadInputLoadsOrFailsCleanly) {
   // NUL bytes are text like any other.
   const char nulText[] = "[S]\nk=a\0b\n\0=x\n";
-  TkvIniFile nul(Write("nul-bytes.ini", std::string(nulText, sizeof nulText - 1)), true);
+  TkvIniFile nul(RealDisk(), Write("nul-bytes.ini", std::string(nulText, sizeof nulText - 1)), true);
   EXPECT_EQ(nul.ReadString("S", "k", ""), std::string("a\0b", 3));
 
   // Binary noise loads as whatever lines it holds.
   std::mt19937 random(99);
   std::string noise(1 << 16, '\0');
   for (char& c : noise) c = static_cast<char>(random());
-  TkvIniFile binary(Write("noise.bin", "[S]\n" + noise), true);
+  TkvIniFile binary(RealDisk(), Write("noise.bin", "[S]\n" + noise), true);
   (void)binary.ReadString("S", "k", "");
 
   // One 50 MB line, with and without "=".
   const std::string big(50u << 20, 'x');
-  TkvIniFile huge(Write("huge.ini", "[S]\nk=" + big + "\r\nafter=1"), true);
+  TkvIniFile huge(RealDisk(), Write("huge.ini", "[S]\nk=" + big + "\r\nafter=1"), true);
   EXPECT_EQ(huge.ReadString("S", "k", "").size(), big.size());
   EXPECT_EQ(huge.ReadString("S", "after", ""), "1");
-  TkvIniFile hugeNoEqual(Write("huge.ini", big), true);
+  TkvIniFile hugeNoEqual(RealDisk(), Write("huge.ini", big), true);
   EXPECT_TRUE(Sections(hugeNoEqual).empty());
 
   // Listed, then deleted before it was opened: an empty document.
   const std::string gone = Write("gone.ini", "[S]\nk=v\n");
   fs::remove(gone);
-  TkvIniFile deleted(gone, true);
+  TkvIniFile deleted(RealDisk(), gone, true);
   EXPECT_EQ(deleted.ReadString("S", "k", "def"), "def");
 
   // A folder where a file was expected: an empty document too.
   fs::create_directory(Path("folder.ini"));
-  EXPECT_TRUE(Sections(*std::make_unique<TkvIniFile>(Path("folder.ini"), true)).empty());
+  EXPECT_TRUE(Sections(*std::make_unique<TkvIniFile>(RealDisk(), Path("folder.ini"), true)).empty());
 }
 
 TEST_F(IniTest, UnreadableFileRaisesCannotOpen) {
@@ -456,7 +455,7 @@ TEST_F(IniTest, UnreadableFileRaisesCannotOpen) {
   const std::string path = Write("locked.ini", "[S]\nk=v\n");
   fs::permissions(path, fs::perms::none);
   try {
-    TkvIniFile ini(path, true);
+    TkvIniFile ini(RealDisk(), path, true);
     FAIL() << "an unreadable file loaded";
   } catch (const EVarnoError& e) {
     EXPECT_EQ(e.ClassName(), "EInOutError");
@@ -482,7 +481,7 @@ TEST_F(IniTest, NumberedValuesAreWhatReadingKeyAfterKeyGives) {
       {"", {}},
   };
   for (const auto& c : cases) {
-    TkvIniFile ini(Write("n.ini", std::string("[S]\n") + c.lines), true);
+    TkvIniFile ini(RealDisk(), Write("n.ini", std::string("[S]\n") + c.lines), true);
     Lines oneByOne;
     for (int i = 0;; ++i) {
       const std::string value = ini.ReadString("S", "n" + std::to_string(i), "");
@@ -492,7 +491,7 @@ TEST_F(IniTest, NumberedValuesAreWhatReadingKeyAfterKeyGives) {
     EXPECT_EQ(oneByOne, c.values) << c.lines;
     EXPECT_EQ(ini.ReadNumberedValues("s", "n", 100), c.values) << c.lines;
   }
-  TkvIniFile ini(Write("n.ini", "[S]\nn0=a\nn1=b\n"), true);
+  TkvIniFile ini(RealDisk(), Write("n.ini", "[S]\nn0=a\nn1=b\n"), true);
   EXPECT_EQ(ini.ReadNumberedValues("S", "n", 1), (Lines{"a"}));
   EXPECT_EQ(ini.ReadNumberedValues("Missing", "n", 100), Lines{});
 }
@@ -506,7 +505,7 @@ TEST_F(IniTest, ManySectionsAndKeysKeepFirstMatchResults) {
     for (int k = 0; k < 50; ++k) file += "Key" + std::to_string(k) + "=" + std::to_string(s * 100 + k) + "\n";
     file += "key7=shadowed\n";
   }
-  TkvIniFile ini(Write("many.ini", file), false);
+  TkvIniFile ini(RealDisk(), Write("many.ini", file), false);
   EXPECT_EQ(ini.ReadString("sec299", "KEY49", ""), "29949");
   EXPECT_EQ(ini.ReadString("Sec5", "key7", ""), "507");
   ini.DeleteKey("Sec5", "Key7");
@@ -525,8 +524,8 @@ TEST_F(IniTest, ManySectionsAndKeysKeepFirstMatchResults) {
 }
 
 TEST_F(IniTest, BareFileNameLivesInTheCurrentFolder) {
-  TkvIniFile ini("bare_name_that_does_not_exist.ini", true);
-  EXPECT_EQ(ini.FileName(), AddBackslash(GetWinDir()) + "bare_name_that_does_not_exist.ini");
+  TkvIniFile ini(RealDisk(), "bare_name_that_does_not_exist.ini", true);
+  EXPECT_EQ(ini.FileName(), AddBackslash(GetWinDir(RealDisk())) + "bare_name_that_does_not_exist.ini");
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ class BoardTest : public ::testing::Test {
     refs_.Write("IntelID", kIntel);
     refs_.Write("winBIOS", kWinBios);
   }
-  std::string Board(const std::string& bios) const { return TBoardLookup(refs_.Settings()).Motherboard(bios); }
+  std::string Board(const std::string& bios) const { return TBoardLookup(RealDisk(), refs_.Settings()).Motherboard(bios); }
 
   ReferenceFolder refs_;
 };
@@ -82,7 +82,7 @@ class BoardTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(BoardTest, ListsAreSortedAndChipsetsSplitAtTheLastAmiLine) {
-  const TBoardLookup board(refs_.Settings());
+  const TBoardLookup board(RealDisk(), refs_.Settings());
   EXPECT_EQ(board.AwardBiosList.Lines(), (Lines{"A1 Abit Computer", "B2 Maker B2", "Q1 Queued"}));
   EXPECT_EQ(board.ChipsetList.Lines(),
             (Lines{"#AMI# Identifying old words", "2A69K Intel 440BX", "2a69K lower-case code, never matched",
@@ -95,7 +95,7 @@ TEST_F(BoardTest, ListsAreSortedAndChipsetsSplitAtTheLastAmiLine) {
 TEST_F(BoardTest, SortedListsDropLinesEqualIgnoringCaseChipsetsKeepThem) {
   refs_.Write("AwrdBios", {"A1 Abit", "a1 ABIT", "A1 Abit"});
   refs_.Write("Chipsets", {"2A69K Intel", "2a69k INTEL"});
-  const TBoardLookup board(refs_.Settings());
+  const TBoardLookup board(RealDisk(), refs_.Settings());
   EXPECT_EQ(board.AwardBiosList.Lines(), (Lines{"A1 Abit"}));
   EXPECT_EQ(board.ChipsetList.Lines(), (Lines{"2A69K Intel", "2a69k INTEL"}));
   EXPECT_TRUE(board.AmiChipsetList.Empty());
@@ -185,7 +185,7 @@ TEST_F(BoardTest, WinBiosMatchesInAnyLetterCase) {
 TEST(Board, MissingFilesGiveEmptyLists) {
   TSettings settings;
   settings.RefWinBIOS = "/nonexistent/winBIOS";
-  const TBoardLookup board(settings);
+  const TBoardLookup board(RealDisk(), settings);
   EXPECT_TRUE(board.WinBiosList.Empty());
   EXPECT_TRUE(board.ChipsetList.Empty());
   EXPECT_EQ(board.Motherboard("Award BIOS 09/08/98-i440BX-W977-2A69KA1BC-00"), "");

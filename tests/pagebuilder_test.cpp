@@ -74,7 +74,7 @@ class PageBuilderTest : public RunFixture {
   void Build(const std::string& name, const Lines& report, bool changed = true) {
     WriteReport(name, Report(report));
     if (!In) BeginPass();
-    TkvIniFile doc(InputPath(name), true);
+    TkvIniFile doc(RealDisk(), InputPath(name), true);
     ProcessFlie(*In, *Lists, *Page, name, doc, changed);
   }
 

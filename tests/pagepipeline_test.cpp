@@ -79,8 +79,8 @@ TEST_F(PagePipelineTest, TheFirstFailedPageInFileOrderStopsTheRunAsWithoutWorker
     for (int workers : {0, 2}) {
       SCOPED_TRACE(workers);
       StartAfresh();
-      ForceDirs(PagePath(Name(5) + ".htm"));
-      ForceDirs(PagePath(Name(9) + ".htm"));
+      ForceDirs(RealDisk(), PagePath(Name(5) + ".htm"));
+      ForceDirs(RealDisk(), PagePath(Name(9) + ".htm"));
       const std::optional<TFailure> failure = ConvertFailing(workers);
       ASSERT_TRUE(failure) << "a page that cannot be written must fail the run";
       EXPECT_EQ(failure->ClassName, "EFCreateError");

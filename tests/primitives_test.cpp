@@ -109,7 +109,7 @@ TEST(EscapeRaw, EntitiesForEveryMarkupCharacter) {
 }
 
 TEST(TkvSign, LineWithoutTagUnchanged) {
-  EXPECT_EQ(TkvSign("<p>{<sign>} {<Sign >}</p>", CreditProgram), "<p>{<sign>} {<Sign >}</p>");
+  EXPECT_EQ(TkvSign(RealClock(), "<p>{<sign>} {<Sign >}</p>", CreditProgram), "<p>{<sign>} {<Sign >}</p>");
 }
 
 TEST(TkvSign, CreditLineShape) {
@@ -117,7 +117,7 @@ TEST(TkvSign, CreditLineShape) {
             std::string("Created 01.02.2003 04:05:06 by <a href=") + SignLinkUrl +
                 " target=_new>Varno2HTML converter v.1.07 .0 </a> &nbsp;");
   // Both tags get the same line, built once with the date and time of now.
-  const std::string line = TkvSign("<p>{<Sign>}</p>{<Sign>}", CreditProgram);
+  const std::string line = TkvSign(RealClock(), "<p>{<Sign>}</p>{<Sign>}", CreditProgram);
   ASSERT_GT(line.size(), 30u);
   const std::string dateTime = line.substr(11, 19);
   EXPECT_TRUE(IsDateTime(dateTime)) << dateTime;

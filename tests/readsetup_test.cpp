@@ -14,7 +14,7 @@ class ReadSetupTest : public ::testing::Test {
  protected:
   // A form whose executable lies in the temporary folder.
   TForm1& Form(std::vector<std::string> args = {}) {
-    form = std::make_unique<TForm1>(dir / "varno_w", std::move(args));
+    form = std::make_unique<TForm1>(RealDisk(), RealClock(), dir / "varno_w", std::move(args));
     auto fake = std::make_unique<TNullPlatform>();
     platform = fake.get();
     form->AttachPlatform(std::move(fake));
@@ -141,7 +141,7 @@ TEST_F(ReadSetupTest, VersionComparisonIsExactAndAMissingVersionCountsAsOther) {
   };
   for (const Case& c : std::vector<Case>{{"Version=V.1.07", ".V.1.07"}, {"Contact=x", "."}}) {
     TTempDir caseDir;
-    TForm1 f(caseDir / "varno_w", {});
+    TForm1 f(RealDisk(), RealClock(), caseDir / "varno_w", {});
     auto fake = std::make_unique<TNullPlatform>();
     TNullPlatform& p = *fake;
     f.AttachPlatform(std::move(fake));
@@ -174,7 +174,7 @@ TEST_F(ReadSetupTest, CommandLineWords) {
   };
   for (const Case& c : cases) {
     TTempDir caseDir;
-    TForm1 f(caseDir / "varno_w", c.args);
+    TForm1 f(RealDisk(), RealClock(), caseDir / "varno_w", c.args);
     f.AttachPlatform(std::make_unique<TNullPlatform>());
     f.ReadSetup();
     EXPECT_EQ(f.Settings().NoSoft, c.noSoft) << testing::PrintToString(c.args);

@@ -68,12 +68,12 @@ using Lines = std::vector<std::string>;
 
 TEST_F(RunLogTest, TwoRunsLeaveTwoOpenClosedPairsInOrder) {
   {
-    TRunLog run1(logPath_);
+    TRunLog run1(RealDisk(), RealClock(), logPath_);
     run1.Write2Log("Start Process..");
     run1.Write2Log("");
   }
   {
-    TRunLog run2(logPath_);
+    TRunLog run2(RealDisk(), RealClock(), logPath_);
     run2.Write2Log("Files not changed.");
     run2.Write2Log("");
   }
@@ -82,14 +82,14 @@ TEST_F(RunLogTest, TwoRunsLeaveTwoOpenClosedPairsInOrder) {
 }
 
 TEST_F(RunLogTest, ClosingCallOnAClosedLogStillWritesBothMarkers) {
-  TRunLog log(logPath_);
+  TRunLog log(RealDisk(), RealClock(), logPath_);
   log.Write2Log("");
   EXPECT_EQ(Messages(), (Lines{"--- LOG File is open", "--- LOG File is closed"}));
 }
 
 TEST_F(RunLogTest, LineAfterACloseReopensTheLog) {
   {
-    TRunLog log(logPath_);
+    TRunLog log(RealDisk(), RealClock(), logPath_);
     log.Write2Log("first");
     log.Write2Log("");
     log.Write2Log("second");
@@ -99,10 +99,10 @@ TEST_F(RunLogTest, LineAfterACloseReopensTheLog) {
 }
 
 TEST_F(RunLogTest, EntriesAreAppendedAfterWhatOthersWroteMeanwhile) {
-  TRunLog log(logPath_);
+  TRunLog log(RealDisk(), RealClock(), logPath_);
   log.Write2Log("mine 1");
   // Another writer appends while the log is open (the log shares reading and writing).
-  THandle other = OpenFileHandle(logPath_, faReadWrite, fsShareReadWrite, fdOpenExisting);
+  THandle other = OpenFileHandle(RealDisk(), logPath_, faReadWrite, fsShareReadWrite, fdOpenExisting);
   ASSERT_TRUE(other);
   FileSeekEnd(other);
   WriteRaw(other, "01.01.2000 00:00:00 theirs\r\n");
@@ -116,7 +116,7 @@ TEST_F(RunLogTest, EntriesAreAppendedAfterWhatOthersWroteMeanwhile) {
 }
 
 TEST_F(RunLogTest, ControlCharactersOfATextAreShownSoALineIsOneEntry) {
-  TRunLog log(logPath_);
+  TRunLog log(RealDisk(), RealClock(), logPath_);
   log.Write2Log("Read data from file a\n01.01.2026 00:00:00 PrgError:<EFake>\r\tb");
   log.Write2Log("PrgError:<E> heading", "message\nforged");
   log.Write2Log("");
@@ -128,7 +128,7 @@ TEST_F(RunLogTest, ControlCharactersOfATextAreShownSoALineIsOneEntry) {
 TEST(RunLog, EachLineCarriesTheClocksDateAndTime) {
   TMemoryDisk disk;
   TFixedClock clock({2024, 3, 9, 23, 59, 58});
-  TRunLog log("/varno_w.log", disk, clock);
+  TRunLog log(disk, clock, "/varno_w.log");
   log.Write2Log("Start Process..");
   clock.Set({2024, 3, 10, 0, 0, 1});
   log.Write2Log("");
@@ -141,7 +141,7 @@ TEST(RunLog, EachLineCarriesTheClocksDateAndTime) {
 TEST_F(RunLogTest, LogThatCannotBeOpenedStaysSilentForTheRun) {
   const std::string missingFolder = (fs::path(dir_) / "missing").string();
   logPath_ = missingFolder + "/varno_w.log";
-  TRunLog log(logPath_);
+  TRunLog log(RealDisk(), RealClock(), logPath_);
   log.Write2Log("lost");
   fs::create_directory(missingFolder);
   log.Write2Log("still lost: no second attempt in this run");
@@ -153,7 +153,7 @@ TEST_F(RunLogTest, LogThatCannotBeOpenedStaysSilentForTheRun) {
 TEST_F(RunLogTest, LogPathThatIsNoRegularFileIsNeverWrittenTo) {
   SKIP_UNLESS_POSIX("a named pipe in a folder");
   ASSERT_TRUE(MakeFifo(logPath_));
-  TRunLog log(logPath_);
+  TRunLog log(RealDisk(), RealClock(), logPath_);
   for (int i = 0; i < 2000; ++i) log.Write2Log(std::string(100, 'x'));  // would fill a pipe and block
   log.Write2Log("");
   SUCCEED();
@@ -163,7 +163,7 @@ TEST_F(RunLogTest, UnwritableFolderIsLikeLoggingOff) {
   SKIP_UNLESS_POSIX("a folder's write permission bit");
   if (RunningAsRoot()) GTEST_SKIP() << "root writes into any folder";
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-  TRunLog log(logPath_);
+  TRunLog log(RealDisk(), RealClock(), logPath_);
   log.Write2Log("Start Process..");
   log.Write2Log("");
   EXPECT_FALSE(fs::exists(logPath_));

@@ -237,7 +237,7 @@ class SectionCreateTest : public SectionsFixture {
 };
 
 TEST_F(SectionCreateTest, NumberedKeysAndListedSectionsShowSortedValuesOthersTheirLines) {
-  TkvIniFile report(ReportPath(), true);
+  TkvIniFile report(RealDisk(), ReportPath(), true);
   In.SectionNames = TStringList(Lines{"Single", "Windows_Devices", "Hardware", "Missing", "Windows_StartUp", "Internet"});
   SectionCreate(In, Ctx, report);
 
@@ -272,7 +272,7 @@ TEST_F(SectionCreateTest, NumberedKeysAndListedSectionsShowSortedValuesOthersThe
 }
 
 TEST_F(SectionCreateTest, SectionWithOneKeyOrNoSectionAddsNothing) {
-  TkvIniFile report(ReportPath(), true);
+  TkvIniFile report(RealDisk(), ReportPath(), true);
   In.SectionNames = TStringList(Lines{"Single", "Missing", "Info"});
   SectionCreate(In, Ctx, report);
   EXPECT_TRUE(Ctx.OutHTML.Empty());

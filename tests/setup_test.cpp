@@ -11,7 +11,7 @@ namespace {
 
 class SetupFormTest : public ::testing::Test {
  protected:
-  SetupFormTest() : setup(settings, platform, dir / "varno_w") { setup.FormCreate(); }
+  SetupFormTest() : setup(RealDisk(), settings, platform, dir / "varno_w") { setup.FormCreate(); }
 
   std::string Ini() const { return dir / "varno_w.ini"; }
   void WriteIniText(std::initializer_list<std::string> lines) { WriteFile(Ini(), CrLfLines(lines)); }
@@ -22,7 +22,7 @@ class SetupFormTest : public ::testing::Test {
     TTempDir other;
     TSettings fresh;
     TNullPlatform none;
-    TSetupForm firstRun(fresh, none, other / "varno_w");
+    TSetupForm firstRun(RealDisk(), fresh, none, other / "varno_w");
     firstRun.FormCreate();
     firstRun.WriteIni();
     const std::string text = ReadFile(other / "varno_w.ini");

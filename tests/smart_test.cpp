@@ -28,7 +28,7 @@ class SmartTest : public SectionsFixture {
                         "1=Raw Read Error <rus>", "1h=help one", "12=", "[ENG]", "<V>=Value in ENG",
                         "1=Raw Read Error", "4=Start/Stop Count", "5=Reallocated", "9=Power-On Hours",
                         "12=Power Cycles", "18=Head Health", "194=Temperature", "194h=\"  Temp help  \""});
-    In.Smart = TSmartLookup(SmartPath());
+    In.Smart = TSmartLookup(RealDisk(), SmartPath());
   }
 
   std::string WriteReport() {
@@ -54,7 +54,7 @@ class SmartTest : public SectionsFixture {
 
 TEST_F(SmartTest, DisksAttributesCriticalMarksAndTheDefaultGroup) {
   WriteReference();
-  TkvIniFile report(WriteReport(), true);
+  TkvIniFile report(RealDisk(), WriteReport(), true);
   In.SectionNames = TStringList(Lines{"S.M.A.R.T."});
   SectionCreate(In, Ctx, report);
 
@@ -106,10 +106,9 @@ TEST_F(SmartTest, DisksAttributesCriticalMarksAndTheDefaultGroup) {
 TEST_F(SmartTest, MainSectionReplacesLanguageCriticalListAndDefaultRecords) {
   WriteFile("SMART", {"[Main]", "critical=,4,", "SkipThis=<V>1 <W>1 <T>1 <R>1", "[ENG]", "<R>=Roh", "<T>=Grenze",
                       "1=One", "4=Four", "9=Nine"});
-  In.Smart = TSmartLookup(SmartPath());
-  TkvIniFile report(WriteFile("report.ini", {"[S.M.A.R.T.]", "HDD3_Info=last", "HDD3_1=<V>1 <W>1 <T>1 <R>1",
-                                             "HDD3_4=<V>2 <W>2 <T>2 <R>2", "HDD3_9=<V>100 <W>100 <T>0 <R>0"}),
-                    true);
+  In.Smart = TSmartLookup(RealDisk(), SmartPath());
+  TkvIniFile report(RealDisk(), WriteFile("report.ini", {"[S.M.A.R.T.]", "HDD3_Info=last", "HDD3_1=<V>1 <W>1 <T>1 <R>1",
+                                             "HDD3_4=<V>2 <W>2 <T>2 <R>2", "HDD3_9=<V>100 <W>100 <T>0 <R>0"}), true);
   SectionSMART(In, Ctx, report);
   const Lines expected = {"T:S.M.A.R.T. HDD3",
                           "G:HDD_Info",
@@ -129,8 +128,8 @@ TEST_F(SmartTest, MainSectionReplacesLanguageCriticalListAndDefaultRecords) {
 }
 
 TEST_F(SmartTest, MissingReferenceFileShowsNoBlocks) {
-  TkvIniFile report(WriteReport(), true);
-  In.Smart = TSmartLookup(SmartPath());
+  TkvIniFile report(RealDisk(), WriteReport(), true);
+  In.Smart = TSmartLookup(RealDisk(), SmartPath());
   SectionSMART(In, Ctx, report);
   EXPECT_TRUE(Ctx.OutHTML.Empty());
   EXPECT_EQ(Ctx.SNumber, 0);

@@ -126,7 +126,7 @@ TEST(TextEncoding, NoLocaleChangesTheConversion) {
 // ---- Documents ----------------------------------------------------------------
 
 std::string LoadedValue(TMemoryDisk& disk, TTextSource source, std::string* encoding = nullptr) {
-  TkvIniFile ini("/in/r.ini", true, source, disk);
+  TkvIniFile ini(disk, "/in/r.ini", true, source);
   if (encoding) *encoding = ini.SourceEncoding();
   return ini.ReadString("Info", "User", "<none>");
 }
@@ -168,7 +168,7 @@ TEST(TextEncoding, ConvertedSettingsAreWrittenBackAsWindows1251) {
   TMemoryDisk disk;
   disk.AddFile("/p/varno_w.ini", kUtf8Mark + "[MAIN]\r\nName=" + kPrivetUtf8 + "\r\n");
   {
-    TkvIniFile ini("/p/varno_w.ini", false, TTextSource::Settings, disk);
+    TkvIniFile ini(disk, "/p/varno_w.ini", false, TTextSource::Settings);
     EXPECT_EQ(ini.SourceEncoding(), "UTF-8");
     EXPECT_TRUE(ini.UpdateFile());  // nothing changed: the file stays as it was
     EXPECT_EQ(disk.FileContent("/p/varno_w.ini").substr(0, 3), kUtf8Mark);
@@ -176,7 +176,7 @@ TEST(TextEncoding, ConvertedSettingsAreWrittenBackAsWindows1251) {
     EXPECT_TRUE(ini.UpdateFile());
   }
   EXPECT_EQ(disk.FileContent("/p/varno_w.ini"), "[MAIN]\r\nName=" + kPrivet1251 + "\r\nOther=1\r\n\r\n");
-  TkvIniFile again("/p/varno_w.ini", true, TTextSource::Settings, disk);
+  TkvIniFile again(disk, "/p/varno_w.ini", true, TTextSource::Settings);
   EXPECT_EQ(again.SourceEncoding(), "");
   EXPECT_EQ(again.ReadString("MAIN", "Name", ""), kPrivet1251);
 }

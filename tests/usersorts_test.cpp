@@ -18,7 +18,7 @@ class UserSortsTest : public RunFixture {
   void Sort(const std::string& computerLine, const Lines& report) {
     if (!In) BeginPass();
     WriteReport("r", Report(report));
-    TkvIniFile doc(InputPath("r"), true);
+    TkvIniFile doc(RealDisk(), InputPath("r"), true);
     RunUserSorts(*In, *Lists, *Page, doc, computerLine);
   }
 };

@@ -11,9 +11,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = "/tmp/varno_ini_fuzz_" + std::to_string(getpid()) + ".ini";
-  if (!WriteFileAtomic(path, std::string(reinterpret_cast<const char*>(data), size), false)) return 0;
+  if (!WriteFileAtomic(RealDisk(), path, std::string(reinterpret_cast<const char*>(data), size), false)) return 0;
   try {
-    TkvIniFile ini(path, true);
+    TkvIniFile ini(RealDisk(), path, true);
     TStringList sections;
     ini.ReadSections(sections);
     for (const auto& section : sections) {

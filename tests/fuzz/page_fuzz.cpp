@@ -211,15 +211,15 @@ std::string WithoutTemplateMarks(std::string page) {
 
 void CheckPageFile(const std::string& path) {
   std::string page;
-  if (!ReadWholeFile(path, page)) return;
+  if (!ReadWholeFile(RealDisk(), path, page)) return;
   CheckMarkup(WithoutTemplateMarks(page));
-  DeleteFileAt(path);
+  DeleteFileAt(RealDisk(), path);
 }
 
 // ---- The site ----------------------------------------------------------------------
 
 std::string ScratchRoot() {
-  if (DirExists("/dev/shm")) return "/dev/shm";
+  if (DirExists(RealDisk(), "/dev/shm")) return "/dev/shm";
   const char* tmp = std::getenv("TMPDIR");
   return tmp && *tmp ? tmp : "/tmp";
 }
@@ -233,7 +233,7 @@ struct TFuzzSite {
   std::unique_ptr<TRunLists> Lists;
 
   TFuzzSite() {
-    for (const char* sub : {"/templates", "/base", "/input", "/www/configs", "/www/images"}) ForceDirs(Dir + sub);
+    for (const char* sub : {"/templates", "/base", "/input", "/www/configs", "/www/images"}) ForceDirs(RealDisk(), Dir + sub);
     const std::string tpl = Dir + "/templates/";
     const std::string base = Dir + "/base/";
     Save(tpl + "sh_start.txt", kStart);
@@ -286,14 +286,14 @@ struct TFuzzSite {
   }
 
   static void Save(const std::string& path, const std::vector<std::string>& lines) {
-    TStringList(lines).SaveToFile(path, false);
+    TStringList(lines).SaveToFile(RealDisk(), path, false);
   }
 
   // Builds the computer page of the report at path under the given name.
   void Convert(const std::string& path, const std::string& name) {
     std::unique_ptr<TkvIniFile> report;
     try {
-      report = std::make_unique<TkvIniFile>(path, true);
+      report = std::make_unique<TkvIniFile>(RealDisk(), path, true);
     } catch (const EVarnoError&) {
       return;  // the run skips a report it cannot open
     }
@@ -344,8 +344,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::string reportPath = site->Dir + "/input/report";
   const std::string neighbourPath = site->Dir + "/input/neighbour";
-  if (!WriteFileAtomic(reportPath, std::string(input), false)) return 0;
-  if (!FileExists(neighbourPath)) WriteFileAtomic(neighbourPath, kNeighbour, false);
+  if (!WriteFileAtomic(RealDisk(), reportPath, std::string(input), false)) return 0;
+  if (!FileExists(RealDisk(), neighbourPath)) WriteFileAtomic(RealDisk(), neighbourPath, kNeighbour, false);
 
   site->Reset();
   const std::string name = ReportName(input);

@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TMemoryDisk disk;
   disk.AddFolder("/site");
   disk.AddFile("/site/varno_w.files", stateText);
-  TStateFile state("/site/varno_w.files", disk);
+  TStateFile state(disk, "/site/varno_w.files");
   state.Load();
 
   std::set<std::string> foldedKeys, pages;
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     state.Record(names[i], "01.01.2026 00:00:" + std::to_string(i));
   }
   state.Save();
-  TStateFile again("/site/varno_w.files", disk);
+  TStateFile again(disk, "/site/varno_w.files");
   again.Load();
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string* date = again.Date(names[i]);
