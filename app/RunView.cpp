@@ -13,8 +13,21 @@ void TRunView::BeginProgress(const TProgressPhase& phase) {
   bar_.SetText(phase.Text);
   bar_.SetPosition(0);
   bar_.SetMax(phase.Max);
-  bar_.SetColor(phase.Background);
-  bar_.SetProgressColor(phase.Bar);
+  // Each phase takes the colours the one before it had, the other way round.
+  switch (phase.Style) {
+    case TPhaseStyle::Reports:
+      bar_.SetColor(clWhite);
+      bar_.SetProgressColor(clBlue);
+      break;
+    case TPhaseStyle::ListPages:
+      bar_.SetColor(clBlue);
+      bar_.SetProgressColor(clSortYellow);
+      break;
+    case TPhaseStyle::UserPages:
+      bar_.SetColor(clSortYellow);
+      bar_.SetProgressColor(clBlue);
+      break;
+  }
   bar_.SetVisible(true);
   platform_.ProcessMessages();
 }

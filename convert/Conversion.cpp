@@ -126,7 +126,8 @@ class TConversion {
       linesUsable_ = outdated.empty();
       if (!linesUsable_ && inputs_.ListsWanted) observer_.Log("Every report is read: " + outdated);
       cache_->LoadReports(inputs_.ListsWanted && linesUsable_);
-    } catch (const EDatabaseError& e) {
+    } catch (const EVarnoError& e) {
+      if (!IsDatabaseError(e)) throw;
       LeaveDatabase(e);
     }
   }
@@ -253,16 +254,17 @@ class TConversion {
     if (!cache_) return;
     try {
       work(*cache_);
-    } catch (const EDatabaseError& e) {
+    } catch (const EVarnoError& e) {
+      if (!IsDatabaseError(e)) throw;
       LeaveDatabase(e);
     }
   }
 
-  void LeaveDatabase(const EDatabaseError& e) {
+  void LeaveDatabase(const EVarnoError& e) {
     storedTitles_.reset();
     cache_.reset();
     linesUsable_ = false;
-    if (e.Corrupt())
+    if (e.Kind() == TErrorKind::DatabaseDamaged)
       for (const std::string& file : TReportCache::Files(request_.DatabasePath)) disk_.Delete(file);
     Warn(std::string(e.what()) + "; this run goes on without the database");
   }
@@ -279,7 +281,7 @@ class TConversion {
 
   void StartFilePassProgress() {
     progressMax_ = static_cast<int>(scan_.Names.size());
-    observer_.BeginProgress({"", progressMax_, clWhite, clBlue});
+    observer_.BeginProgress({"", progressMax_, TPhaseStyle::Reports});
   }
 
   // A report whose file is gone (deleted or renamed) takes its page with it.
@@ -381,7 +383,9 @@ class TConversion {
       return;
     }
     lists_.EndPass();
-    TListPagesRun run(settings_, disk_, clock_, request_.Credit, lists_, observer_, procName_, static_cast<int>(scan_.Names.size()));
+    TProducedFiles produced;
+    TListPagesRun run(settings_, disk_, clock_, request_.Credit, lists_, observer_, procName_,
+                      static_cast<int>(scan_.Names.size()), produced);
     run.Workers = request_.PageWorkers;
     // What needs a look, and the inventory for other programs. The exports
     // are the largest files of a run and read only the finished lists, so
@@ -389,7 +393,7 @@ class TConversion {
     const THealthFindings health = FindHealth(settings_, lists_.Computers, summary_.Skipped, clock_.Now());
     int exportsWritten = 0;
     TSideTask exports(request_.PageWorkers > 0,
-                      [&] { exportsWritten = WriteExports(disk_, settings_.ConfigsDir, lists_, health, !settings_.AllFiles); });
+                      [&] { exportsWritten = WriteExports(disk_, produced, settings_.ConfigsDir, lists_, health, !settings_.AllFiles); });
     if (!lists_.SortLists[1].Empty()) {
       SortPages(run);
       SummaryPages(run);

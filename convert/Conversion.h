@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "convert/RunObserver.h"
+#include "convert/RunSummary.h"
 #include "platform/Clock.h"
 #include "platform/Disk.h"
 #include "storage/Settings.h"
@@ -25,29 +26,6 @@ struct TRunRequest {
   int PageWorkers = 0;
   // The run's database (varno_w.db beside the program); "" runs without it.
   std::string DatabasePath;
-};
-
-// A report that got no page in this run, and why.
-struct TSkippedReport {
-  std::string Name;
-  std::string Reason;
-  bool News = false;  // new or changed since the last run
-};
-
-// How a run accounted for every report of the input folder.
-struct TRunSummary {
-  int Reports = 0;    // report files in the input folder
-  int Converted = 0;  // changed, page written
-  int Unchanged = 0;  // unchanged since the last run
-  std::vector<TSkippedReport> Skipped;
-  std::vector<std::string> Removed;  // reports gone since the last run, pages removed
-  int PagesWritten = 0;              // computer pages and list pages
-  // The input folder was empty while earlier runs had converted this many
-  // reports: the site was kept as it was.
-  int KeptForEmptyInput = 0;
-  // What went wrong without stopping the run (a database that could not be
-  // used), one line each.
-  std::vector<std::string> Warnings;
 };
 
 // The whole conversion: run lock, input scan, per-file pass, sort and summary

@@ -50,7 +50,7 @@ TAtomicFileWriter OpenExport(IDisk& disk, const std::string& path, bool keepSame
   return TAtomicFileWriter(disk, path, false);
 }
 
-bool WriteComputersCsv(IDisk& disk, const std::string& folder, const TRunLists& lists, bool keepSame) {
+bool WriteComputersCsv(IDisk& disk, TProducedFiles& produced, const std::string& folder, const TRunLists& lists, bool keepSame) {
   TAtomicFileWriter out = OpenExport(disk, folder + "/computers.csv", keepSame);
   std::string line = kByteOrderMark;
   for (const TColumn& c : kColumns) {
@@ -67,6 +67,7 @@ bool WriteComputersCsv(IDisk& disk, const std::string& folder, const TRunLists& 
     out.Append(line);
   }
   out.Commit();
+  produced.Add(out.Path());
   return !out.Kept();
 }
 
@@ -89,7 +90,7 @@ class TTitleTexts {
   std::vector<std::optional<std::string>> texts_;
 };
 
-bool WriteSoftwareCsv(IDisk& disk, const std::string& folder, const TRunLists& lists, bool keepSame) {
+bool WriteSoftwareCsv(IDisk& disk, TProducedFiles& produced, const std::string& folder, const TRunLists& lists, bool keepSame) {
   // "name,page," of every owner id that leads back to a computer.
   const TSoftOwners& owners = lists.SoftOwners;
   std::vector<std::optional<std::string>> rowStart(owners.ComputerCount());
@@ -113,6 +114,7 @@ bool WriteSoftwareCsv(IDisk& disk, const std::string& folder, const TRunLists& l
     out.Append(line);
   }
   out.Commit();
+  produced.Add(out.Path());
   return !out.Kept();
 }
 
@@ -162,7 +164,7 @@ void AppendComputerObject(std::string& out, const TComputerFacts& computer, cons
   out += "]}";
 }
 
-bool WriteComputersJson(IDisk& disk, const std::string& folder, const TRunLists& lists, const THealthFindings& health,
+bool WriteComputersJson(IDisk& disk, TProducedFiles& produced, const std::string& folder, const TRunLists& lists, const THealthFindings& health,
                         bool keepSame) {
   const std::vector<std::vector<int>> titleIds = TitlesOfComputers(lists);
   TTitleTexts titles(lists.SoftOwners, AppendJsonString);
@@ -178,6 +180,7 @@ bool WriteComputersJson(IDisk& disk, const std::string& folder, const TRunLists&
   }
   out.Append("]");
   out.Commit();
+  produced.Add(out.Path());
   return !out.Kept();
 }
 
@@ -220,9 +223,9 @@ void AppendJsonString(std::string& out, std::string_view windows1251) {
   out += '"';
 }
 
-int WriteExports(IDisk& disk, const std::string& folder, const TRunLists& lists, const THealthFindings& health, bool keepSame) {
-  int written = WriteComputersCsv(disk, folder, lists, keepSame) ? 1 : 0;
-  written += WriteSoftwareCsv(disk, folder, lists, keepSame) ? 1 : 0;
-  written += WriteComputersJson(disk, folder, lists, health, keepSame) ? 1 : 0;
+int WriteExports(IDisk& disk, TProducedFiles& produced, const std::string& folder, const TRunLists& lists, const THealthFindings& health, bool keepSame) {
+  int written = WriteComputersCsv(disk, produced, folder, lists, keepSame) ? 1 : 0;
+  written += WriteSoftwareCsv(disk, produced, folder, lists, keepSame) ? 1 : 0;
+  written += WriteComputersJson(disk, produced, folder, lists, health, keepSame) ? 1 : 0;
   return written;
 }

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "convert/Conversion.h"
+#include "convert/RunSummary.h"
 #include "page/ComputerFacts.h"
 #include "platform/Clock.h"
 #include "storage/Settings.h"

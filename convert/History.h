@@ -10,20 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/HistoryEvent.h"
 #include "page/ComputerFacts.h"
 #include "page/ReportLines.h"
 #include "page/RunInputs.h"
 #include "storage/StringList.h"
 #include "storage/kvIniFile.h"
-
-struct THistoryEvent {
-  std::string Computer;  // the report's file name
-  std::string OldDate, NewDate;  // the record dates of the two reports
-  std::string Kind;      // a key of kEventKinds ("software+", "memory" ...)
-  std::string Subject;   // the title, the disk, the disk and attribute; "" for the rest
-  std::string OldValue, NewValue;
-  int64_t Seen = 0;      // when the run found it, seconds since the epoch
-};
 
 // The facts history compares. Disks are "key<TAB>size", S.M.A.R.T. values
 // "disk<TAB>attribute<TAB>raw". Software titles are read as the report

@@ -109,8 +109,8 @@ TReportCache::TReportCache(IDisk& disk, const std::string& path) {
       return;
     }
     remade_ = "the database is of another schema version (" + std::to_string(version) + ")";
-  } catch (const EDatabaseError& e) {
-    if (!e.Corrupt()) throw;
+  } catch (const EVarnoError& e) {
+    if (e.Kind() != TErrorKind::DatabaseDamaged) throw;
     remade_ = std::string("the database was damaged or not a database (") + e.what() + ")";
     damaged_ = true;
   }

@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "convert/History.h"
+#include "convert/HistoryEvent.h"
 #include "page/ReportLines.h"
 #include "storage/Database.h"
 #include "storage/PositionIndex.h"

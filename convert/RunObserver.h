@@ -4,14 +4,15 @@
 // page workers never do.
 #include <string>
 
-#include "widgets/kvProgress.h"
+// The phases of a run as the bar tells them apart (by its colours): the
+// pass over the reports, the sort and summary pages, the user summaries.
+enum class TPhaseStyle { Reports, ListPages, UserPages };
 
-// A phase of the progress bar: its text, range and colours.
+// A phase of the progress bar: its text, range and look.
 struct TProgressPhase {
   std::string Text;
   int Max = 100;
-  TColor Background = clWhite;
-  TColor Bar = clBlue;
+  TPhaseStyle Style = TPhaseStyle::Reports;
 };
 
 class IRunObserver {

@@ -212,7 +212,7 @@ class TTitlePageTemplate {
 // `workers` more: the pages are independent of each other, and at thousands
 // of titles their file operations take most of the time. The first failure
 // stops every thread and is thrown here. The number of pages written.
-int WriteTitlePages(const TListPagesRun& run, const std::string& folder, const std::vector<TTitle>& titles,
+int WriteTitlePages(TListPagesRun& run, const std::string& folder, const std::vector<TTitle>& titles,
                     const TTitlePageTemplate& page, const TRowTemplate& row) {
   const int workers = run.Workers;
   std::atomic<size_t> next{0};
@@ -224,8 +224,9 @@ int WriteTitlePages(const TListPagesRun& run, const std::string& folder, const s
     try {
       for (size_t i = next++; i < titles.size() && !failed; i = next++) {
         ThrowIfStopped();
-        if (WriteIfChanged(run.Disk, folder + "/" + titles[i].Page, page.Page(run.Clock, titles[i], row, run.Credit)))
-          ++written;
+        const std::string path = folder + "/" + titles[i].Page;
+        if (WriteIfChanged(run.Disk, path, page.Page(run.Clock, titles[i], row, run.Credit))) ++written;
+        run.Produced.Add(path);
       }
     } catch (...) {
       std::lock_guard<std::mutex> lock(failureMutex);

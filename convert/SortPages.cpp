@@ -69,9 +69,9 @@ void ForEachLine(const TStringList& list, bool backwards, Visit&& visit) {
   }
 }
 
-void StartPhase(TListPagesRun& run, TColor background, TColor bar) {
+void StartPhase(TListPagesRun& run, TPhaseStyle style) {
   run.ProgressMax = kPhaseSteps;
-  run.Observer.BeginProgress({"Sort ..", kPhaseSteps, background, bar});
+  run.Observer.BeginProgress({"Sort ..", kPhaseSteps, style});
 }
 
 // ---- Sort pages ------------------------------------------------------------
@@ -645,23 +645,11 @@ void UserSummaryPage(TListPagesRun& run, int k) {
 
 }  // namespace
 
-TAtomicFileWriter OpenListPage(const TListPagesRun& run, const std::string& name) {
-  const std::string path = run.Settings.ConfigsDir + "/" + name;
-  // ALLFILES makes every page anew.
-  if (run.Settings.AllFiles) return TAtomicFileWriter(run.Disk, path, false);
-  return TAtomicFileWriter::KeepingSame(run.Disk, path, SameButCreditTime);
-}
-
-void CommitListPage(TListPagesRun& run, TAtomicFileWriter& page) {
-  page.Commit();
-  if (!page.Kept()) ++run.PagesWritten;
-}
-
 void SortPages(TListPagesRun& run) {
   long long groupNumber = 1000;  // group numbers run on over all five pages
   run.Sort = TListTemplates{LoadLines(run.Disk, run.Settings.TplSort), LoadLines(run.Disk, run.Settings.TplSortLine)};
   run.Previous = &*run.Sort;
-  StartPhase(run, clBlue, clSortYellow);
+  StartPhase(run, TPhaseStyle::ListPages);
   for (int n = 1; n <= 5; ++n) {
     if (!run.Lists.SortLists[n].Empty()) SortPage(run, groupNumber, n);
   }
@@ -679,7 +667,7 @@ void SummaryPages(TListPagesRun& run) {
 }
 
 void UserSummaryPages(TListPagesRun& run) {
-  StartPhase(run, clSortYellow, clBlue);
+  StartPhase(run, TPhaseStyle::UserPages);
   // The item lists were sorted at the end of the pass; the bar still shows
   // that step for each sort.
   for (int k = 1; k <= 5; ++k) run.Observer.Progress("Sort ..", k);

@@ -1,65 +1,7 @@
 #pragma once
 // The five sort pages, the five summary pages and the user summary pages,
 // built from the run's lists after the per-file pass.
-#include <array>
-#include <optional>
-#include <string>
-
-#include "convert/RunObserver.h"
-#include "platform/Clock.h"
-#include "platform/Disk.h"
-#include "page/RunLists.h"
-#include "storage/Settings.h"
-#include "storage/StringList.h"
-#include "storage/kvFileUtils.h"
-
-// A list page's templates: the page and its line template.
-struct TListTemplates {
-  TStringList Page, Lines;
-};
-
-// What the list page writers work with. The lists are only read; the
-// templates are loaded as the pages need them, each into a slot of its own.
-struct TListPagesRun {
-  TListPagesRun(const TSettings& settings, IDisk& disk, const IClock& clock, std::string credit, const TRunLists& lists,
-                IRunObserver& observer, std::string& procName, int inputFileCount)
-      : Settings(settings),
-        Disk(disk),
-        Clock(clock),
-        Credit(std::move(credit)),
-        Lists(lists),
-        Observer(observer),
-        ProcName(procName),
-        InputFileCount(inputFileCount) {}
-
-  const TSettings& Settings;
-  IDisk& Disk;          // any thread may use it
-  const IClock& Clock;
-  std::string Credit;  // the converter as the credit line names it
-  const TRunLists& Lists;
-  IRunObserver& Observer;
-  std::string& ProcName;  // the step, for the error handler
-  int InputFileCount;     // a small site pauses on every sort page
-  int Workers = 0;        // threads besides the run's own that may write pages
-
-  std::optional<TListTemplates> Sort;                     // sh_sort.txt, sh_sort_l.txt
-  std::array<std::optional<TListTemplates>, 11> Summary;  // sh_svod6.txt .. sh_svod10.txt
-  std::array<std::optional<TListTemplates>, 6> UserSummary;  // sh_Usvod1.txt .. sh_Usvod5.txt
-  // The templates of the list page made last: a summary page whose template
-  // file has gone since the start-up checks is made with them.
-  const TListTemplates* Previous = nullptr;
-  int ProgressMax = 0;
-  int PagesWritten = 0;
-};
-
-// A page of the configs folder, streamed to its file. A page that comes out
-// as it was, but for the time on its credit line, is left alone (unless the
-// run converts ALLFILES): no writing, and the file keeps its time. Pages are
-// not synced one by one; the run syncs once before the state file is
-// written back.
-TAtomicFileWriter OpenListPage(const TListPagesRun& run, const std::string& name);
-// Commits a page of OpenListPage; it counts as written unless it was left.
-void CommitListPage(TListPagesRun& run, TAtomicFileWriter& page);
+#include "convert/ListPage.h"
 
 void SortPages(TListPagesRun& run);         // sort1.htm .. sort5.htm
 void SummaryPages(TListPagesRun& run);      // svod6.htm .. svod10.htm

@@ -5,24 +5,17 @@
 // and texts are windows-1251, which SQLite's text type would take for UTF-8.
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
+
+#include "storage/Errors.h"
 #include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
-// A database that cannot be opened, read or written. Corrupt() tells a file
-// that is not a database (or a damaged one) from a file that is out of reach
-// (no permission, a full disk, a folder in its place).
-class EDatabaseError : public std::runtime_error {
- public:
-  EDatabaseError(const std::string& what, bool corrupt) : std::runtime_error(what), corrupt_(corrupt) {}
-  bool Corrupt() const noexcept { return corrupt_; }
-
- private:
-  bool corrupt_;
-};
+// Every failure here is an EVarnoError of a database kind (EDatabaseError,
+// storage/Errors.h): a file that is not a database, or a damaged one, is of
+// kind DatabaseDamaged; one out of reach of kind Database.
 
 class TDatabase;
 
@@ -38,7 +31,7 @@ class TStatement {
   // and Reset do); a temporary bound here would be read after its end.
   TStatement& Bind(int index, std::string_view bytes);
   TStatement& Bind(int index, int64_t value);
-  // The next row: true while there is one. Throws EDatabaseError.
+  // The next row: true while there is one. Throws a database error.
   bool Step();
   // Runs a statement that gives no rows, then makes it ready to run again.
   void Run();
@@ -59,7 +52,7 @@ class TDatabase {
   // Opens the database file at path for reading and writing, creating it
   // when missing. The path itself must not be a symbolic link: a link
   // planted there is refused, so nothing is written where it would lead.
-  // Throws EDatabaseError.
+  // Throws a database error.
   explicit TDatabase(const std::string& path);
   ~TDatabase();
   TDatabase(const TDatabase&) = delete;

@@ -10,6 +10,8 @@ const char* ErrorClassName(TErrorKind kind) {
     case TErrorKind::StringList: return "EStringListError";
     case TErrorKind::ZeroDivide: return "EZeroDivide";
     case TErrorKind::Stopped: return "EAbort";
+    case TErrorKind::Database:
+    case TErrorKind::DatabaseDamaged: return "EDatabaseError";
     case TErrorKind::Foreign: break;
   }
   return "Exception";

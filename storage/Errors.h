@@ -15,6 +15,8 @@ enum class TErrorKind {
   ZeroDivide,  // a performance threshold of 0 was divided by
   Foreign,     // a failure that is not the program's own (out of memory ...)
   Stopped,     // a stop signal asked the run to end
+  Database,    // the run's database is out of reach (no permission, a full disk, a folder in its place)
+  DatabaseDamaged,  // the run's database is damaged, or not a database
 };
 
 // The class name shown for a kind.
@@ -70,6 +72,14 @@ inline EVarnoError EFOpenError(const std::string& path, const std::string& cause
   return {TErrorKind::FileOpen, WithCause(FormatMessage("Cannot open file %s", path), cause)};
 }
 inline EVarnoError EStringListError(const std::string& message) { return {TErrorKind::StringList, message}; }
+// The run's database failed; damaged tells a file that is not a database (or
+// a damaged one) from one that is out of reach.
+inline EVarnoError EDatabaseError(const std::string& message, bool damaged) {
+  return {damaged ? TErrorKind::DatabaseDamaged : TErrorKind::Database, message};
+}
+inline bool IsDatabaseError(const EVarnoError& e) {
+  return e.Kind() == TErrorKind::Database || e.Kind() == TErrorKind::DatabaseDamaged;
+}
 inline EVarnoError EZeroDivide() { return {TErrorKind::ZeroDivide, "Floating point division by zero"}; }
 
 // Ends the operation with a Stopped failure when a stop signal came: called

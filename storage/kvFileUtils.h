@@ -54,6 +54,7 @@ class TAtomicFileWriter {
   void Commit();
   // After Commit: path kept its file, the content being the same.
   bool Kept() const { return kept_; }
+  const std::string& Path() const { return path_; }
 
  private:
   TAtomicFileWriter(IDisk& disk, const std::string& path, TSameEnd sameEnd);

@@ -47,7 +47,8 @@ class PageFixture : public ::testing::Test {
   void Make(void (*phase)(TListPagesRun&), int inputFiles = 1) {
     Lists.EndPass();
     TRunView view(Settings, Log, Progress, Platform);
-    TListPagesRun run(Settings, RealDisk(), RealClock(), CreditProgram, Lists, view, ProcName, inputFiles);
+    TProducedFiles produced;
+    TListPagesRun run(Settings, RealDisk(), RealClock(), CreditProgram, Lists, view, ProcName, inputFiles, produced);
     phase(run);
   }
 
