@@ -101,7 +101,7 @@ void TForm1::ExecuteRun() {
 
 void TForm1::Convert() {
   TRunRequest request{settings_,  disk_, clock_, CreditProgram, {}, statePath_, ChangeFileExt(exePath_, ".lock"),
-                      TPagePipeline::WorkerCount(), ChangeFileExt(exePath_, ".db")};
+                      TPagePipeline::WorkerCount(), ChangeFileExt(exePath_, ".db"), ChangeFileExt(exePath_, ".manifest")};
   setupForm_->ReadSection(request.SectionNames);
   TRunView view(settings_, log_, progress_, *platform_);
   // From here on a stop signal ends the run cleanly instead of killing it.

@@ -163,11 +163,15 @@ std::vector<std::string> GoneReports(const TStateFile& state, const TInputScan& 
   return gone;
 }
 
+std::string ReportDateText(const TInputScan& scan, const std::string& name) {
+  const auto found = scan.Dates.find(name);
+  return found == scan.Dates.end() ? std::string() : CopyFrom(found->second, 1);
+}
+
 bool CheckFileDate(TStateFile& state, const TInputScan& scan, const std::string& name, bool allFiles) {
   if (allFiles) return true;
-  const auto found = scan.Dates.find(name);
-  if (found == scan.Dates.end()) return true;
-  const std::string current = CopyFrom(found->second, 1);
+  if (!scan.Has(name)) return true;
+  const std::string current = ReportDateText(scan, name);
   const std::string* stored = state.Date(name);
   const bool changed = !stored || *stored != current;
   if (changed) state.Record(name, current);

@@ -73,6 +73,10 @@ bool AnyReportChanged(const TStateFile& state, const TInputScan& scan, bool allF
 // The recorded reports whose files are no longer in the input folder.
 std::vector<std::string> GoneReports(const TStateFile& state, const TInputScan& scan);
 
+// The date text of report file `name` as the state file records it; "" for
+// a file the scan does not have.
+std::string ReportDateText(const TInputScan& scan, const std::string& name);
+
 // Whether report file `name` changed since the last run (always, under
 // ALLFILES, which records nothing); a change is recorded at once.
 bool CheckFileDate(TStateFile& state, const TInputScan& scan, const std::string& name, bool allFiles);

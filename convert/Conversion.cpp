@@ -1,6 +1,7 @@
 #include "convert/Conversion.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,20 +10,23 @@
 #include "convert/Exports.h"
 #include "convert/HealthPage.h"
 #include "convert/History.h"
-#include "convert/ReportCache.h"
-#include "convert/SoftwareCatalog.h"
 #include "convert/PagePipeline.h"
-#include "convert/SkipReason.h"
+#include "convert/RunMemory.h"
+#include "convert/RunPlan.h"
 #include "convert/SideTask.h"
+#include "convert/SkipReason.h"
+#include "convert/SoftwareCatalog.h"
 #include "convert/SortPages.h"
 #include "page/PageBuilder.h"
 #include "page/ReportLines.h"
 #include "page/RunInputs.h"
 #include "page/RunLists.h"
 #include "platform/Clock.h"
+#include "platform/Platform.h"
 #include "platform/Signals.h"
 #include "storage/Errors.h"
 #include "storage/kvFileUtils.h"
+#include "storage/kvStrUtils.h"
 #include "template/PageContext.h"
 
 namespace {
@@ -33,6 +37,20 @@ constexpr size_t kPageGrowth = 16;
 constexpr size_t kPageAllowance = 1 << 20;
 constexpr int64_t kSecondsPerDay = 86400;
 
+// The group a file the list-page writers made belongs to, by its name.
+TOutputGroup GroupOfFile(const std::string& name) {
+  if (name == "svod7.htm") return TOutputGroup::SoftwareSummary;
+  if (name == "health.htm") return TOutputGroup::Health;
+  if (name == "changes.htm") return TOutputGroup::Changes;
+  if (name == "soft.htm" || name.rfind(std::string(kTitleFolder) + "/", 0) == 0) return TOutputGroup::Catalog;
+  if (name == "search.htm" || name == "search-index.js") return TOutputGroup::Search;
+  if (name == "computers.csv" || name == "software.csv" || name == "computers.json") return TOutputGroup::Exports;
+  return TOutputGroup::ListPages;
+}
+
+// The conversion run: it makes the plan, then carries it out, report by
+// report in file order and then group by group, and at its end keeps in
+// its record what it made from what.
 class TConversion {
  public:
   TConversion(const TRunRequest& request, IRunObserver& observer)
@@ -42,36 +60,27 @@ class TConversion {
         disk_(request.Disk),
         clock_(request.Clock),
         inputs_(request.Settings, request.Disk, request.Clock),
-        state_(request.Disk, request.StateFilePath),
+        sources_(request.Disk, request.StateFilePath, ManifestPathOf(request)),
+        memory_(request.Disk, request.Settings.UseDatabase != 0 ? request.DatabasePath : std::string(),
+                [this](const std::string& text) { Warn(text); }),
         page_(procName_, request.Settings.TestMode > 0) {}
 
   TRunSummary Run() {
     procName_ = "StartProcess";
     inputs_.Credit = request_.Credit;
-    observer_.Log("Start Process..");
+    Log("Start Process..");
     HoldTheRun();
     ScanInputFiles();
     StartFilePassProgress();
-    observer_.Log("In input dir \"" + settings_.InputDir + "\" found " + std::to_string(scan_.Names.size()) +
-                  " config files");
-    state_.Load();
+    Log("In input dir \"" + settings_.InputDir + "\" found " + std::to_string(scan().Names.size()) + " config files");
+    sources_.Read(disk_, clock_, settings_, request_.Credit, request_.SectionNames);
+    plan_ = MakePlan(sources_.Facts(settings_));
+    for (const std::string& line : DescribePlan(plan_, 0)) Log("Plan: " + line);
     RemoveGoneReports();
-    inputs_.ListsWanted = !summary_.Removed.empty() || AnyReportChanged(state_, scan_, settings_.AllFiles);
-    OpenDatabase();
-    if (!inputs_.ListsWanted && NothingToRead()) {
-      TakeEveryReportFromDatabase();
-    } else {
-      if (inputs_.ListsWanted && !scan_.Empty()) LoadPageInputs(inputs_, request_.SectionNames);
-      StartDatabaseRun();
-      for (const std::string& name : scan_.Names) {
-        ThrowIfStopped();
-        ConvertFile(name);
-      }
-      if (fromDatabase_ > 0)
-        observer_.Log("Took the lines of " + std::to_string(fromDatabase_) + " unchanged reports from the database");
-    }
+    if (!plan_.Idle()) StartMemory();
+    PassOverReports();
     FinishPages();
-    BuildIndexPages();
+    BuildGroups();
     observer_.Progress("Finish !", progressMax_);
     SaveState();
     return summary_;
@@ -87,6 +96,7 @@ class TConversion {
       return;
     }
     const std::optional<TPageFailure> earlier = pages_->Finish();
+    if (!earlier) FlushLog(pages_->Written());
     pages_.reset();
     if (earlier) Throw(*earlier);
   }
@@ -94,9 +104,44 @@ class TConversion {
   const std::string& ProcName() const { return procName_; }
 
  private:
+  static std::string ManifestPathOf(const TRunRequest& request) {
+    return request.ManifestPath.empty() ? ChangeFileExt(request.StateFilePath, ".manifest") : request.ManifestPath;
+  }
+
+  const TInputScan& scan() const { return sources_.Scan; }
+  TStateFile& state() { return sources_.State; }
+  TRunRecord& record() { return sources_.Record; }
+
+  // ---- the log ---------------------------------------------------------------
+  // While pages are still being written behind the run's thread, what it
+  // logs waits until the pages before are on disk: a page that fails ends
+  // the log where a run without page workers would have ended it.
+  void Log(const std::string& text) {
+    if (pages_ && pages_->Submitted() > pages_->Written()) {
+      deferredLog_.push_back({pages_->Submitted() - 1, text});
+      return;
+    }
+    observer_.Log(text);
+  }
+
+  // Logs the lines that waited for pages before `written`.
+  void FlushLog(long long written) {
+    while (!deferredLog_.empty() && deferredLog_.front().first < written) {
+      observer_.Log(deferredLog_.front().second);
+      deferredLog_.pop_front();
+    }
+  }
+
+  void Warn(const std::string& text) {
+    Log("Warning: " + text);
+    summary_.Warnings.push_back(text);
+  }
+
+  // ---- before the pass -----------------------------------------------------------
   // Only one run at a time may work on a site: the lock beside the program
   // is taken before anything is read or written. Once it is held, the
-  // temporary files of a run that was killed are this run's to remove.
+  // temporary files of a run that was killed are this run's to remove, in
+  // every folder the run writes into.
   void HoldTheRun() {
     bool busy = false;
     lock_ = disk_.TryLock(request_.LockFilePath, busy);
@@ -106,261 +151,206 @@ class TConversion {
     if (!lock_)
       throw EInOutError(FormatMessage("Cannot open file %s", request_.LockFilePath),
                         FailureCause(disk_, request_.LockFilePath));
-    int removed = disk_.RemoveLeftoverTemporaries(settings_.ConfigsDir);
-    removed += disk_.RemoveLeftoverTemporaries(ExtractFilePath(request_.StateFilePath));
-    if (removed > 0) observer_.Log("Removed " + std::to_string(removed) + " unfinished files of an earlier run");
-  }
-
-  // ---- the run's database --------------------------------------------------
-
-  // Opens the database and decides whether its lines may stand in for the
-  // reports. Nothing is written to it yet.
-  void OpenDatabase() {
-    if (request_.DatabasePath.empty() || settings_.UseDatabase == 0) return;
-    try {
-      cache_ = std::make_unique<TReportCache>(disk_, request_.DatabasePath);
-      if (cache_->RemadeDamaged()) Warn(request_.DatabasePath + ": " + cache_->Remade() + "; made anew");
-      const std::string outdated =
-          settings_.AllFiles ? "ALLFILES"
-                             : cache_->Outdated(RunFingerprint(disk_, settings_, request_.Credit, request_.SectionNames));
-      linesUsable_ = outdated.empty();
-      if (!linesUsable_ && inputs_.ListsWanted) observer_.Log("Every report is read: " + outdated);
-      cache_->LoadReports(inputs_.ListsWanted && linesUsable_);
-    } catch (const EVarnoError& e) {
-      if (!IsDatabaseError(e)) throw;
-      LeaveDatabase(e);
-    }
-  }
-
-  // When no report changed, the database can tell what screening every
-  // report would: nothing needs opening.
-  bool NothingToRead() const {
-    if (!cache_ || !linesUsable_ || scan_.Empty()) return false;
-    for (const std::string& name : scan_.Names)
-      if (!cache_->Unchanged(name, scan_.Sizes.at(name), scan_.Dates.at(name))) return false;
-    return true;
-  }
-
-  void TakeEveryReportFromDatabase() {
-    for (const std::string& name : scan_.Names) {
-      const TCachedReport* report = cache_->Unchanged(name, scan_.Sizes.at(name), scan_.Dates.at(name));
-      if (!report->Skip.empty()) {
-        Skip(name, report->Skip, false);
-        continue;
-      }
-      ++summary_.Unchanged;
-      observer_.Progress(name, ++progressPosition_);
-    }
-  }
-
-  // The run's transaction begins; a run whose stored lines cannot be used
-  // marks every row outdated, so that only rows stored anew are used later.
-  void StartDatabaseRun() {
-    if (!inputs_.ListsWanted) return;
-    now_ = LocalSeconds(clock_.Now());
-    changeTemplates_ = LoadChangeTemplates(disk_, settings_.TplChanges);
-    WithDatabase([&](TReportCache& cache) {
-      cache.Begin();
-      if (!linesUsable_) cache.OutdateReports();
-      for (const std::string& name : summary_.Removed) cache.Forget(name);
-    });
-  }
-
-  // The lines of an unchanged report as the database keeps them.
-  bool TakeFromDatabase(const std::string& name) {
-    if (!cache_ || !linesUsable_) return false;
-    const TCachedReport* report = cache_->Unchanged(name, scan_.Sizes.at(name), scan_.Dates.at(name));
-    if (!report) return false;
-    if (!report->Skip.empty()) {
-      Skip(name, report->Skip, false);
-      return true;
-    }
-    TReportLines lines;
-    if (!DecodeLines(report->Lines, lines, cache_->Titles())) return false;
-    if (!storedTitles_) storedTitles_.emplace(cache_->Titles());
-    ReplayLines(lists_, lines, &*storedTitles_);
-    ++fromDatabase_;
-    ++summary_.Unchanged;
-    observer_.Progress(name, ++progressPosition_);
-    return true;
-  }
-
-  void StoreSkipped(const std::string& name, const std::string& reason) {
-    if (!inputs_.ListsWanted) return;
-    WithDatabase([&](TReportCache& cache) {
-      cache.Store(name, scan_.Sizes.at(name), scan_.Dates.at(name), reason, "", "");
-    });
-  }
-
-  // Compares the report with its stored snapshot: the differences become
-  // events, and the computer's recent events the lines of its page.
-  TStringList RecordHistory(const std::string& name, TkvIniFile& report, bool pageWanted) {
-    TStringList changes;
-    WithDatabase([&](TReportCache& cache) {
-      snapshot_ = TakeSnapshot(inputs_, report);
-      if (settings_.HistoryKeepDays > 0) {
-        std::vector<THistoryEvent> events = CompareSnapshots(name, cache.Snapshot(name), snapshot_, cache.Titles());
-        for (THistoryEvent& e : events) e.Seen = now_;
-        cache.AddEvents(events);
-      }
-      if (pageWanted)
-        changes = ComputerChangeLines(changeTemplates_, cache.EventsOf(name, PageSince()), settings_.HistoryPageDays);
-    });
-    return changes;
-  }
-
-  void StoreLines(const std::string& name, const TListsMark& mark) {
-    WithDatabase([&](TReportCache& cache) {
-      const TReportLines lines = LinesSince(lists_, mark);
-      cache.Store(name, scan_.Sizes.at(name), scan_.Dates.at(name), "", EncodeLines(lines, cache.Titles()),
-                  EncodeSnapshot(snapshot_, cache.Titles(), lines));
-    });
-  }
-
-  int64_t PageSince() const { return now_ - int64_t{settings_.HistoryPageDays} * kSecondsPerDay; }
-
-  // changes.htm, with the list pages; old events are dropped first.
-  void WriteChanges(TListPagesRun& run) {
-    if (!cache_) {
-      observer_.Log("Changes page skipped: no database");
-      return;
-    }
-    if (!changeTemplates_.Loaded) {
-      observer_.Log("Changes page skipped: no templates " + settings_.TplChanges);
-      return;
-    }
-    std::vector<THistoryEvent> events;
-    WithDatabase([&](TReportCache& cache) {
-      cache.DropEventsBefore(now_ - int64_t{settings_.HistoryKeepDays} * kSecondsPerDay);
-      events = cache.Events(PageSince());
-    });
-    if (cache_) WriteChangesPage(run, changeTemplates_, events, settings_.HistoryPageDays);
-  }
-
-  // After the pages are on disk and before the state file: the run's
-  // changes to the database become one.
-  void CommitDatabase() {
-    if (!inputs_.ListsWanted) return;
-    WithDatabase([&](TReportCache& cache) {
-      cache.SetFingerprint(RunFingerprint(disk_, settings_, request_.Credit, request_.SectionNames));
-      cache.Commit();
-    });
-  }
-
-  // A database that cannot be used is left for the rest of the run, with a
-  // warning; a damaged one is removed, so that the next run makes it anew.
-  template <class TWork>
-  void WithDatabase(TWork&& work) {
-    if (!cache_) return;
-    try {
-      work(*cache_);
-    } catch (const EVarnoError& e) {
-      if (!IsDatabaseError(e)) throw;
-      LeaveDatabase(e);
-    }
-  }
-
-  void LeaveDatabase(const EVarnoError& e) {
-    storedTitles_.reset();
-    cache_.reset();
-    linesUsable_ = false;
-    if (e.Kind() == TErrorKind::DatabaseDamaged)
-      for (const std::string& file : TReportCache::Files(request_.DatabasePath)) disk_.Delete(file);
-    Warn(std::string(e.what()) + "; this run goes on without the database");
-  }
-
-  void Warn(const std::string& text) {
-    observer_.Log("Warning: " + text);
-    summary_.Warnings.push_back(text);
+    int removed = 0;
+    for (const std::string& folder : {settings_.ConfigsDir, settings_.ConfigsDir + "/" + kTitleFolder,
+                                      ExtractFilePath(request_.StateFilePath)})
+      removed += disk_.RemoveLeftoverTemporaries(folder);
+    if (removed > 0) Log("Removed " + std::to_string(removed) + " unfinished files of an earlier run");
   }
 
   void ScanInputFiles() {
-    scan_ = ScanInputFolder(disk_, settings_.InputDir);
-    summary_.Reports = static_cast<int>(scan_.Names.size());
+    sources_.Scan = ScanInputFolder(disk_, settings_.InputDir);
+    summary_.Reports = static_cast<int>(scan().Names.size());
   }
 
   void StartFilePassProgress() {
-    progressMax_ = static_cast<int>(scan_.Names.size());
+    progressMax_ = static_cast<int>(scan().Names.size());
     observer_.BeginProgress({"", progressMax_, TPhaseStyle::Reports});
   }
 
-  // A report whose file is gone (deleted or renamed) takes its page with it.
-  // An empty input folder while earlier runs converted reports is more
-  // likely a share that is not mounted: the site is kept as it is.
+  // A report whose file is gone (deleted or renamed) takes its page with it,
+  // when a run wrote that page. An empty input folder while earlier runs
+  // converted reports is more likely a share that is not mounted: the site
+  // is kept as it is.
   void RemoveGoneReports() {
-    const std::vector<std::string> gone = GoneReports(state_, scan_);
-    if (gone.empty()) return;
-    if (scan_.Empty()) {
-      summary_.KeptForEmptyInput = static_cast<int>(gone.size());
-      observer_.Log("The input folder holds no report files; the site of " + std::to_string(gone.size()) +
-                    " reports is kept");
+    if (plan_.KeptForEmptyInput > 0) {
+      summary_.KeptForEmptyInput = plan_.KeptForEmptyInput;
+      Log("The input folder holds no report files; the site of " + std::to_string(plan_.KeptForEmptyInput) +
+          " reports is kept");
       return;
     }
-    for (const std::string& name : gone) {
-      DeleteFileAt(disk_, ComputerPagePath(settings_, name));
-      if (!settings_.AllFiles) state_.Forget(name);
-      summary_.Removed.push_back(name);
-      observer_.Log("Removed the page of " + name + ": its report file is gone");
+    for (const std::string& name : plan_.Removed) {
+      if (const TRunRecord::TPage* page = record().PageOf(name)) {
+        DeleteFileAt(disk_, settings_.ConfigsDir + "/" + page->File);
+        summary_.Removed.push_back(name);
+        Log("Removed the page of " + name + ": its report file is gone");
+      }
+      record().ForgetPage(name);
+      record().ForgetSkip(name);
+      if (!settings_.AllFiles) state().Forget(name);
     }
-    anyFileChanged_ = true;
   }
 
-  // Opens one report and hands it to the page builder when it is a report
-  // with an acceptable MAC address; every other file is skipped with its
-  // reason.
-  void ConvertFile(const std::string& name) {
-    const bool changed = CheckFileDate(state_, scan_, name, settings_.AllFiles);
-    if (inputs_.ListsWanted && !changed && TakeFromDatabase(name)) return;
-    TScreenedReport screened = ScreenReport(disk_, settings_, name, scan_.NameProblem(name));
-    if (screened.Unreadable) observer_.Log("Error open\\read file !");
-    if (!screened.SkipReason.empty()) {
-      Skip(name, screened.SkipReason, changed);
-      StoreSkipped(name, screened.SkipReason);
+  // The database is opened when the run has something to do; the reports
+  // gone are forgotten in it.
+  void StartMemory() {
+    memory_.Open(plan_.LineDigest, settings_.AllFiles);
+    if (!memory_.LinesWhy().empty() && plan_.ListsWanted()) {
+      // The plan knows which input changed when its record does.
+      const bool planKnows = memory_.LinesUsable() == false && !plan_.LinesWhy.empty() && memory_.Usable() &&
+                             memory_.LinesWhy() == TReportCache::kOtherLines;
+      Log("Every report is read: " + (planKnows ? plan_.LinesWhy : memory_.LinesWhy()));
+    }
+    now_ = LocalSeconds(clock_.Now());
+    changeTemplates_ = LoadChangeTemplates(disk_, settings_.TplChanges);
+    memory_.Begin(plan_.Removed);
+  }
+
+  // ---- the pass over the reports -------------------------------------------------
+  void PassOverReports() {
+    const bool listsWanted = plan_.ListsWanted();
+    if (listsWanted || plan_.Count(TReportAction::Convert) > 0) LoadPageInputs(inputs_, request_.SectionNames);
+    for (const TReportPlan& report : plan_.Reports) {
+      ThrowIfStopped();
+      switch (report.Action) {
+        case TReportAction::Convert: ConvertReport(report.Name); break;
+        case TReportAction::Skip: Skip(report.Name, report.Why, false); break;
+        case TReportAction::Keep:
+          if (listsWanted) LinesOf(report.Name);
+          else Unchanged(report.Name);
+          break;
+      }
+    }
+    if (memory_.Replayed() > 0)
+      Log("Took the lines of " + std::to_string(memory_.Replayed()) + " unchanged reports from the database");
+  }
+
+  void Unchanged(const std::string& name) {
+    ++summary_.Unchanged;
+    observer_.Progress(name, ++progressPosition_);
+  }
+
+  int64_t Size(const std::string& name) const { return scan().Sizes.at(name); }
+  std::string Date(const std::string& name) const { return ReportDateText(scan(), name); }
+
+  // A report whose page is to be built: read, screened, built.
+  void ConvertReport(const std::string& name) {
+    const bool changed = CheckFileDate(state(), scan(), name, settings_.AllFiles);
+    TScreenedReport screened = ScreenReport(disk_, settings_, name, scan().NameProblem(name));
+    if (screened.Unreadable) {
+      NotRead(name, screened);
       return;
     }
-    std::unique_ptr<TkvIniFile> report = std::move(screened.Report);
-    observer_.Log("Read data from file " + name);
+    if (!screened.SkipReason.empty()) {
+      Invalid(name, screened.SkipReason, changed);
+      return;
+    }
+    Read(name, std::move(screened.Report), true);
+  }
+
+  // A report whose page stands: its lines, from the database when it keeps
+  // them, else from the report.
+  void LinesOf(const std::string& name) {
+    std::string reason;
+    switch (memory_.Replay(name, Size(name), Date(name), false, lists_, reason)) {
+      case TRunMemory::TStored::Lines: Unchanged(name); return;
+      case TRunMemory::TStored::Skipped: Skip(name, reason, false); return;
+      case TRunMemory::TStored::None: break;
+    }
+    TScreenedReport screened = ScreenReport(disk_, settings_, name, scan().NameProblem(name));
+    if (screened.Unreadable) {
+      NotRead(name, screened);
+      return;
+    }
+    if (!screened.SkipReason.empty()) {
+      Invalid(name, screened.SkipReason, false);
+      return;
+    }
+    Read(name, std::move(screened.Report), false);
+  }
+
+  // A report that could not be read (a co-user's lock, no permission, a
+  // failing disk) may be read next time: it keeps its last page and the
+  // lines it gave when last read, and no date is recorded for it, so the
+  // next run reads it again.
+  void NotRead(const std::string& name, const TScreenedReport& screened) {
+    Log("Error open\\read file !");
+    if (!settings_.AllFiles) state().Forget(name);
+    std::string reason;
+    const bool kept = memory_.Replay(name, Size(name), Date(name), true, lists_, reason) == TRunMemory::TStored::Lines;
+    std::string why = "could not be read (" + screened.Cause + ")";
+    if (kept) why += "; its last page and lines are kept";
+    else if (record().PageOf(name)) why += "; its last page is kept";
+    why += "; it is read again next run";
+    summary_.Skipped.push_back({name, why, true});
+    Log("Skipped " + name + ": " + why);
+    observer_.Progress(name, ++progressPosition_);
+  }
+
+  // A report that was read and is no report the site can show: remembered,
+  // so that it is not read again until it changes. Its page, if it had one,
+  // is kept.
+  void Invalid(const std::string& name, const std::string& reason, bool changed) {
+    Skip(name, reason, changed);
+    memory_.StoreSkipped(name, Size(name), Date(name), reason);
+    record().SetSkip(name, {Date(name), reason});
+  }
+
+  void Skip(const std::string& name, const std::string& reason, bool changed) {
+    summary_.Skipped.push_back({name, reason, changed && !settings_.AllFiles});
+    Log("Skipped " + name + ": " + reason);
+    observer_.Progress(name, ++progressPosition_);
+  }
+
+  void Read(const std::string& name, std::unique_ptr<TkvIniFile> report, bool pageWanted) {
+    record().ForgetSkip(name);
+    Log("Read data from file " + name);
     if (!report->SourceEncoding().empty())
-      observer_.Log("Converted " + name + " from " + report->SourceEncoding() + " to windows-1251");
-    BuildPage(name, std::move(report), changed);
-    if (changed) ++summary_.Converted;
+      Log("Converted " + name + " from " + report->SourceEncoding() + " to windows-1251");
+    BuildPage(name, std::move(report), pageWanted);
+    if (pageWanted) ++summary_.Converted;
     else ++summary_.Unchanged;
     observer_.Progress(name, ++progressPosition_);
   }
 
-  // A report that changed into one that is skipped leaves the lists, so they
-  // are made anew.
-  void Skip(const std::string& name, const std::string& reason, bool changed) {
-    if (changed && inputs_.ListsWanted) anyFileChanged_ = true;
-    summary_.Skipped.push_back({name, reason, changed && !settings_.AllFiles});
-    observer_.Log("Skipped " + name + ": " + reason);
-  }
+  int64_t PageSince() const { return now_ - int64_t{settings_.HistoryPageDays} * kSecondsPerDay; }
 
-  void BuildPage(const std::string& name, std::unique_ptr<TkvIniFile> report, bool changed) {
-    const bool pageWanted = inputs_.ListsWanted && changed;
-    if (pageWanted) anyFileChanged_ = true;
+  void BuildPage(const std::string& name, std::unique_ptr<TkvIniFile> report, bool pageWanted) {
     page_.MaxBytes = MaxPageBytes(name);
-    const bool remembered = inputs_.ListsWanted && cache_;
-    const TStringList changes = remembered ? RecordHistory(name, *report, pageWanted) : TStringList();
+    std::vector<THistoryEvent> events;
+    memory_.Record(name, *report, inputs_, now_, settings_.HistoryKeepDays, pageWanted ? &events : nullptr,
+                   PageSince());
+    const TStringList changes = ComputerChangeLines(changeTemplates_, events, settings_.HistoryPageDays);
     const TListsMark mark = MarkLists(lists_);
     if (!pageWanted || request_.PageWorkers <= 0) {
-      ProcessFlie(inputs_, lists_, page_, name, *report, changed, nullptr, &changes);
-      if (remembered) StoreLines(name, mark);
-      if (pageWanted) ++summary_.PagesWritten;
-      return;
+      ProcessFlie(inputs_, lists_, page_, name, *report, pageWanted, nullptr, &changes);
+    } else {
+      TPageJob job;
+      ProcessFlie(inputs_, lists_, page_, name, *report, pageWanted, &job.Page, &changes);
+      job.Report = std::move(report);
+      job.MaxBytes = page_.MaxBytes;
+      if (!pages_) pages_ = std::make_unique<TPagePipeline>(inputs_, request_.PageWorkers, settings_.TestMode > 0);
+      if (const std::optional<TPageFailure> failure = pages_->Submit(std::move(job))) Throw(*failure);
+      FlushLog(pages_->Written());
     }
-    TPageJob job;
-    ProcessFlie(inputs_, lists_, page_, name, *report, changed, &job.Page, &changes);
-    if (remembered) StoreLines(name, mark);
-    job.Report = std::move(report);
-    job.MaxBytes = page_.MaxBytes;
-    if (!pages_) pages_ = std::make_unique<TPagePipeline>(inputs_, request_.PageWorkers, settings_.TestMode > 0);
-    if (const std::optional<TPageFailure> failure = pages_->Submit(std::move(job))) Throw(*failure);
+    memory_.Store(name, Size(name), Date(name), lists_, mark);
+    if (!pageWanted) return;
     ++summary_.PagesWritten;
+    anyPageWritten_ = true;
+    record().SetPage(name, {ComputerPageBase(name) + ".htm", plan_.PageDigest, Expiry(events)});
+  }
+
+  // When the oldest change the page lists falls out of its days, and the
+  // page has to be built again; 0 for a page without changes.
+  int64_t Expiry(const std::vector<THistoryEvent>& events) const {
+    if (events.empty() || !changeTemplates_.Loaded) return 0;
+    int64_t oldest = events.front().Seen;
+    for (const THistoryEvent& e : events) oldest = std::min(oldest, e.Seen);
+    return oldest + int64_t{settings_.HistoryPageDays} * kSecondsPerDay;
   }
 
   size_t MaxPageBytes(const std::string& name) const {
-    const int64_t size = disk_.Stat(settings_.InputDir + "/" + name).size;
+    const int64_t size = Size(name);
     return static_cast<size_t>(size > 0 ? size : 0) * kPageGrowth + kPageAllowance;
   }
 
@@ -368,55 +358,116 @@ class TConversion {
   void FinishPages() {
     if (!pages_) return;
     const std::optional<TPageFailure> failure = pages_->Finish();
+    if (!failure) FlushLog(pages_->Written());
     pages_.reset();
     if (failure) Throw(*failure);
   }
 
   [[noreturn]] void Throw(const TPageFailure& failure) {
+    // What was logged for reports after the failed page never happened in
+    // a run without page workers.
+    FlushLog(failure.Job);
+    deferredLog_.clear();
     procName_ = failure.Step;
     std::rethrow_exception(failure.Error);
   }
 
-  void BuildIndexPages() {
-    if (!anyFileChanged_) {
-      observer_.Log("Files not changed.");
-      return;
-    }
+  // ---- the groups of outputs -----------------------------------------------------
+  bool Rebuilds(TOutputGroup group) const { return plan_.Group(group).Rebuild; }
+
+  void BuildGroups() {
+    if (!anyPageWritten_ && summary_.Removed.empty()) Log("Files not changed.");
+    if (!plan_.ListsWanted()) return;
     lists_.EndPass();
-    TProducedFiles produced;
     TListPagesRun run(settings_, disk_, clock_, request_.Credit, lists_, observer_, procName_,
-                      static_cast<int>(scan_.Names.size()), produced);
+                      static_cast<int>(scan().Names.size()), produced_);
     run.Workers = request_.PageWorkers;
+    run.WroteBefore = [this](const std::string& file) {
+      // A site made before runs kept their record: its title pages are the
+      // program's own, in a folder of its own.
+      return record().Wrote(file) ||
+             (!record().Existed() && file.rfind(std::string(kTitleFolder) + "/", 0) == 0);
+    };
     // What needs a look, and the inventory for other programs. The exports
     // are the largest files of a run and read only the finished lists, so
     // with a worker to spare they are written while the pages are made.
     const THealthFindings health = FindHealth(settings_, lists_.Computers, summary_.Skipped, clock_.Now());
     int exportsWritten = 0;
-    TSideTask exports(request_.PageWorkers > 0,
-                      [&] { exportsWritten = WriteExports(disk_, produced, settings_.ConfigsDir, lists_, health, !settings_.AllFiles); });
-    if (!lists_.SortLists[1].Empty()) {
-      SortPages(run);
-      SummaryPages(run);
-    }
-    UserSummaryPages(run);
-    const TCatalogCount catalog = WriteSoftwareCatalog(run);
-    WriteSearchPage(run, catalog.TitlePages > 0);
-    WriteHealthPage(run, health, lists_.Computers);
-    WriteChanges(run);
+    TSideTask exports(request_.PageWorkers > 0, [&] {
+      if (Rebuilds(TOutputGroup::Exports))
+        exportsWritten = WriteExports(disk_, produced_, settings_.ConfigsDir, lists_, health, !settings_.AllFiles);
+    });
+    const bool lists = Rebuilds(TOutputGroup::ListPages), software = Rebuilds(TOutputGroup::SoftwareSummary);
+    if (lists && (!lists_.SortLists[1].Empty() || run.WroteBefore("sort1.htm"))) SortPages(run);
+    if (lists || software) SummaryPages(run, lists, software);
+    if (lists) UserSummaryPages(run);
+    bool titlePages = record().GroupOf(GroupKey(TOutputGroup::Catalog)) &&
+                      !record().GroupOf(GroupKey(TOutputGroup::Catalog))->Files.empty();
+    if (Rebuilds(TOutputGroup::Catalog)) titlePages = WriteSoftwareCatalog(run).TitlePages > 0;
+    if (Rebuilds(TOutputGroup::Search)) WriteSearchPage(run, titlePages);
+    if (Rebuilds(TOutputGroup::Health)) WriteHealthPage(run, health, lists_.Computers);
+    if (Rebuilds(TOutputGroup::Changes)) WriteChanges(run);
     exports.Wait();
     run.PagesWritten += exportsWritten;
-    progressMax_ = run.ProgressMax;
+    if (run.ProgressMax > 0) progressMax_ = run.ProgressMax;
     summary_.PagesWritten += run.PagesWritten;
   }
 
+  // changes.htm, with the list pages; old events are dropped first.
+  void WriteChanges(TListPagesRun& run) {
+    if (!changeTemplates_.Loaded) {
+      Log("Changes page skipped: no templates " + settings_.TplChanges);
+      return;
+    }
+    const std::optional<std::vector<THistoryEvent>> events =
+        memory_.Events(PageSince(), now_ - int64_t{settings_.HistoryKeepDays} * kSecondsPerDay);
+    if (!events) {
+      Log("Changes page skipped: no database");
+      return;
+    }
+    WriteChangesPage(run, changeTemplates_, *events, settings_.HistoryPageDays);
+  }
+
+  // ---- the end ---------------------------------------------------------------------
   // The pages must be on disk before the state file says they are done. A
   // stop asked for until here still leaves the state file as it was.
   void SaveState() {
     procName_ = "StartProcess";
-    if (anyFileChanged_) SyncFileSystemOf(disk_, settings_.ConfigsDir);
+    if (!plan_.Idle()) SyncFileSystemOf(disk_, settings_.ConfigsDir);
     ThrowIfStopped();
-    CommitDatabase();
-    if (!settings_.AllFiles) state_.Save();
+    memory_.Commit(plan_.LineDigest);
+    if (!plan_.Idle()) SaveRecord();
+    if (!settings_.AllFiles) state().Save();
+  }
+
+  // What each output was made from, and the files of each group rebuilt;
+  // written before the state file, so that a run that ends between the two
+  // builds what the state file does not yet know of once more.
+  void SaveRecord() {
+    TRunRecord& r = record();
+    r.SetConfigsDir(settings_.ConfigsDir);
+    r.SetGroup("pages", {plan_.PageInputs, {}});
+    r.SetGroup("lines", {plan_.LineInputs, {}});
+    const std::string fleet = FleetDigest(
+        scan().Names,
+        [this](const std::string& name) {
+          const std::string* date = state().Date(name);
+          return date ? *date : std::string();
+        },
+        plan_.LineDigest);
+    std::array<std::vector<std::string>, kOutputGroups> files;
+    for (const std::string& path : produced_.Paths()) {
+      const std::string name = TRunRecord::RelativeName(settings_.ConfigsDir, path);
+      if (!name.empty()) files[static_cast<size_t>(GroupOfFile(name))].push_back(name);
+    }
+    for (size_t g = 0; g < kOutputGroups; ++g) {
+      const TGroupPlan& group = plan_.Groups[g];
+      if (!group.Rebuild) continue;
+      TRunRecord::TGroup built{group.Inputs, std::move(files[g])};
+      built.Inputs["fleet"] = fleet;
+      r.SetGroup(GroupKey(static_cast<TOutputGroup>(g)), std::move(built));
+    }
+    if (!r.Save()) Warn("the record of what the runs wrote cannot be saved: " + FailureCause(disk_, ManifestPathOf(request_)));
   }
 
   const TRunRequest& request_;
@@ -426,20 +477,18 @@ class TConversion {
   const IClock& clock_;
   std::string procName_;
   std::unique_ptr<ILock> lock_;
-  TInputScan scan_;
   TRunInputs inputs_;
+  TPlanSources sources_;
+  TRunPlan plan_;
+  TRunMemory memory_;
   TRunLists lists_;
-  TStateFile state_;
   TPageContext page_;
   std::unique_ptr<TPagePipeline> pages_;
+  std::deque<std::pair<long long, std::string>> deferredLog_;  // (pages before it, line)
+  TProducedFiles produced_;
   TRunSummary summary_;
-  bool anyFileChanged_ = false;
-  std::unique_ptr<TReportCache> cache_;
-  std::optional<TStoredTitles> storedTitles_;  // the run's numbers of the titles cache_ holds
-  bool linesUsable_ = false;  // the stored lines may stand in for unchanged reports
-  int fromDatabase_ = 0;
+  bool anyPageWritten_ = false;
   int64_t now_ = 0;
-  TSnapshot snapshot_;  // of the report being read
   TChangeTemplates changeTemplates_;
   int progressPosition_ = 0;
   int progressMax_ = 0;

@@ -26,6 +26,9 @@ struct TRunRequest {
   int PageWorkers = 0;
   // The run's database (varno_w.db beside the program); "" runs without it.
   std::string DatabasePath;
+  // The run's record of what it made (varno_w.manifest); "" puts it beside
+  // the state file.
+  std::string ManifestPath;
 };
 
 // The whole conversion: run lock, input scan, per-file pass, sort and summary

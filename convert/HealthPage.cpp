@@ -156,7 +156,7 @@ bool WriteHealthPage(TListPagesRun& run, const THealthFindings& h, const std::ve
   std::vector<std::string> rows[std::size(kBlocks)];
   for (const TSkippedReport& s : h.Skipped) {
     std::string name = EscapeRaw(s.Name);
-    if (FileExists(run.Disk, run.Settings.ConfigsDir + "/" + ComputerPageBase(s.Name) + ".htm"))
+    if (run.WroteBefore && run.WroteBefore(ComputerPageBase(s.Name) + ".htm"))
       name = "<a href=\"" + UrlPathSegment(ComputerPageBase(s.Name)) + ".htm\">" + name + "</a>";
     rows[0].push_back(ReplaceTags(row(rlSkipped), {{"{<F1>}", name}, {"{<F2>}", EscapeRaw(s.Reason)}}));
   }

@@ -3,6 +3,7 @@
 // run's inputs and lists, the observer, and the files they produce; and how
 // one such page is written.
 #include <array>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -63,6 +64,9 @@ struct TListPagesRun {
   int InputFileCount;     // a small site pauses on every sort page
   int Workers = 0;        // threads besides the run's own that may write pages
   TProducedFiles& Produced;  // every file the pages' writers made or found as they would make it
+  // Whether an earlier run wrote the file (relative to the configs folder):
+  // such a file is the run's to keep up to date, or to remove.
+  std::function<bool(const std::string&)> WroteBefore;
 
   std::optional<TListTemplates> Sort;                     // sh_sort.txt, sh_sort_l.txt
   std::array<std::optional<TListTemplates>, 11> Summary;  // sh_svod6.txt .. sh_svod10.txt

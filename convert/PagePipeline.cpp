@@ -58,6 +58,16 @@ std::optional<TPageFailure> TPagePipeline::Finish() {
   return failure_;
 }
 
+long long TPagePipeline::Submitted() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return nextSeq_;
+}
+
+long long TPagePipeline::Written() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return failure_ ? failure_->Job : nextCommit_;
+}
+
 void TPagePipeline::WorkerLoop(TWorker& worker) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
@@ -107,7 +117,7 @@ void TPagePipeline::Commit(TWorker& worker, long long seq, const std::string& fi
     lock.lock();
   }
   if (failure) {
-    failure_ = TPageFailure{failure, worker.ProcName};
+    failure_ = TPageFailure{failure, worker.ProcName, seq};
     queue_.clear();
   }
   ++nextCommit_;

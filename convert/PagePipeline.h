@@ -36,6 +36,7 @@ struct TPageJob {
 struct TPageFailure {
   std::exception_ptr Error;
   std::string Step;
+  long long Job = 0;  // the failed page's place in file order (0: the first submitted)
 };
 
 class TPagePipeline {
@@ -53,6 +54,10 @@ class TPagePipeline {
   std::optional<TPageFailure> Submit(TPageJob job);
   // Waits until every queued page is written. Gives the first failure.
   std::optional<TPageFailure> Finish();
+
+  // Pages submitted so far, and of them written (in file order) so far.
+  long long Submitted();
+  long long Written();
 
   // How many page workers this machine is worth: none below two processors.
   static int WorkerCount();

@@ -11,9 +11,6 @@ namespace {
 // The schema's version, kept in the file's header. A database of another
 // version is made anew.
 constexpr int64_t kSchemaVersion = 2;
-// The format of the stored lines; a change of how the page builder makes
-// its lines changes this, so that no run uses lines of the old format.
-constexpr const char* kLinesFormat = "lines 2";
 
 // A new file gets pages of 16 KB, which take a report's row whole, and the
 // run's transaction a page cache of up to 64 MB, so that it is written once
@@ -33,31 +30,6 @@ const char* const kSchema =
     "CREATE INDEX events_of_computer ON events(computer, seen);"
     "CREATE INDEX events_by_time ON events(seen);";
 
-// A 64-bit FNV-1a digest, as hex: enough to tell a changed file from an
-// unchanged one.
-class TDigest {
- public:
-  void Add(std::string_view bytes) {
-    for (unsigned char c : bytes) hash_ = (hash_ ^ c) * 0x100000001b3ULL;
-    // The length closes every part, so that parts cannot run into each other.
-    const uint64_t size = bytes.size();
-    for (int i = 0; i < 8; ++i) hash_ = (hash_ ^ ((size >> (8 * i)) & 0xff)) * 0x100000001b3ULL;
-  }
-  void AddFile(IDisk& disk, const std::string& path) {
-    std::string content;
-    Add(path);
-    Add(ReadWholeFile(disk, path, content) ? content : std::string("\x01missing"));
-  }
-  std::string Hex() const {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash_));
-    return text;
-  }
-
- private:
-  uint64_t hash_ = 0xcbf29ce484222325ULL;
-};
-
 THistoryEvent EventAt(TStatement& row) {
   THistoryEvent e;
   e.Computer = row.Bytes(0);
@@ -75,24 +47,6 @@ const char* const kEventColumns =
     "SELECT computer, old_date, new_date, kind, subject, old_value, new_value, seen FROM events ";
 
 }  // namespace
-
-TFingerprint RunFingerprint(IDisk& disk, const TSettings& settings, const std::string& credit, const TStringList& sectionNames) {
-  TFingerprint f;
-  f.Program = credit + " / " + kLinesFormat;
-  TDigest s;
-  s.Add(SettingsText(settings));
-  for (const std::string& name : sectionNames) s.Add(name);
-  f.Settings = s.Hex();
-  TDigest t;
-  for (const TDirEntry& e : ListFiles(disk, settings.TemplatesDir)) t.AddFile(disk, settings.TemplatesDir + "/" + e.name);
-  f.Templates = t.Hex();
-  TDigest r;
-  for (const std::string* path : {&settings.RefMAClist, &settings.RefWinBIOS, &settings.RefAwrdBios,
-                                  &settings.RefAmiBios, &settings.RefChipsets, &settings.RefIntelID, &settings.RefSMART})
-    r.AddFile(disk, *path);
-  f.References = r.Hex();
-  return f;
-}
 
 std::vector<std::string> TReportCache::Files(const std::string& path) { return {path, path + "-wal", path + "-shm"}; }
 
@@ -140,21 +94,13 @@ void TReportCache::SetMeta(const char* key, const std::string& value) {
   set.Bind(1, std::string_view(key)).Bind(2, value).Run();
 }
 
-std::string TReportCache::Outdated(const TFingerprint& now) {
+std::string TReportCache::Outdated(const std::string& lineDigest) {
   if (!remade_.empty()) return remade_;
-  if (Meta("program") != now.Program) return "the lines were made by another version of the program";
-  if (Meta("settings") != now.Settings) return "the settings changed";
-  if (Meta("templates") != now.Templates) return "a template changed";
-  if (Meta("references") != now.References) return "a reference list changed";
+  if (Meta("lines") != lineDigest) return kOtherLines;
   return "";
 }
 
-void TReportCache::SetFingerprint(const TFingerprint& now) {
-  SetMeta("program", now.Program);
-  SetMeta("settings", now.Settings);
-  SetMeta("templates", now.Templates);
-  SetMeta("references", now.References);
-}
+void TReportCache::SetLineDigest(const std::string& lineDigest) { SetMeta("lines", lineDigest); }
 
 TStatement& TReportCache::Prepared(std::unique_ptr<TStatement>& slot, const char* sql) {
   if (!slot) slot = std::make_unique<TStatement>(*db_, sql);
@@ -175,6 +121,11 @@ void TReportCache::LoadReports(bool withLines) {
     if (withLines) r.Lines = rows.Bytes(4);
     reports_.emplace(rows.Bytes(0), std::move(r));
   }
+}
+
+const TCachedReport* TReportCache::Stored(const std::string& name) const {
+  const auto found = reports_.find(name);
+  return found == reports_.end() ? nullptr : &found->second;
 }
 
 const TCachedReport* TReportCache::Unchanged(const std::string& name, int64_t size, const std::string& date) const {

@@ -24,13 +24,6 @@
 #include "storage/Settings.h"
 #include "storage/StringList.h"
 
-// What the lines of a report depend on besides the report: the program, the
-// settings, the templates and the reference lists. Each part is a digest.
-struct TFingerprint {
-  std::string Program, Settings, Templates, References;
-};
-TFingerprint RunFingerprint(IDisk& disk, const TSettings& settings, const std::string& credit, const TStringList& sectionNames);
-
 // One report as the database knows it.
 struct TCachedReport {
   int64_t Size = -1;
@@ -48,15 +41,18 @@ class TReportCache {
 
   const std::string& Remade() const { return remade_; }
   bool RemadeDamaged() const { return damaged_; }
-  // Why the stored lines cannot be used by a run with this fingerprint ("" when
-  // they can).
-  std::string Outdated(const TFingerprint& now);
+  // Why the stored lines cannot be used by a run whose lines are made from
+  // lineDigest (the run's plan says what they depend on); "" when they can.
+  std::string Outdated(const std::string& lineDigest);
+  static constexpr const char* kOtherLines = "the lines were made from other settings, reference lists or program";
 
   // Reads every report's name, size, time and skip reason; with lines also
   // its lines. Also reads the numbers of the software titles.
   void LoadReports(bool withLines);
   // The report when the database knows it with this size and time.
   const TCachedReport* Unchanged(const std::string& name, int64_t size, const std::string& date) const;
+  // The report as last stored, whatever its size and time.
+  const TCachedReport* Stored(const std::string& name) const;
   size_t ReportCount() const { return reports_.size(); }
 
   // The numbers of the software titles in stored lines and snapshots; new
@@ -76,7 +72,7 @@ class TReportCache {
   std::vector<THistoryEvent> EventsOf(const std::string& computer, int64_t since);
   std::vector<THistoryEvent> Events(int64_t since);
   void DropEventsBefore(int64_t before);
-  void SetFingerprint(const TFingerprint& now);
+  void SetLineDigest(const std::string& lineDigest);
   void Commit();
 
   // The files of a database at path (the database, its log and index).

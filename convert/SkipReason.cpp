@@ -40,8 +40,11 @@ TScreenedReport ScreenReport(IDisk& disk, const TSettings& settings, const std::
   if (!screened.SkipReason.empty()) return screened;
   try {
     screened.Report = std::make_unique<TkvIniFile>(disk, settings.InputDir + "/" + name, true, TTextSource::Report);
-  } catch (const EVarnoError&) {
+  } catch (const EVarnoError& e) {
     screened.Unreadable = true;
+    // The system's words, without the path the message names first.
+    const std::string opening = "Cannot open file " + settings.InputDir + "/" + name + ": ";
+    screened.Cause = e.Message().rfind(opening, 0) == 0 ? e.Message().substr(opening.size()) : e.Message();
     screened.SkipReason = "unreadable";
     return screened;
   }

@@ -15,6 +15,7 @@ struct TScreenedReport {
   std::unique_ptr<TkvIniFile> Report;  // the opened report, when it was opened
   std::string SkipReason;              // why it gets no page; "" when it gets one
   bool Unreadable = false;             // it could not be opened or read
+  std::string Cause;                   // and why not
 };
 
 // Screens report file `name` of settings.InputDir; nameProblem is why the

@@ -29,7 +29,6 @@ namespace {
 // leads to the one-page software summary, shown only when that is written.
 enum TCatalogLine { clGroupOpen, clTitle, clGroupClose, clJump, clSummaryNote, kCatalogLines };
 
-const char* const kTitleFolder = "soft";
 
 uint64_t Fnv64(std::string_view text) {
   uint64_t h = 14695981039346656037ull;
@@ -284,11 +283,15 @@ bool IsTitlePageName(const std::string& name) {
   return true;
 }
 
-// Removes the title pages of titles the run does not have any more.
-int RemoveGoneTitles(IDisk& disk, const std::string& folder, const std::set<std::string>& kept) {
+// Removes the title pages of titles the run does not have any more: those
+// an earlier run wrote, never a file someone else put there.
+int RemoveGoneTitles(const TListPagesRun& run, const std::string& folder, const std::set<std::string>& kept) {
   int removed = 0;
-  for (const TDirEntry& e : ListFiles(disk, folder))
-    if (!kept.count(e.name) && IsTitlePageName(e.name) && DeleteFileAt(disk, folder + "/" + e.name)) ++removed;
+  for (const TDirEntry& e : ListFiles(run.Disk, folder)) {
+    if (kept.count(e.name) || !IsTitlePageName(e.name)) continue;
+    if (!run.WroteBefore || !run.WroteBefore(std::string(kTitleFolder) + "/" + e.name)) continue;
+    if (DeleteFileAt(run.Disk, folder + "/" + e.name)) ++removed;
+  }
   return removed;
 }
 
@@ -352,7 +355,7 @@ TCatalogCount WriteSoftwareCatalog(TListPagesRun& run) {
   for (const TTitle& t : titles) kept.insert(t.Page);
   count.Written = WriteTitlePages(run, folder, titles, page, row);
   count.TitlePages = static_cast<int>(titles.size());
-  count.Removed = RemoveGoneTitles(run.Disk, folder, kept);
+  count.Removed = RemoveGoneTitles(run, folder, kept);
   run.PagesWritten += count.Written;
   run.Observer.Log("Software catalog: " + std::to_string(count.TitlePages) + " titles, " +
                    std::to_string(count.Written) + " title pages written, " + std::to_string(count.Removed) +

@@ -15,6 +15,9 @@
 
 struct TListPagesRun;
 
+// The folder of the title pages, in the configs folder.
+constexpr const char* kTitleFolder = "soft";
+
 // What the catalog did, for the log and the tests.
 struct TCatalogCount {
   int TitlePages = 0;  // title pages the run has

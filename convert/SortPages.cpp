@@ -69,6 +69,17 @@ void ForEachLine(const TStringList& list, bool backwards, Visit&& visit) {
   }
 }
 
+bool WroteBefore(const TListPagesRun& run, const std::string& name) {
+  return run.WroteBefore && run.WroteBefore(name);
+}
+
+// A page is made when its list has lines, and also when it is empty if an
+// earlier run made the page: it would otherwise go on listing computers
+// whose reports are gone.
+bool Wanted(const TListPagesRun& run, bool empty, const std::string& name) {
+  return !empty || WroteBefore(run, name);
+}
+
 void StartPhase(TListPagesRun& run, TPhaseStyle style) {
   run.ProgressMax = kPhaseSteps;
   run.Observer.BeginProgress({"Sort ..", kPhaseSteps, style});
@@ -651,18 +662,21 @@ void SortPages(TListPagesRun& run) {
   run.Previous = &*run.Sort;
   StartPhase(run, TPhaseStyle::ListPages);
   for (int n = 1; n <= 5; ++n) {
-    if (!run.Lists.SortLists[n].Empty()) SortPage(run, groupNumber, n);
+    if (Wanted(run, run.Lists.SortLists[n].Empty(), "sort" + std::to_string(n) + ".htm")) SortPage(run, groupNumber, n);
   }
 }
 
-void SummaryPages(TListPagesRun& run) {
+void SummaryPages(TListPagesRun& run) { SummaryPages(run, true, true); }
+
+void SummaryPages(TListPagesRun& run, bool lists, bool softwareSummary) {
   // Turned off, the software summary goes: an old one would stay behind
   // and show a fleet that no longer exists.
-  if (run.Settings.SoftwareSummary == 0) DeleteFileAt(run.Disk, run.Settings.ConfigsDir + "/svod7.htm");
+  if (softwareSummary && run.Settings.SoftwareSummary == 0 && WroteBefore(run, "svod7.htm"))
+    DeleteFileAt(run.Disk, run.Settings.ConfigsDir + "/svod7.htm");
   for (int n = 6; n <= 10; ++n) {
+    if (!(n == 7 ? softwareSummary && run.Settings.SoftwareSummary != 0 : lists)) continue;
     const bool empty = n == 7 ? run.Lists.SoftTitles.Lines().Empty() : run.Lists.SvodLists[n].Empty();
-    const bool wanted = n != 7 || run.Settings.SoftwareSummary != 0;
-    if (!empty && wanted) SummaryPage(run, n);
+    if (Wanted(run, empty, "svod" + std::to_string(n) + ".htm")) SummaryPage(run, n);
   }
 }
 

@@ -5,4 +5,6 @@
 
 void SortPages(TListPagesRun& run);         // sort1.htm .. sort5.htm
 void SummaryPages(TListPagesRun& run);      // svod6.htm .. svod10.htm
+// The same, the software summary (svod7.htm) and the others chosen apart.
+void SummaryPages(TListPagesRun& run, bool lists, bool softwareSummary);
 void UserSummaryPages(TListPagesRun& run);  // usvod1.htm .. usvod5.htm

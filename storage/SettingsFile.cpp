@@ -232,6 +232,26 @@ void ReadSectionNames(TkvIniFile& ini, TStringList& list) {
   }
 }
 
+std::map<std::string, std::string> SettingsSectionTexts(const TSettings& s) {
+  std::map<std::string, std::string> texts;
+  for (const TSettingKey& k : kSettingKeys)
+    texts[k.Section] += std::string(k.Key) + "=" + (k.Text ? s.*k.Text : IntToStr(s.*k.Number)) + "\n";
+  std::string& subnets = texts["IP_SUBNETS"];
+  if (s.IpSubnets)
+    for (const std::string& line : *s.IpSubnets) subnets += line + "\n";
+  std::string& sorts = texts["USER_SORTS"];
+  for (int k = 1; k <= 5; ++k) {
+    sorts += s.UserSortSection[k] + "=" + s.UserSortItems[k] + "\n";
+    if (s.UserSortLists[k])
+      for (const std::string& item : *s.UserSortLists[k]) sorts += " " + item + "\n";
+  }
+  std::string& noSoft = texts["noInSoftSvod"];
+  for (const std::string& part : s.NoInSoftSvod) noSoft += part + "\n";
+  // The folders the run derives from the four.
+  texts["FOLDERS"] += "Input=" + s.InputDir + "\nConfigs=" + s.ConfigsDir + "\nImages=" + s.ImagesDir + "\n";
+  return texts;
+}
+
 std::string SettingsText(const TSettings& s) {
   const auto ini = TkvIniFile::FromText("");
   for (const TSettingKey& k : kSettingKeys) {

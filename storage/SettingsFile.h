@@ -4,6 +4,7 @@
 // used to read the file, to write it and to lay it out on a first run; the
 // list-valued sections (SECTION, IP_SUBNETS, USER_SORTS, noInSoftSvod) have
 // their own readers and writers here.
+#include <map>
 #include <string>
 
 #include "storage/Settings.h"
@@ -32,6 +33,10 @@ void ReadSectionNames(TkvIniFile& ini, TStringList& list);
 // Every setting the run goes by, as one text: two runs whose texts are equal
 // make the same lines of the same reports.
 std::string SettingsText(const TSettings& settings);
+// The values of each section of the settings as the run uses them, by the
+// section's name ("COLORS", "IP_SUBNETS", "USER_SORTS", "noInSoftSvod" ...):
+// a text that changes exactly when a value of the section does.
+std::map<std::string, std::string> SettingsSectionTexts(const TSettings& settings);
 
 // Splits a user sort item text at ";" (every rest after a ";" cut to 255
 // characters before it is split further), keeps the pieces that are not

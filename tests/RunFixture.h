@@ -88,7 +88,7 @@ class RunFixture : public ::testing::Test {
   // One conversion run as the main window starts it, with `workers` page
   // workers (0: the run's own thread builds every page).
   void Convert(int workers = 0) {
-    TRunRequest request{Settings, RealDisk(), RealClock(), CreditProgram, SectionNames, StatePath(), Dir + "/varno_w.lock", workers, ""};
+    TRunRequest request{Settings, RealDisk(), RealClock(), CreditProgram, SectionNames, StatePath(), Dir + "/varno_w.lock", workers, "", ""};
     TRunView view(Settings, Log, Progress, Platform);
     Summary = StartProcess(request, view);
   }

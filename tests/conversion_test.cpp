@@ -32,9 +32,21 @@ class ConversionTest : public RunFixture {
     return state.ReadString("FILE_DATE_TIME", StateFileKey(name), "");
   }
 
-  void RemovePages() const {
-    for (const auto& name : ConfigFiles()) std::filesystem::remove(PagePath(name));
+  // Sets every page to an old time, so that the pages a run writes show.
+  void AgePages() const {
+    for (const auto& name : ConfigFiles()) std::filesystem::last_write_time(PagePath(name), kAged);
   }
+  Lines RewrittenPages() const {
+    Lines written;
+    for (const auto& name : ConfigFiles())
+      if (std::filesystem::last_write_time(PagePath(name)) != kAged) written.push_back(name);
+    return written;
+  }
+  bool Rewritten(const std::string& name) const {
+    const Lines written = RewrittenPages();
+    return std::find(written.begin(), written.end(), name) != written.end();
+  }
+  const std::filesystem::file_time_type kAged = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400);
 
   bool Logged(const std::string& text) const { return LogText().find(text) != std::string::npos; }
 };
@@ -122,10 +134,10 @@ TEST_F(ConversionTest, SecondRunOverUnchangedFilesWritesNothing) {
   Convert();
   const std::string state = ReadBytes(StatePath());
   ASSERT_FALSE(state.empty());
-  RemovePages();
+  AgePages();
 
   Convert();
-  EXPECT_TRUE(ConfigFiles().empty());
+  EXPECT_EQ(RewrittenPages(), Lines{});
   EXPECT_TRUE(Logged("Files not changed.\r\n"));
   EXPECT_EQ(ReadBytes(StatePath()), state);
 }
@@ -135,16 +147,17 @@ TEST_F(ConversionTest, EachFileIsComparedWithItsOwnDate) {
   Convert();
 
   for (const char* changed : {"PC 1", "PC", "PC10"}) {
-    RemovePages();
+    AgePages();
     ShiftMtime(InputPath(changed), 10);
     Convert();
-    EXPECT_TRUE(PageExists(std::string(changed) + ".htm")) << changed;
+    EXPECT_TRUE(Rewritten(std::string(changed) + ".htm")) << changed;
     for (const char* other : {"PC", "PC 1", "PC1", "PC10"}) {
       if (std::string(other) != changed) {
-        EXPECT_FALSE(PageExists(std::string(other) + ".htm")) << changed << "/" << other;
+        EXPECT_FALSE(Rewritten(std::string(other) + ".htm")) << changed << "/" << other;
       }
     }
-    EXPECT_TRUE(PageExists("sort1.htm"));  // one changed page rebuilds the indexes
+    // One changed report rebuilds the indexes (which come out the same here).
+    EXPECT_TRUE(Logged("Plan: rebuild the sort and summary pages: the reports changed\r\n"));
   }
 }
 
@@ -153,21 +166,22 @@ TEST_F(ConversionTest, AllFilesConvertsEverythingAndLeavesTheStateFileAlone) {
   WriteReport("pc2", Report(GoodReport("pc2")));
   Convert();
   const std::string state = ReadBytes(StatePath());
-  RemovePages();
+  AgePages();
   ShiftMtime(InputPath("pc1"), 10);
 
   Settings.AllFiles = true;
   Convert();
-  EXPECT_TRUE(PageExists("pc1.htm"));
-  EXPECT_TRUE(PageExists("pc2.htm"));
+  EXPECT_TRUE(Rewritten("pc1.htm"));
+  EXPECT_TRUE(Rewritten("pc2.htm"));
+  EXPECT_TRUE(Rewritten("sort1.htm"));
   EXPECT_EQ(ReadBytes(StatePath()), state);
 
   // The next ordinary run still sees the change recorded before.
   Settings.AllFiles = false;
-  RemovePages();
+  AgePages();
   Convert();
-  EXPECT_TRUE(PageExists("pc1.htm"));
-  EXPECT_FALSE(PageExists("pc2.htm"));
+  EXPECT_TRUE(Rewritten("pc1.htm"));
+  EXPECT_FALSE(Rewritten("pc2.htm"));
 }
 
 TEST_F(ConversionTest, ReportVanishingAfterTheListingIsSkippedWithItsDateRecorded) {
@@ -198,7 +212,7 @@ TEST_F(ConversionTest, StateFileHeldByAnotherRunStopsTheConversion) {
   WriteReport("pc1", Report(GoodReport("pc1")));
   Convert();
   const std::string state = ReadBytes(StatePath());
-  RemovePages();
+  AgePages();
   ShiftMtime(InputPath("pc1"), 10);
 
   bool busy = false;
@@ -210,7 +224,7 @@ TEST_F(ConversionTest, StateFileHeldByAnotherRunStopsTheConversion) {
   EXPECT_EQ(failure->Message, "Cannot open file " + StatePath() +
                                   ": another run of varno_w holds it; start this one again when that run has ended");
   EXPECT_EQ(failure->Step, "StartProcess");
-  EXPECT_TRUE(ConfigFiles().empty());
+  EXPECT_EQ(RewrittenPages(), Lines{});
   EXPECT_EQ(ReadBytes(StatePath()), state);
 }
 
@@ -223,9 +237,9 @@ TEST_F(ConversionTest, UnusualFileNamesKeepTheirOwnStateLines) {
   for (const auto& name : names) EXPECT_TRUE(PageExists(name + ".htm")) << name;
   const std::string state = ReadBytes(StatePath());
 
-  RemovePages();
+  AgePages();
   Convert();
-  EXPECT_TRUE(ConfigFiles().empty());
+  EXPECT_EQ(RewrittenPages(), Lines{});
   EXPECT_EQ(ReadBytes(StatePath()), state);
   EXPECT_TRUE(Logged("Files not changed.\r\n"));
 }

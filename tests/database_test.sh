@@ -112,12 +112,16 @@ last_log "$KEPT" | grep -q "Every report is read: ALLFILES" || fail "ALLFILES: n
 sed -i 's/^RAMgood=.*/RAMgood=900\r/' "$KEPT/varno_w.ini" "$FRESH/varno_w.ini"
 touch "${reports[70]}"
 step "settings"
-last_log "$KEPT" | grep -q "Every report is read: the settings changed" || fail "settings: no log line"
+last_log "$KEPT" | grep -q "Every report is read: \[PERFOMANCE\] in the settings changed" || fail "settings: no log line"
+# The lines do not depend on the list pages' templates: a template edit
+# rebuilds the pages that use it from the stored lines.
 touch "${reports[71]}"
 printf '\r\n' >>"$KEPT/templates/sh_sort_l.txt"
 printf '\r\n' >>"$FRESH/templates/sh_sort_l.txt"
 step "template"
-last_log "$KEPT" | grep -q "Every report is read: a template changed" || fail "template: no log line"
+last_log "$KEPT" | grep -q "Plan: rebuild the sort and summary pages: .*the template sh_sort_l.txt changed" ||
+  fail "template: no log line"
+last_log "$KEPT" | grep -q "Every report is read" && fail "template: every report was read"
 
 # ---- 2. a database that cannot be used ------------------------------------------
 SITE="$WORK/site"
@@ -171,6 +175,7 @@ rm -f "$SITE/varno_w.db"
 # Read-only: the account may not write the database (root may write
 # anything, so the run is made as nobody).
 if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
+  touch "$SITE/input/BUH-02"
   run_site "$SITE"
   chmod 755 "$WORK"
   chown -R nobody:nogroup "$SITE"

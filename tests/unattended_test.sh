@@ -58,14 +58,14 @@ wait "$HOLDER" 2>/dev/null
 [ "$RC" = 0 ] || fail "skips: exit $RC: $ERR"
 expected="varno_w: skipped BADMAC: no valid MAC address
 varno_w: skipped BUH-02: empty
-varno_w: skipped HELD: unreadable
+varno_w: skipped HELD: could not be read (in use, and its holder does not share it); it is read again next run
 varno_w: skipped HUGE: larger than the size limit of 1 MB
 varno_w: skipped $long: name not usable: its page name would be too long
 varno_w: skipped NOMAC: no valid MAC address
 varno_w: skipped readme.txt: not a report"
 [ "$ERR" = "$expected" ] || fail "skips: stderr was: $ERR"
 log=$(tr -d '\r' <"$SITE/varno_w.log")
-for line in "Skipped BADMAC: no valid MAC address" "Skipped BUH-02: empty" "Skipped HELD: unreadable" \
+for line in "Skipped BADMAC: no valid MAC address" "Skipped BUH-02: empty" "Skipped HELD: could not be read" \
   "Skipped TEST-NOMAC: no valid MAC address"; do
   grep -qF "$line" <<<"$log" || fail "skips: the log misses '$line'"
 done
@@ -73,9 +73,11 @@ done
 after=$(site_digest "$SITE" | grep -v -e ' BUH-02.htm$' -e ' sort' -e ' svod' -e ' usvod' -e ' health.htm$' -e ' soft.htm$' -e ' search.htm$')
 [ "$after" = "$before" ] || fail "skips: other pages changed"
 grep -q 'BUH-02' "$SITE/www/configs/sort1.htm" && fail "skips: the lists still list the skipped report"
-# The next run has nothing new to say: the same skips, but no line.
+# The next run has nothing new to say: the same skips, but no line; the
+# report that could not be read is read now.
 run_site "$SITE"
 [ "$RC" = 0 ] && [ -z "$ERR" ] || fail "skips, second run: exit $RC, said: $ERR"
+[ -f "$SITE/www/configs/HELD.htm" ] || fail "skips: the report that could not be read was not read in the next run"
 
 # ---- reports deleted and renamed: the site is that of the remaining ones -----
 SITE="$WORK/gone"

@@ -1,0 +1,236 @@
+#include "convert/RunRecord.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "storage/kvFileUtils.h"
+
+namespace {
+
+constexpr std::string_view kHeader = "varno_w record 1";
+
+// Tabs, line ends and every other control byte, and "%" itself, are written
+// as "%" and two hex digits, so that a field of any bytes stays one field.
+std::string Escaped(std::string_view field) {
+  std::string out;
+  out.reserve(field.size());
+  for (const char c : field) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b != '%' && b != 0x7F) {
+      out += c;
+      continue;
+    }
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%%%02X", b);
+    out += hex;
+  }
+  return out;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool Unescaped(std::string_view field, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < field.size(); ++i) {
+    if (field[i] != '%') {
+      out += field[i];
+      continue;
+    }
+    if (i + 2 >= field.size()) return false;
+    const int high = HexValue(field[i + 1]), low = HexValue(field[i + 2]);
+    if (high < 0 || low < 0) return false;
+    out += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return true;
+}
+
+std::vector<std::string_view> SplitTabs(std::string_view line) {
+  std::vector<std::string_view> fields;
+  size_t from = 0;
+  for (;;) {
+    const size_t tab = line.find('\t', from);
+    fields.push_back(line.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from));
+    if (tab == std::string_view::npos) return fields;
+    from = tab + 1;
+  }
+}
+
+bool ParseNumber(std::string_view text, int64_t& n) {
+  if (text.empty() || text.size() > 18) return false;
+  n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  return true;
+}
+
+// A relative name the record may hold: names separated by "/", none empty,
+// "." or "..", and none that is hidden (a temporary of an atomic write).
+bool SafeRelativeName(std::string_view name) {
+  if (name.empty() || name.size() > 4096) return false;
+  size_t from = 0;
+  for (;;) {
+    const size_t slash = name.find('/', from);
+    const std::string_view part = name.substr(from, slash == std::string_view::npos ? name.npos : slash - from);
+    if (part.empty() || part == "." || part == ".." || part[0] == '.' || part.find('\\') != part.npos) return false;
+    if (slash == std::string_view::npos) return true;
+    from = slash + 1;
+  }
+}
+
+}  // namespace
+
+void TRunRecord::Clear() {
+  configsDir_.clear();
+  pages_.clear();
+  skips_.clear();
+  groups_.clear();
+  pageFiles_.clear();
+  groupFiles_.clear();
+}
+
+void TRunRecord::Load() {
+  Clear();
+  existed_ = false;
+  why_ = "no record of an earlier run";
+  const TFileStat stat = disk_.Stat(path_);
+  if (stat.kind == TFileKind::Missing) return;
+  std::string text;
+  if (!ReadWholeFile(disk_, path_, text)) {
+    why_ = "the record of the earlier runs cannot be read (" + FailureCause(disk_, path_) + ")";
+    return;
+  }
+  if (!Parse(text)) {
+    Clear();
+    why_ = "the record of the earlier runs is damaged";
+    return;
+  }
+  existed_ = true;
+  why_.clear();
+}
+
+bool TRunRecord::Parse(const std::string& text) {
+  size_t from = 0;
+  bool headerSeen = false;
+  std::vector<std::string> fields;
+  while (from < text.size()) {
+    size_t end = text.find('\n', from);
+    if (end == std::string::npos) return false;  // a record always ends with a line end
+    std::string_view line(text.data() + from, end - from);
+    from = end + 1;
+    if (!headerSeen) {
+      if (line != kHeader) return false;
+      headerSeen = true;
+      continue;
+    }
+    fields.clear();
+    for (const std::string_view raw : SplitTabs(line)) {
+      std::string field;
+      if (!Unescaped(raw, field)) return false;
+      fields.push_back(std::move(field));
+    }
+    const std::string& kind = fields[0];
+    if (kind == "configs" && fields.size() == 2) {
+      configsDir_ = fields[1];
+    } else if (kind == "page" && fields.size() == 5) {
+      TPage page{fields[2], fields[3], 0};
+      if (!SafeRelativeName(page.File) || !ParseNumber(fields[4], page.Expires)) return false;
+      SetPage(fields[1], std::move(page));
+    } else if (kind == "skip" && fields.size() == 4) {
+      skips_[fields[1]] = TSkip{fields[2], fields[3]};
+    } else if (kind == "input" && fields.size() == 4) {
+      groups_[fields[1]].Inputs[fields[2]] = fields[3];
+    } else if (kind == "file" && fields.size() == 3) {
+      if (!SafeRelativeName(fields[2])) return false;
+      groups_[fields[1]].Files.push_back(fields[2]);
+      groupFiles_.insert(fields[2]);
+    } else {
+      return false;
+    }
+  }
+  return headerSeen;
+}
+
+void TRunRecord::Disown(const std::string& why) {
+  Clear();
+  existed_ = false;
+  why_ = why;
+}
+
+void TRunRecord::SetConfigsDir(const std::string& folder) { configsDir_ = folder; }
+
+const TRunRecord::TPage* TRunRecord::PageOf(const std::string& report) const {
+  const auto found = pages_.find(report);
+  return found == pages_.end() ? nullptr : &found->second;
+}
+
+void TRunRecord::SetPage(const std::string& report, TPage page) {
+  ForgetPage(report);
+  pageFiles_.insert(page.File);
+  pages_[report] = std::move(page);
+}
+
+void TRunRecord::ForgetPage(const std::string& report) {
+  const auto found = pages_.find(report);
+  if (found == pages_.end()) return;
+  pageFiles_.erase(found->second.File);
+  pages_.erase(found);
+}
+
+const TRunRecord::TSkip* TRunRecord::SkipOf(const std::string& report) const {
+  const auto found = skips_.find(report);
+  return found == skips_.end() ? nullptr : &found->second;
+}
+
+void TRunRecord::SetSkip(const std::string& report, TSkip skip) { skips_[report] = std::move(skip); }
+
+void TRunRecord::ForgetSkip(const std::string& report) { skips_.erase(report); }
+
+const TRunRecord::TGroup* TRunRecord::GroupOf(const std::string& name) const {
+  const auto found = groups_.find(name);
+  return found == groups_.end() ? nullptr : &found->second;
+}
+
+void TRunRecord::SetGroup(const std::string& name, TGroup group) {
+  groups_[name] = std::move(group);
+  groupFiles_.clear();
+  for (const auto& [key, g] : groups_) groupFiles_.insert(g.Files.begin(), g.Files.end());
+}
+
+bool TRunRecord::Wrote(const std::string& file) const { return pageFiles_.count(file) || groupFiles_.count(file); }
+
+bool TRunRecord::Save() {
+  std::string text(kHeader);
+  text += '\n';
+  const auto line = [&text](std::initializer_list<std::string_view> fields) {
+    bool first = true;
+    for (const std::string_view f : fields) {
+      if (!first) text += '\t';
+      text += Escaped(f);
+      first = false;
+    }
+    text += '\n';
+  };
+  line({"configs", configsDir_});
+  for (const auto& [report, page] : pages_) line({"page", report, page.File, page.Digest, std::to_string(page.Expires)});
+  for (const auto& [report, skip] : skips_) line({"skip", report, skip.Date, skip.Reason});
+  for (const auto& [name, group] : groups_) {
+    for (const auto& [key, digest] : group.Inputs) line({"input", name, key, digest});
+    for (const std::string& file : group.Files) line({"file", name, file});
+  }
+  return WriteFileAtomic(disk_, path_, text, true);
+}
+
+std::string TRunRecord::RelativeName(const std::string& configsDir, const std::string& path) {
+  if (configsDir.empty() || path.size() <= configsDir.size() + 1) return "";
+  if (path.compare(0, configsDir.size(), configsDir) != 0 || path[configsDir.size()] != '/') return "";
+  const std::string name = path.substr(configsDir.size() + 1);
+  return SafeRelativeName(name) ? name : "";
+}
