@@ -7,7 +7,9 @@
 #include "app/CommandLine.h"
 #include "app/SetupForm.h"
 #include "app/Version.h"
-#include "convert/RunForecast.h"
+#include "app/Version.h"
+#include "convert/RunPlan.h"
+#include "page/IpAddress.h"
 #include "platform/Disk.h"
 #include "platform/Headless.h"
 #include "platform/Platform.h"
@@ -33,8 +35,11 @@ std::string Plural(size_t count, const std::string& one, const std::string& many
 
 class TSetupCheck {
  public:
-  TSetupCheck(IDisk& disk, const std::string& exePath, std::ostream& out, std::ostream& err)
+  TSetupCheck(IDisk& disk, const IClock& clock, const std::string& exePath, bool allNames, std::ostream& out,
+              std::ostream& err)
       : disk_(disk),
+        clock_(clock),
+        allNames_(allNames),
         exePath_(exePath),
         settingsPath_(ChangeFileExt(exePath, ".ini")),
         statePath_(ChangeFileExt(exePath, ".files")),
@@ -56,8 +61,10 @@ class TSetupCheck {
   }
 
  private:
+  // "label:" and the text in a column; a line without a label goes on the
+  // one before.
   void Fact(const std::string& label, const std::string& text) {
-    out_ << std::left << std::setw(18) << (label + ":") << text << '\n';
+    out_ << std::left << std::setw(18) << (label.empty() ? label : label + ":") << text << '\n';
   }
   void Problem(const std::string& text) {
     err_ << "varno_w: " << text << '\n';
@@ -82,6 +89,8 @@ class TSetupCheck {
       Problem(e.Message());
       return false;
     }
+    // The subnets as a run takes them.
+    if (settings_.IpSubnets) NormaliseIpSubnets(*settings_.IpSubnets);
     const std::string version = Trim(settings_.IniVersion);
     Fact("settings", settingsPath_ + (version.empty() ? " (no version)" : " (" + version + ")"));
     if (version != Trim(ProgramVersion)) {
@@ -131,40 +140,53 @@ class TSetupCheck {
   }
 
   void ForecastTheRun() {
-    TRunSummary forecast;
+    TRunForecast forecast;
+    TStringList sectionNames;
     try {
-      forecast = ForecastRun(disk_, settings_, statePath_);
+      {
+        std::ostringstream messages;
+        THeadlessPlatform quiet(std::cin, messages, /*interactive=*/false, /*progressFd=*/-1);
+        TSettings copy = settings_;
+        TSetupForm(disk_, copy, quiet, exePath_).ReadSection(sectionNames);
+      }
+      forecast = ForecastRun(disk_, clock_, settings_, CreditProgram, sectionNames, statePath_,
+                             ChangeFileExt(exePath_, ".manifest"));
     } catch (const EVarnoError& e) {
       Problem(e.Message());
       return;
     }
+    const TRunSummary& s = forecast.Summary;
     Fact("state file", FileExists(disk_, statePath_) ? statePath_ : statePath_ + " (none yet: every report is new)");
-    Fact("report files", std::to_string(forecast.Reports) + (settings_.AllFiles ? " (ALLFILES: all converted)" : ""));
-    Fact("a run would", "convert " + std::to_string(forecast.Converted) + ", leave " +
-                            std::to_string(forecast.Unchanged) + " unchanged, skip " +
-                            std::to_string(forecast.Skipped.size()) + ", remove " +
-                            Plural(forecast.Removed.size(), "page", "pages"));
-    size_t shown = 0;
-    for (const TSkippedReport& s : forecast.Skipped) {
-      if (shown++ == kNamesShown) break;
-      out_ << "  skip " << s.Name << ": " << s.Reason << '\n';
+    Fact("report files", std::to_string(s.Reports) + (settings_.AllFiles ? " (ALLFILES: all converted)" : ""));
+    Fact("a run would", "convert " + std::to_string(s.Converted) + ", leave " + std::to_string(s.Unchanged) +
+                            " unchanged, skip " + std::to_string(s.Skipped.size()) + ", remove " +
+                            Plural(s.Removed.size(), "page", "pages"));
+    const size_t shown = allNames_ ? SIZE_MAX : kNamesShown;
+    size_t count = 0;
+    for (const TSkippedReport& skipped : s.Skipped) {
+      if (count++ == shown) break;
+      out_ << "  skip " << VisibleText(skipped.Name) << ": " << VisibleText(skipped.Reason) << '\n';
     }
-    if (forecast.Skipped.size() > kNamesShown)
-      out_ << "  (and " << forecast.Skipped.size() - kNamesShown << " more skipped)\n";
-    shown = 0;
-    for (const std::string& name : forecast.Removed) {
-      if (shown++ == kNamesShown) break;
-      out_ << "  remove the page of " << name << ": its report file is gone\n";
+    if (s.Skipped.size() > shown) out_ << "  (and " << s.Skipped.size() - shown << " more skipped)\n";
+    count = 0;
+    for (const std::string& name : s.Removed) {
+      if (count++ == shown) break;
+      out_ << "  remove the page of " << VisibleText(name) << ": its report file is gone\n";
     }
-    if (forecast.Removed.size() > kNamesShown)
-      out_ << "  (and " << forecast.Removed.size() - kNamesShown << " more removed)\n";
-    if (forecast.KeptForEmptyInput > 0) {
-      out_ << "  keep the site of " << Plural(forecast.KeptForEmptyInput, "report", "reports")
+    if (s.Removed.size() > shown) out_ << "  (and " << s.Removed.size() - shown << " more removed)\n";
+    if (s.KeptForEmptyInput > 0) {
+      out_ << "  keep the site of " << Plural(s.KeptForEmptyInput, "report", "reports")
            << ": the report folder is empty (a share that is not mounted?)\n";
     }
+    // The plan, as the run would carry it out.
+    const std::vector<std::string> plan = DescribePlan(forecast.Plan, shown);
+    if (plan.empty()) Fact("the plan", "nothing to build");
+    for (size_t i = 0; i < plan.size(); ++i) Fact(i == 0 ? "the plan" : "", VisibleText(plan[i]));
   }
 
   IDisk& disk_;
+  const IClock& clock_;
+  const bool allNames_;  // every name, not only the first ones
   const std::string exePath_;
   const std::string settingsPath_;
   const std::string statePath_;
@@ -176,7 +198,7 @@ class TSetupCheck {
 
 }  // namespace
 
-int CheckSetup(IDisk& disk, const std::string& exePath, const std::vector<std::string>& words, std::ostream& out,
-               std::ostream& err) {
-  return TSetupCheck(disk, exePath, out, err).Run(words);
+int CheckSetup(IDisk& disk, const IClock& clock, const std::string& exePath, const std::vector<std::string>& words,
+               bool allNames, std::ostream& out, std::ostream& err) {
+  return TSetupCheck(disk, clock, exePath, allNames, out, err).Run(words);
 }

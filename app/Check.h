@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/Disk.h"
 
 // Checks the set-up of the program at exePath: the settings file (present,
@@ -16,5 +17,7 @@
 // goes to out, each problem to err as one line beginning "varno_w: ".
 // Writes no file: no settings file on a first run, no lock, no state file,
 // no page, no log. Returns 0 when a run would convert, 2 when it would not.
-int CheckSetup(IDisk& disk, const std::string& exePath, const std::vector<std::string>& words, std::ostream& out,
-               std::ostream& err);
+// The plan (what would be rebuilt and why) follows; names of reports are
+// given up to 20 of each kind, or all with allNames.
+int CheckSetup(IDisk& disk, const IClock& clock, const std::string& exePath, const std::vector<std::string>& words,
+               bool allNames, std::ostream& out, std::ostream& err);

@@ -23,6 +23,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.Version = true;
     } else if (arg == "--check") {
       line.Check = true;
+    } else if (arg == "--all") {
+      line.AllNames = true;
     } else {
       line.UnknownOptions.push_back(arg);
     }
@@ -39,7 +41,7 @@ void ApplyCommandWords(const std::vector<std::string>& words, TSettings& setting
 }
 
 std::string UsageText(const std::string& programFolder) {
-  return "Usage: varno_w [--check] [WORD]...\n"
+  return "Usage: varno_w [--check [--all]] [WORD]...\n"
          "Turns the inventory reports of a folder into a static web site: a page per\n"
          "computer, sort pages and summary pages. Only reports that changed since the\n"
          "last run are converted again.\n"
@@ -47,7 +49,9 @@ std::string UsageText(const std::string& programFolder) {
          "Options:\n"
          "  --check    read the settings, check the folders, templates and reference\n"
          "             lists, and count the reports a run would convert, skip and\n"
-         "             remove; writes nothing (exit 0 when a run would work, else 2)\n"
+         "             remove, and what it would build again and why; writes nothing\n"
+         "             (exit 0 when a run would work, else 2)\n"
+         "  --all      with --check: name every report, not only the first 20\n"
          "  --help     show this help and exit\n"
          "  --version  show the version and exit\n"
          "\n"
@@ -62,6 +66,8 @@ std::string UsageText(const std::string& programFolder) {
          "  varno_w.ini    the settings; the first run writes it and stops\n"
          "  varno_w.files  the last-write time of every report seen (change detection)\n"
          "  varno_w.lock   held while a run works: a second run ends with exit 1\n"
+         "  varno_w.manifest  what each page was made from, and the files the runs\n"
+         "                 wrote (a run removes no other file)\n"
          "  varno_w.log    the run log, written when [HIDDEN] TestMode is above 0\n"
          "\n"
          "Exit status:\n"

@@ -12,6 +12,7 @@ struct TCommandLine {
   bool Help = false;
   bool Version = false;
   bool Check = false;
+  bool AllNames = false;  // --all: --check names every report
   std::vector<std::string> UnknownOptions;
   std::vector<std::string> Words;  // the arguments that are not options
 };

@@ -45,7 +45,7 @@ int AnswerOptions(const TCommandLine& line, const std::string& exePath) {
     std::cout << VersionText(kBuiltWithWindow);
     return kExitConverted;
   }
-  if (line.Check) return CheckSetup(RealDisk(), exePath, line.Words, std::cout, std::cerr);
+  if (line.Check) return CheckSetup(RealDisk(), RealClock(), exePath, line.Words, line.AllNames, std::cout, std::cerr);
   return -1;
 }
 

@@ -44,7 +44,8 @@ TOutputGroup GroupOfFile(const std::string& name) {
   if (name == "changes.htm") return TOutputGroup::Changes;
   if (name == "soft.htm" || name.rfind(std::string(kTitleFolder) + "/", 0) == 0) return TOutputGroup::Catalog;
   if (name == "search.htm" || name == "search-index.js") return TOutputGroup::Search;
-  if (name == "computers.csv" || name == "software.csv" || name == "computers.json") return TOutputGroup::Exports;
+  if (name == "computers.csv" || name == "computers.json") return TOutputGroup::Exports;
+  if (name == "software.csv") return TOutputGroup::SoftwareExport;
   return TOutputGroup::ListPages;
 }
 
@@ -393,9 +394,9 @@ class TConversion {
     // with a worker to spare they are written while the pages are made.
     const THealthFindings health = FindHealth(settings_, lists_.Computers, summary_.Skipped, clock_.Now());
     int exportsWritten = 0;
+    const TExportParts parts{Rebuilds(TOutputGroup::Exports), Rebuilds(TOutputGroup::SoftwareExport)};
     TSideTask exports(request_.PageWorkers > 0, [&] {
-      if (Rebuilds(TOutputGroup::Exports))
-        exportsWritten = WriteExports(disk_, produced_, settings_.ConfigsDir, lists_, health, !settings_.AllFiles);
+      exportsWritten = WriteExports(disk_, produced_, settings_.ConfigsDir, lists_, health, !settings_.AllFiles, parts);
     });
     const bool lists = Rebuilds(TOutputGroup::ListPages), software = Rebuilds(TOutputGroup::SoftwareSummary);
     if (lists && (!lists_.SortLists[1].Empty() || run.WroteBefore("sort1.htm"))) SortPages(run);

@@ -223,9 +223,13 @@ void AppendJsonString(std::string& out, std::string_view windows1251) {
   out += '"';
 }
 
-int WriteExports(IDisk& disk, TProducedFiles& produced, const std::string& folder, const TRunLists& lists, const THealthFindings& health, bool keepSame) {
-  int written = WriteComputersCsv(disk, produced, folder, lists, keepSame) ? 1 : 0;
-  written += WriteSoftwareCsv(disk, produced, folder, lists, keepSame) ? 1 : 0;
-  written += WriteComputersJson(disk, produced, folder, lists, health, keepSame) ? 1 : 0;
+int WriteExports(IDisk& disk, TProducedFiles& produced, const std::string& folder, const TRunLists& lists,
+                 const THealthFindings& health, bool keepSame, TExportParts parts) {
+  int written = 0;
+  if (parts.Computers) {
+    written += WriteComputersCsv(disk, produced, folder, lists, keepSame) ? 1 : 0;
+    written += WriteComputersJson(disk, produced, folder, lists, health, keepSame) ? 1 : 0;
+  }
+  if (parts.Software) written += WriteSoftwareCsv(disk, produced, folder, lists, keepSame) ? 1 : 0;
   return written;
 }

@@ -13,10 +13,17 @@
 #include "convert/ListPage.h"
 #include "page/RunLists.h"
 
-// Writes the three files into folder; throws EFCreateError when one cannot
-// be written. The number of files written.
-// keepSame: a file that comes out as it was is left alone.
-int WriteExports(IDisk& disk, TProducedFiles& produced, const std::string& folder, const TRunLists& lists, const THealthFindings& health, bool keepSame);
+// Which of the exports to write: those of the computers (computers.csv,
+// computers.json) and that of their software (software.csv).
+struct TExportParts {
+  bool Computers = true;
+  bool Software = true;
+};
+// Writes the files into folder; throws EFCreateError when one cannot be
+// written. The number of files written. keepSame: a file that comes out as
+// it was is left alone.
+int WriteExports(IDisk& disk, TProducedFiles& produced, const std::string& folder, const TRunLists& lists,
+                 const THealthFindings& health, bool keepSame, TExportParts parts = {});
 
 // Appends one CSV field, converted from windows-1251 to UTF-8: quoted (quotes
 // doubled) when it holds a comma, a quote, a line end, or blanks at an end.

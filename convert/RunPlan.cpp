@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "convert/SkipReason.h"
 #include "convert/SoftwareCatalog.h"
 #include "storage/Digest.h"
 #include "storage/SettingsFile.h"
@@ -51,7 +52,10 @@ const std::vector<TGroupRule>& GroupRules() {
       {TOutputGroup::Catalog, "catalog", "the software catalog and its title pages", {"FOLDERS", "SOFTWARE"},
        {"sh_soft.txt", "sh_soft_l.txt", "sh_softtitle.txt", "sh_softtitle_l.txt"}, false},
       {TOutputGroup::Search, "search", "the search page and its index", {"FOLDERS"}, {"sh_search.txt"}, false},
-      {TOutputGroup::Exports, "exports", "the exports (CSV, JSON)", {"FOLDERS", "HEALTH"}, {}, true},
+      {TOutputGroup::Exports, "exports", "the exports of the computers (computers.csv, computers.json)",
+       {"FOLDERS", "HEALTH"}, {}, true},
+      {TOutputGroup::SoftwareExport, "software-export", "the export of the software (software.csv)", {"FOLDERS"}, {},
+       false},
   };
   return rules;
 }
@@ -156,6 +160,11 @@ std::string WhyAgain(const TRunRecord& record, const char* key, const std::map<s
   return ChangedInputs(before->Inputs, now);
 }
 
+bool NoSoftKeeps(TOutputGroup group) {
+  return group == TOutputGroup::SoftwareSummary || group == TOutputGroup::Catalog ||
+         group == TOutputGroup::SoftwareExport;
+}
+
 TReportPlan PlanReport(const TPlanFacts& f, const TRunPlan& plan, const std::string& name) {
   const std::string now = ReportDateText(f.Scan, name);
   if (f.Settings.AllFiles) return {name, TReportAction::Convert, "ALLFILES"};
@@ -182,7 +191,9 @@ void PlanGroup(const TPlanFacts& f, TRunPlan& plan, const TGroupRule& rule, cons
   if (rule.Day) g.Inputs["day"] = plan.Day;
   std::map<std::string, std::string> withFleet = g.Inputs;
   withFleet["fleet"] = fleet;
-  if (rule.Group == TOutputGroup::SoftwareSummary && f.Settings.NoSoft) {
+  // NOSOFT leaves the software outputs as they were; the next run without it
+  // brings them up to date.
+  if (f.Settings.NoSoft && NoSoftKeeps(rule.Group)) {
     g.Why = "NOSOFT";
     return;
   }
@@ -308,6 +319,40 @@ void TPlanSources::Read(IDisk& disk, const IClock& clock, const TSettings& setti
   if (Record.Existed() && Record.ConfigsDir() != settings.ConfigsDir)
     Record.Disown("the record of the earlier runs is of another configs folder");
   ConfigsFiles = ListConfigsFiles(disk, settings.ConfigsDir);
+}
+
+TRunForecast ForecastRun(IDisk& disk, const IClock& clock, const TSettings& settings, const std::string& program,
+                         const TStringList& sectionNames, const std::string& statePath,
+                         const std::string& manifestPath) {
+  TRunForecast forecast;
+  TPlanSources sources(disk, statePath, manifestPath);
+  sources.Scan = ScanInputFolder(disk, settings.InputDir);
+  sources.Read(disk, clock, settings, program, sectionNames);
+  forecast.Plan = MakePlan(sources.Facts(settings));
+  TRunSummary& s = forecast.Summary;
+  s.Reports = static_cast<int>(sources.Scan.Names.size());
+  s.KeptForEmptyInput = forecast.Plan.KeptForEmptyInput;
+  for (const std::string& name : forecast.Plan.Removed)
+    if (sources.Record.PageOf(name)) s.Removed.push_back(name);
+  for (TReportPlan& r : forecast.Plan.Reports) {
+    if (r.Action == TReportAction::Keep) ++s.Unchanged;
+    if (r.Action == TReportAction::Skip) s.Skipped.push_back({r.Name, r.Why, false});
+    if (r.Action != TReportAction::Convert) continue;
+    const TScreenedReport screened = ScreenReport(disk, settings, r.Name, sources.Scan.NameProblem(r.Name));
+    const bool news = sources.State.Date(r.Name) == nullptr || *sources.State.Date(r.Name) != ReportDateText(sources.Scan, r.Name);
+    if (screened.Unreadable) {
+      s.Skipped.push_back({r.Name, "could not be read (" + screened.Cause + "); it is read again next run", true});
+    } else if (!screened.SkipReason.empty()) {
+      s.Skipped.push_back({r.Name, screened.SkipReason, news && !settings.AllFiles});
+    } else {
+      ++s.Converted;
+      continue;
+    }
+    // A report found to be none gets no page: the plan says so too.
+    r.Action = TReportAction::Skip;
+    r.Why = s.Skipped.back().Reason;
+  }
+  return forecast;
 }
 
 std::vector<std::string> DescribePlan(const TRunPlan& plan, size_t names) {

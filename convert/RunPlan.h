@@ -21,6 +21,7 @@
 
 #include "convert/ChangeDetection.h"
 #include "convert/RunRecord.h"
+#include "convert/RunSummary.h"
 #include "platform/Clock.h"
 #include "platform/Disk.h"
 #include "storage/Settings.h"
@@ -34,8 +35,8 @@ TInputDigests DigestInputs(IDisk& disk, const TSettings& settings, const std::st
                            const TStringList& sectionNames);
 
 // The groups of outputs, each built whole or not at all.
-enum class TOutputGroup { ListPages, SoftwareSummary, Health, Changes, Catalog, Search, Exports };
-constexpr size_t kOutputGroups = 7;
+enum class TOutputGroup { ListPages, SoftwareSummary, Health, Changes, Catalog, Search, Exports, SoftwareExport };
+constexpr size_t kOutputGroups = 8;
 // The group's name in the run's record, and in words.
 const char* GroupKey(TOutputGroup group);
 const char* GroupText(TOutputGroup group);
@@ -128,6 +129,19 @@ std::set<std::string> ListConfigsFiles(IDisk& disk, const std::string& configsDi
 // read), and the inputs of the lines.
 std::string FleetDigest(const std::vector<std::string>& names,
                         const std::function<std::string(const std::string&)>& dateOf, const std::string& lineDigest);
+
+// What a run would do, found without doing it (`varno_w --check`): the
+// plan, and the reports it would convert screened as the run screens them,
+// so that those it would skip are named with their reasons. Reads the
+// reports and the run's files, writes nothing, takes no lock. Throws
+// EInOutError when the state file is there but cannot be read.
+struct TRunForecast {
+  TRunPlan Plan;
+  TRunSummary Summary;
+};
+TRunForecast ForecastRun(IDisk& disk, const IClock& clock, const TSettings& settings, const std::string& program,
+                         const TStringList& sectionNames, const std::string& statePath,
+                         const std::string& manifestPath);
 
 // The plan in words, a line each, for the log and `--check`: what is
 // rebuilt and why, what is kept. Names of converted reports are given up to

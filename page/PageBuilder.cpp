@@ -379,7 +379,9 @@ class TPageBuilder {
     auto& svod = lists_.SvodLists;
     svod[6].Add(Record({v.dateKey, v.invN, v.date, v.file, v.userText, v.name, v.ip, v.mac}) + kSixEmptyFields);
     Mark();
-    if (!in_.Settings.NoSoft) AppendSoftware(v);
+    // Software titles are collected under NOSOFT too: the catalog, search and
+    // exports show them; NOSOFT leaves out only the software summary page.
+    AppendSoftware(v);
     Mark();
     svod[8].Add(Record({v.cpuName + "_" + v.memory + "_" + v.hddTotal, v.memory5 + "_" + v.scoreTxt, v.cpuName,
                         v.file, v.memory, v.mHdd, v.hddTotal, v.mCdrom, v.mVideo, v.name, v.boardProduct, v.vendor,

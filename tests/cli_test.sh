@@ -52,8 +52,8 @@ for dir in "$EMPTY" "$SITE"; do
   before=$(tree_state "$dir")
   run_in "$dir" --help
   [ "$RC" = 0 ] && [ -z "$ERR" ] || fail "--help in $dir: exit $RC, stderr: $ERR"
-  for text in "Usage: varno_w [--check] [WORD]..." "--check" "--version" "NOSOFT" "ALLFILES" \
-    "Files beside the program, in $dir:" "varno_w.ini" "varno_w.files" "varno_w.lock" "varno_w.log" \
+  for text in "Usage: varno_w [--check [--all]] [WORD]..." "--check" "--version" "NOSOFT" "ALLFILES" \
+    "Files beside the program, in $dir:" "varno_w.ini" "varno_w.files" "varno_w.lock" "varno_w.log" "varno_w.manifest" \
     "Exit status:" "128+N"; do
     grep -qF -- "$text" <<<"$OUT" || fail "--help does not say '$text'"
   done
