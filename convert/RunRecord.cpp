@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::string_view kHeader = "varno_w record 1";
+constexpr std::string_view kHeader = "varno_w manifest 1";
 
 // Tabs, line ends and every other control byte, and "%" itself, are written
 // as "%" and two hex digits, so that a field of any bytes stays one field.
