@@ -103,10 +103,6 @@ class TPageBuilder {
 
   void Run(bool changed, TPendingPage* pending, const TStringList* changes) {
     Start();
-    if (!in_.ListsWanted) {
-      CheckRating();
-      return;
-    }
     ReadIdentity();
     ReadRightsAndAddresses();
     ReadDevices();
@@ -164,14 +160,6 @@ class TPageBuilder {
     tags_[aHDDtotal] = Read("Computer", "Total_HDD_in_Mb", "0");
     tags_[aCPUfreq] = Read("Computer", "CPU_Freq_in_MHz", "0");
     Mark();
-  }
-
-  // A run that builds nothing still rates every computer, so thresholds that
-  // cannot rate it (a good threshold of 0) fail this run as they fail a full
-  // one.
-  void CheckRating() {
-    PerformanceMarks(in_.Settings, Read("Computer", "CPU_Freq_in_MHz", "0"), Read("Computer", "Memory_in_Mb", "0"),
-                     Read("Computer", "Total_HDD_in_Mb", "0"), Read("Computer", "CPU", ""));
   }
 
   void ReadRightsAndAddresses() {

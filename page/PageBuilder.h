@@ -22,9 +22,9 @@ struct TPendingPage {
 // Reads the report, builds its page when `changed` and adds its lines to the
 // run's lists. With `pending` given, a changed report's page is built only up
 // to its header and the rest is left in *pending (File set) for a page
-// worker; without, the page file is written here. With in.ListsWanted false
-// the report is only screened. changes, when given, are the lines the page's
-// {<Changes>} tag becomes (the computer's recent history).
+// worker; without, the page file is written here. changes, when given, are
+// the lines the page's {<Changes>} tag becomes (the computer's recent
+// history).
 void ProcessFlie(const TRunInputs& in, TRunLists& lists, TPageContext& page, const std::string& file,
                  TkvIniFile& report, bool changed, TPendingPage* pending = nullptr,
                  const TStringList* changes = nullptr);

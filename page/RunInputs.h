@@ -24,9 +24,6 @@ struct TRunInputs {
   IDisk& Disk;
   const IClock& Clock;
   std::string Credit;  // the converter as the credit line names it
-  // False when the state file showed before the pass that no report changed:
-  // nothing is built then, the pass only screens each report.
-  bool ListsWanted = true;
 
   TStringList StartTemplate;  // sh_start.txt
   TStringList EndTemplate;    // sh_end.txt

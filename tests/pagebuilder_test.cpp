@@ -262,13 +262,16 @@ TEST_F(PageBuilderTest, UserTextBlanksTheUnknownUserAndAvoidsRepeatingTheName) {
   EXPECT_EQ(PosN(Lists->SortLists[2][0], 2), kUnknownUser);  // the sort by user keeps it too
 }
 
-TEST_F(PageBuilderTest, NoSoftCollectsNoTitles) {
+TEST_F(PageBuilderTest, NoSoftCollectsTheSameLines) {
+  // NOSOFT leaves the software outputs of a run as they were; the lines a
+  // report gives are the same, so that stored lines serve every run.
+  Build("pc1.txt", FullReport());
+  const Lines titles = Titles();
+  ASSERT_FALSE(titles.empty());
   Settings.NoSoft = true;
   Build("pc1.txt", FullReport());
-  EXPECT_TRUE(Titles().empty());
-  EXPECT_TRUE(Lists->SoftOwners.Empty());
-  EXPECT_EQ(Lists->SoftOwners.TitleCount(), 0u);
-  EXPECT_EQ(Lists->SvodLists[8].Count(), 1);
+  EXPECT_EQ(Titles(), titles);
+  EXPECT_FALSE(Lists->SoftOwners.Empty());
 }
 
 TEST_F(PageBuilderTest, ExclusionIsACaseSensitiveSubstringTest) {
