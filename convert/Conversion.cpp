@@ -159,7 +159,10 @@ class TConversion {
     WithDatabase([&](TReportCache& cache) {
       cache.Begin();
       if (!linesUsable_) cache.OutdateReports();
-      for (const std::string& name : summary_.Removed) cache.Forget(name);
+      for (const std::string& name : summary_.Removed) {
+        if (settings_.HistoryKeepDays > 0) RecordGone(cache, name);
+        cache.Forget(name);
+      }
     });
   }
 
@@ -196,7 +199,8 @@ class TConversion {
     WithDatabase([&](TReportCache& cache) {
       snapshot_ = TakeSnapshot(inputs_, report);
       if (settings_.HistoryKeepDays > 0) {
-        std::vector<THistoryEvent> events = CompareSnapshots(name, cache.Snapshot(name), snapshot_, cache.Titles());
+        std::vector<THistoryEvent> events =
+            CompareSnapshots(name, cache.Snapshot(name), snapshot_, cache.Titles(), cache.ReportCount() > 0);
         for (THistoryEvent& e : events) e.Seen = now_;
         cache.AddEvents(events);
       }
@@ -206,11 +210,18 @@ class TConversion {
     return changes;
   }
 
+  // A report that is gone ends its computer's history with an event.
+  void RecordGone(TReportCache& cache, const std::string& name) {
+    std::vector<THistoryEvent> events = GoneEvents(name, cache.Snapshot(name), cache.Titles());
+    for (THistoryEvent& e : events) e.Seen = now_;
+    cache.AddEvents(events);
+  }
+
   void StoreLines(const std::string& name, const TListsMark& mark) {
     WithDatabase([&](TReportCache& cache) {
       const TReportLines lines = LinesSince(lists_, mark);
       cache.Store(name, scan_.Sizes.at(name), scan_.Dates.at(name), "", EncodeLines(lines, cache.Titles()),
-                  EncodeSnapshot(snapshot_, cache.Titles(), lines));
+                  EncodeSnapshot(snapshot_, cache.Titles()));
     });
   }
 
@@ -387,7 +398,7 @@ class TConversion {
     const THealthFindings health = FindHealth(settings_, lists_.Computers, summary_.Skipped, RealClock().Now());
     int exportsWritten = 0;
     TSideTask exports(request_.PageWorkers > 0,
-                      [&] { exportsWritten = WriteExports(settings_.ConfigsDir, lists_, health, !settings_.AllFiles); });
+                      [&] { exportsWritten = WriteExports(settings_, lists_, health); });
     if (!lists_.SortLists[1].Empty()) {
       SortPages(run);
       SummaryPages(run);

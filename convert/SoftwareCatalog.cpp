@@ -24,10 +24,15 @@
 
 namespace {
 
-// Roles of the lines of sh_soft_l.txt.
-// Line roles of the catalog's line template; the last is the note that
-// leads to the one-page software summary, shown only when that is written.
-enum TCatalogLine { clGroupOpen, clTitle, clGroupClose, clJump, clSummaryNote, kCatalogLines };
+// Roles of the lines of sh_soft_l.txt. The last two lead to the one-page
+// software summary, shown only when that is on disk: a note with its size,
+// and, for a summary past what a browser opens, one that points to the
+// exports instead (a template of five lines has only the first).
+enum TCatalogLine { clGroupOpen, clTitle, clGroupClose, clJump, clSummaryNote, kCatalogLines, clLargeSummaryNote = 5 };
+
+// The size past which a page of the navigation bar is too large for a
+// browser to open in reasonable time and memory.
+constexpr int64_t kPageBudget = 5 * 1024 * 1024;
 
 const char* const kTitleFolder = "soft";
 
@@ -72,29 +77,17 @@ TStringList Load(const std::string& path) {
   return lines;
 }
 
-// A title with the computers that have it.
+// A title of the catalog with its page's file name.
 struct TTitle {
-  std::string Text;  // as the lists carry it: escaped
-  std::string Page;  // its page's file name
-  std::vector<int> Computers;  // owner ids, each once
+  TCatalogTitle Title;
+  std::string Page;
 };
 
-std::vector<TTitle> CollectTitles(const TRunLists& lists) {
-  TOwnerGroups groups(lists.SoftOwners);
+std::vector<TTitle> CollectTitles(const TListPagesRun& run) {
   std::vector<TTitle> titles;
-  // The last title each computer was listed under: a computer with two
-  // spellings of one title is listed once.
-  std::vector<size_t> listedUnder(lists.SoftOwners.ComputerCount(), SIZE_MAX);
-  for (const std::string& text : lists.SoftTitles.Lines()) {
-    TTitle t{text, TitlePageName(text), {}};
-    for (size_t pair : groups.Take(text)) {
-      const int computer = lists.SoftOwners.ComputerId(pair);
-      size_t& last = listedUnder[static_cast<size_t>(computer)];
-      if (last == titles.size()) continue;
-      last = titles.size();
-      t.Computers.push_back(computer);
-    }
-    titles.push_back(std::move(t));
+  for (TCatalogTitle& t : CatalogTitles(run.Lists, run.Settings.NoInSoftSvod)) {
+    std::string page = TitlePageName(t.Text);
+    titles.push_back({std::move(t), std::move(page)});
   }
   return titles;
 }
@@ -123,12 +116,12 @@ class TRowTemplate {
     out += "\r\n";
   }
 
-  // Puts together the row of every owner id: a computer has a row on each of
+  // Puts together the row of every computer: a computer has a row on each of
   // its hundreds of titles' pages, the same every time. The rows are made
   // once, before the pages, which may then be made on several threads.
-  void MakeRows(const TSoftOwners& owners) {
-    Rows_.resize(owners.ComputerCount());
-    for (size_t i = 0; i < Rows_.size(); ++i) AppendRow(owners.Computer(static_cast<int>(i)), Rows_[i]);
+  void MakeRows(const std::vector<TComputerFacts>& computers) {
+    Rows_.resize(computers.size());
+    for (size_t i = 0; i < Rows_.size(); ++i) AppendRow(computers[i].ListRecord, Rows_[i]);
   }
   const std::string& RowOf(int computer) const { return Rows_[static_cast<size_t>(computer)]; }
 
@@ -139,7 +132,7 @@ class TRowTemplate {
   };
   std::vector<TPart> Parts_;
   mutable std::vector<std::string_view> Fields_;
-  std::vector<std::string> Rows_;  // by owner id
+  std::vector<std::string> Rows_;  // by computer
 };
 
 // The title page template cut once at its tags ({<Title>}, {<Count>},
@@ -161,18 +154,18 @@ class TTitlePageTemplate {
 
   std::string Page(const TTitle& t, const TRowTemplate& row, const std::string& credit) const {
     std::string out, sign;
-    const std::string count = std::to_string(t.Computers.size());
+    const std::string count = std::to_string(t.Title.Computers.size());
     for (const TPart& p : parts_) {
       switch (p.Piece) {
         case TPiece::Text: out += p.Text; break;
-        case TPiece::Title: out += t.Text; break;
+        case TPiece::Title: out += t.Title.Text; break;
         case TPiece::Count: out += count; break;
         case TPiece::Sign:
           if (sign.empty()) sign = CreditLine(DateTimeText(), credit);
           out += sign;
           break;
         case TPiece::Rows:
-          for (int computer : t.Computers) out += row.RowOf(computer);
+          for (int computer : t.Title.Computers) out += row.RowOf(computer);
           break;
       }
     }
@@ -240,11 +233,31 @@ int WriteTitlePages(const std::string& folder, const std::vector<TTitle>& titles
   return written;
 }
 
+// "340 KB", "58.2 MB".
+std::string SizeText(int64_t bytes) {
+  char text[32];
+  if (bytes < 1024 * 1024) std::snprintf(text, sizeof text, "%lld KB", static_cast<long long>((bytes + 1023) / 1024));
+  else std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+  return text;
+}
+
+// The note that leads to svod7.htm with its size; none when the page is
+// not there to lead to.
+std::string SummaryNote(const TListPagesRun& run, const TStringList& lines) {
+  if (run.Settings.SoftwareSummary == 0) return "";
+  const TFileStat summary = RealDisk().Stat(run.Settings.ConfigsDir + "/svod7.htm");
+  if (summary.kind != TFileKind::Regular) return "";
+  const bool tooLarge = summary.size > kPageBudget && lines.Count() > clLargeSummaryNote;
+  return Replace(lines[tooLarge ? clLargeSummaryNote : clSummaryNote], "{<Size>}", SizeText(summary.size));
+}
+
 void WriteCatalogPage(TListPagesRun& run, const TStringList& page, const TStringList& lines,
                       const std::vector<TTitle>& titles) {
   (void)lines[kCatalogLines - 1];  // a short line template fails here, before any writing
+  const std::string note = SummaryNote(run, lines);
   std::string jumps, groups, letter;
-  for (const TTitle& t : titles) {
+  for (const TTitle& title : titles) {
+    const TCatalogTitle& t = title.Title;
     const std::string first = FirstLetter(t.Text);
     if (first != letter) {
       if (!letter.empty()) groups.append(lines[clGroupClose]).append("\r\n");
@@ -254,7 +267,7 @@ void WriteCatalogPage(TListPagesRun& run, const TStringList& page, const TString
       groups.append(Replace(Replace(lines[clGroupOpen], "{<Letter>}", shown), "{<LetterId>}", LetterId(letter)))
           .append("\r\n");
     }
-    std::string row = Replace(lines[clTitle], "{<TitlePage>}", std::string(kTitleFolder) + "/" + t.Page);
+    std::string row = Replace(lines[clTitle], "{<TitlePage>}", std::string(kTitleFolder) + "/" + title.Page);
     row = Replace(Replace(row, "{<Title>}", t.Text), "{<Count>}", std::to_string(t.Computers.size()));
     groups.append(row).append("\r\n");
   }
@@ -266,7 +279,6 @@ void WriteCatalogPage(TListPagesRun& run, const TStringList& page, const TString
       out.Append(groups);
       continue;
     }
-    const std::string note = run.Settings.SoftwareSummary != 0 ? lines[clSummaryNote] : std::string();
     const std::string line = Replace(Replace(t, "{<Letters>}", jumps), "{<SummaryNote>}", note);
     out.Append(TkvSign(Replace(line, "{<aSum>}", std::to_string(titles.size())), run.Credit));
   }
@@ -336,7 +348,7 @@ TCatalogCount WriteSoftwareCatalog(TListPagesRun& run) {
     return count;
   }
   run.ProcName = "Software";
-  const std::vector<TTitle> titles = CollectTitles(run.Lists);
+  const std::vector<TTitle> titles = CollectTitles(run);
   WriteCatalogPage(run, Load(catalog), Load(catalogLines), titles);
 
   const std::string folder = s.ConfigsDir + "/" + kTitleFolder;
@@ -344,7 +356,7 @@ TCatalogCount WriteSoftwareCatalog(TListPagesRun& run) {
   const TTitlePageTemplate page(Load(titlePage));
   const TStringList lines = Load(titleLines);
   TRowTemplate row(lines[0]);
-  row.MakeRows(run.Lists.SoftOwners);
+  row.MakeRows(run.Lists.Computers);
   std::set<std::string> kept;
   for (const TTitle& t : titles) kept.insert(t.Page);
   count.Written = WriteTitlePages(folder, titles, page, row, run.Credit, run.Workers);
@@ -382,18 +394,15 @@ bool WriteSearchPage(TListPagesRun& run, bool withSoftware) {
     // (a Cyrillic name in a report named in Latin letters).
     if (!c.Name.empty() && Folded(c.Name) != Folded(c.File)) entry("computer", c.File, page);
     entry("user", c.User, page);
-    entry("ip", c.IP, page);
-    entry("mac", c.MAC, page);
+    for (const std::string& ip : c.IPs) entry("ip", ip, page);
+    for (const TAdapter& a : c.Adapters) entry("mac", a.MAC, page);
     entry("inventory", c.InventoryNumber, page);
   }
-  // Each title once, in the spelling met first, leading to its page.
-  std::unordered_set<std::string> seen;
-  const TSoftOwners& owners = run.Lists.SoftOwners;
-  for (size_t id = 0; withSoftware && id < owners.TitleCount(); ++id) {
-    const std::string& escaped = owners.TitleById(static_cast<int>(id)).Title;
-    if (!seen.insert(Folded(escaped)).second) continue;
-    entry("software", owners.RawTitle(static_cast<int>(id)), std::string(kTitleFolder) + "/" + TitlePageName(escaped));
-  }
+  // Each title of the catalog once, in the spelling met first, leading to
+  // its page.
+  if (withSoftware)
+    for (const TCatalogTitle& t : CatalogTitles(run.Lists, run.Settings.NoInSoftSvod))
+      entry("software", t.Raw, std::string(kTitleFolder) + "/" + TitlePageName(t.Text));
   out.Append("]);");
   CommitListPage(run, out);
   return true;
