@@ -10,6 +10,7 @@
 #include "convert/HealthPage.h"
 #include "convert/History.h"
 #include "convert/ReportCache.h"
+#include "convert/SiteIndex.h"
 #include "convert/SoftwareCatalog.h"
 #include "convert/PagePipeline.h"
 #include "convert/SkipReason.h"
@@ -408,6 +409,7 @@ class TConversion {
     WriteSearchPage(run, catalog.TitlePages > 0);
     WriteHealthPage(run, health, lists_.Computers);
     WriteChanges(run);
+    WriteSiteIndex(run);
     exports.Wait();
     run.PagesWritten += exportsWritten;
     progressMax_ = run.ProgressMax;

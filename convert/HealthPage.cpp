@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 
+#include "convert/SiteIndex.h"
 #include "convert/SortPages.h"
 #include "page/PageBuilder.h"
 #include "page/Values.h"
@@ -217,7 +218,7 @@ bool WriteHealthPage(TListPagesRun& run, const THealthFindings& h, const std::ve
     std::string line = Replace(t, "{<StaleDays>}", std::to_string(run.Settings.StaleDays));
     for (size_t b = 0; b < std::size(kBlocks); ++b)
       line = Replace(line, std::string("{<Count_") + kBlocks[b].Key + ">}", std::to_string(rows[b].size()));
-    out.Append(TkvSign(line, run.Credit));
+    out.Append(TkvSign(WithUserSummaries(line, run.Settings, ""), run.Credit));
   }
   CommitListPage(run, out);
   return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "convert/SiteIndex.h"
 #include "convert/SortPages.h"
 #include "page/PageBuilder.h"
 #include "page/ReportLines.h"
@@ -370,10 +371,10 @@ void WriteChangesPage(TListPagesRun& run, const TChangeTemplates& templates, con
   TAtomicFileWriter out = OpenListPage(run, "changes.htm");
   for (const std::string& t : templates.Page) {
     if (t.find("{<ChangesData>}") == std::string::npos) {
-      out.Append(TkvSign(ReplaceTags(t, {{"{<Days>}", std::to_string(days)},
-                                  {"{<Count>}", std::to_string(events.size())},
-                                  {"{<Computers>}", std::to_string(order.size())}}),
-                         run.Credit));
+      const std::string line = ReplaceTags(t, {{"{<Days>}", std::to_string(days)},
+                                               {"{<Count>}", std::to_string(events.size())},
+                                               {"{<Computers>}", std::to_string(order.size())}});
+      out.Append(TkvSign(WithUserSummaries(line, run.Settings, ""), run.Credit));
       continue;
     }
     if (order.empty()) out.Append(ReplaceTags(lines[clNone], {{"{<Days>}", std::to_string(days)}}));

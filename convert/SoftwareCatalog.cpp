@@ -9,8 +9,8 @@
 #include <optional>
 #include <set>
 #include <thread>
-#include <unordered_set>
 
+#include "convert/SiteIndex.h"
 #include "convert/SoftwareOwners.h"
 #include "convert/SortPages.h"
 #include "platform/Clock.h"
@@ -30,9 +30,6 @@ namespace {
 // exports instead (a template of five lines has only the first).
 enum TCatalogLine { clGroupOpen, clTitle, clGroupClose, clJump, clSummaryNote, kCatalogLines, clLargeSummaryNote = 5 };
 
-// The size past which a page of the navigation bar is too large for a
-// browser to open in reasonable time and memory.
-constexpr int64_t kPageBudget = 5 * 1024 * 1024;
 
 const char* const kTitleFolder = "soft";
 
@@ -233,22 +230,13 @@ int WriteTitlePages(const std::string& folder, const std::vector<TTitle>& titles
   return written;
 }
 
-// "340 KB", "58.2 MB".
-std::string SizeText(int64_t bytes) {
-  char text[32];
-  if (bytes < 1024 * 1024) std::snprintf(text, sizeof text, "%lld KB", static_cast<long long>((bytes + 1023) / 1024));
-  else std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
-  return text;
-}
-
 // The note that leads to svod7.htm with its size; none when the page is
 // not there to lead to.
 std::string SummaryNote(const TListPagesRun& run, const TStringList& lines) {
-  if (run.Settings.SoftwareSummary == 0) return "";
-  const TFileStat summary = RealDisk().Stat(run.Settings.ConfigsDir + "/svod7.htm");
-  if (summary.kind != TFileKind::Regular) return "";
-  const bool tooLarge = summary.size > kPageBudget && lines.Count() > clLargeSummaryNote;
-  return Replace(lines[tooLarge ? clLargeSummaryNote : clSummaryNote], "{<Size>}", SizeText(summary.size));
+  const std::optional<int64_t> size = SoftwareSummarySize(run.Settings);
+  if (!size) return "";
+  const bool tooLarge = TooLargeForBrowser(*size) && lines.Count() > clLargeSummaryNote;
+  return Replace(lines[tooLarge ? clLargeSummaryNote : clSummaryNote], "{<Size>}", SizeText(*size));
 }
 
 void WriteCatalogPage(TListPagesRun& run, const TStringList& page, const TStringList& lines,
@@ -280,7 +268,8 @@ void WriteCatalogPage(TListPagesRun& run, const TStringList& page, const TString
       continue;
     }
     const std::string line = Replace(Replace(t, "{<Letters>}", jumps), "{<SummaryNote>}", note);
-    out.Append(TkvSign(Replace(line, "{<aSum>}", std::to_string(titles.size())), run.Credit));
+    out.Append(TkvSign(WithUserSummaries(Replace(line, "{<aSum>}", std::to_string(titles.size())), run.Settings, ""),
+                       run.Credit));
   }
   CommitListPage(run, out);
 }
@@ -353,7 +342,10 @@ TCatalogCount WriteSoftwareCatalog(TListPagesRun& run) {
 
   const std::string folder = s.ConfigsDir + "/" + kTitleFolder;
   ForceDirs(folder);
-  const TTitlePageTemplate page(Load(titlePage));
+  // Title pages live in soft/, one folder below the other pages.
+  TStringList titleTemplate;
+  for (const std::string& line : Load(titlePage)) titleTemplate.Add(WithUserSummaries(line, s, "../"));
+  const TTitlePageTemplate page(titleTemplate);
   const TStringList lines = Load(titleLines);
   TRowTemplate row(lines[0]);
   row.MakeRows(run.Lists.Computers);
@@ -378,7 +370,8 @@ bool WriteSearchPage(TListPagesRun& run, bool withSoftware) {
   run.ProcName = "Search";
   {
     TAtomicFileWriter page = OpenListPage(run, "search.htm");
-    for (const std::string& line : Load(pageTemplate)) page.Append(TkvSign(line, run.Credit));
+    for (const std::string& line : Load(pageTemplate))
+      page.Append(TkvSign(WithUserSummaries(line, run.Settings, ""), run.Credit));
     CommitListPage(run, page);
   }
   TAtomicFileWriter out = OpenListPage(run, "search-index.js");

@@ -3,6 +3,7 @@
 #include "page/ComputerFacts.h"
 #include "storage/kvFileUtils.h"
 #include "storage/kvStrUtils.h"
+#include "template/Primitives.h"
 
 namespace {
 
@@ -47,8 +48,8 @@ void LoadPageInputs(TRunInputs& in, TStringList sectionNames) {
   sections.ListTemplate = LoadTemplate(s.TplList);
   sections.SubListTemplate = LoadTemplate(s.TplSubList);
   sections.ImageNames = PictureNames(s.ImagesDir);
-  sections.RowColorOdd = s.Matraz1;
-  sections.RowColorEven = s.Matraz2;
+  sections.RowColorOdd = ColourValue(s.Matraz1);
+  sections.RowColorEven = ColourValue(s.Matraz2);
   // The reference list names the attributes on the health page too.
   sections.Smart = TSmartLookup(s.RefSMART);
   sections.SectionNames = std::move(sectionNames);
