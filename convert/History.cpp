@@ -182,15 +182,21 @@ std::string LastName(const std::vector<const THistoryEvent*>& events) {
 
 std::map<std::string, TGroupHead> GroupHeads(const TListPagesRun& run, const std::vector<std::string>& order,
                                              const std::map<std::string, std::vector<const THistoryEvent*>>& events) {
+  // Reports that share a name: those of the run, and those of the groups
+  // whose report is gone.
   std::map<std::string, std::string> present;  // report file -> computer name
-  for (const TComputerFacts& c : run.Lists.Computers) present.emplace(c.File, c.Name);
+  std::map<std::string, int> uses;             // folded name -> reports that have it
+  for (const TComputerFacts& c : run.Lists.Computers) {
+    const std::string& name = c.Name.empty() ? c.File : c.Name;
+    present.emplace(c.File, name);
+    ++uses[Folded(name)];
+  }
   std::map<std::string, std::string> names;
-  std::map<std::string, int> uses;  // folded name -> groups that show it
   for (const std::string& computer : order) {
     const auto found = present.find(computer);
     std::string name = found != present.end() ? found->second : LastName(events.at(computer));
     if (name.empty()) name = computer;
-    ++uses[Folded(name)];
+    if (found == present.end()) ++uses[Folded(name)];
     names[computer] = name;
   }
   std::map<std::string, TGroupHead> heads;

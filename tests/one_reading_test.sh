@@ -115,6 +115,12 @@ assert net["adapterMaker"] == net["adapterMaker"].strip()
 index = open(f"{configs}/search-index.js", encoding="ascii").read()
 for kind, text in (("ip", "10.1.1.5"), ("ip", "10.2.2.6"), ("mac", "00E04C3A1F20"), ("mac", "00:0C:29:A1:B2:C3")):
     assert f'["{kind}","{text}","NET-PC.htm"]' in index, f"the search index lacks {kind} {text}"
+# The catalog and the index give the software summary's size
+size = re.search(r'software summary</a> \((\d+) KB\)', catalog)
+assert size, "the catalog does not give the summary's size"
+import os
+assert int(size.group(1)) == (os.path.getsize(f"{configs}/svod7.htm") + 1023) // 1024, size.group(1)
+assert f"page of {size.group(1)} KB" in page("index.htm"), "the index does not give the summary's size"
 # CASE-PC and OTHER-PC: one title in two spellings, counted once
 assert len(re.findall(r'>Mozilla Firefox 3\.6</a></td><td>2<', catalog)) == 1, "the catalog does not count one title"
 assert "mozilla firefox 3.6" not in catalog.lower().replace("mozilla firefox 3.6</a></td><td>2<", "")
