@@ -323,10 +323,17 @@ int WriteExports(const TSettings& settings, const TRunLists& lists, const THealt
   const std::string& folder = settings.ConfigsDir;
   const bool keepSame = !settings.AllFiles;
   const char delimiter = ExportDelimiter(settings.ExportDelimiter);
-  int written = WriteComputersCsv(folder, lists, delimiter, keepSame) ? 1 : 0;
-  written += WriteSoftwareCsv(folder, lists, delimiter, keepSame) ? 1 : 0;
+  const bool computersCsv = WriteComputersCsv(folder, lists, delimiter, keepSame);
+  const bool softwareCsv = WriteSoftwareCsv(folder, lists, delimiter, keepSame);
+  int written = (computersCsv ? 1 : 0) + (softwareCsv ? 1 : 0);
   written += WriteComputersJson(folder, lists, health, keepSame) ? 1 : 0;
-  written += WriteComputersXlsx(folder, lists, keepSame) ? 1 : 0;
-  written += WriteSoftwareXlsx(folder, lists, keepSame) ? 1 : 0;
+  // A spreadsheet file holds the rows of its CSV file: when that came out
+  // as it was, so would the spreadsheet, whose making (compressing millions
+  // of cells) costs more than all the other exports together.
+  const auto wanted = [&](bool csvWritten, const char* name) {
+    return csvWritten || !keepSame || !FileExists(folder + "/" + name);
+  };
+  if (wanted(computersCsv, "computers.xlsx")) written += WriteComputersXlsx(folder, lists, keepSame) ? 1 : 0;
+  if (wanted(softwareCsv, "software.xlsx")) written += WriteSoftwareXlsx(folder, lists, keepSame) ? 1 : 0;
   return written;
 }
