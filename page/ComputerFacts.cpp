@@ -126,13 +126,6 @@ void ReadSmart(const TRunInputs& in, TkvIniFile& report, TComputerFacts& f) {
     if (StartsWith(UpperCaseAscii(device.substr(0, 4)), "HDD ")) f.HardDisks.push_back({Trim(device.substr(4)), {}});
 }
 
-// Folded byte order, the order of the page's sorted lists.
-bool FoldedLess(const std::string& a, const std::string& b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return FoldCase(x) < FoldCase(y);
-  });
-}
-
 }  // namespace
 
 const std::string& TComputerFacts::IP() const { return IPs.empty() ? kEmpty : IPs.front(); }
@@ -179,13 +172,17 @@ std::vector<std::string> ReadPrograms(TkvIniFile& report) {
     std::string title = Trim(report.ReadString("Windows_Soft", key, ""));
     if (!title.empty()) titles.push_back(std::move(title));
   }
-  // As the page's sorted list: letter case ignored, the first spelling kept.
-  std::stable_sort(titles.begin(), titles.end(), FoldedLess);
-  titles.erase(std::unique(titles.begin(), titles.end(), [](const std::string& a, const std::string& b) {
-                 return SameFolded(a, b);
-               }),
-               titles.end());
-  return titles;
+  // As the page's sorted list: letter case ignored, the first spelling
+  // kept. Each title is folded once; folded texts compare as bytes.
+  std::vector<std::pair<std::string, size_t>> order;
+  order.reserve(titles.size());
+  for (size_t i = 0; i < titles.size(); ++i) order.emplace_back(Folded(titles[i]), i);
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> sorted;
+  sorted.reserve(order.size());
+  for (size_t k = 0; k < order.size(); ++k)
+    if (k == 0 || order[k].first != order[k - 1].first) sorted.push_back(std::move(titles[order[k].second]));
+  return sorted;
 }
 
 TComputerFacts ReadComputerFacts(const TRunInputs& in, const std::string& file, TkvIniFile& report) {
