@@ -32,14 +32,16 @@ class ConversionTest : public RunFixture {
     return state.ReadString("FILE_DATE_TIME", StateFileKey(name), "");
   }
 
-  // Sets every page to an old time, so that the pages a run writes show.
+  // Sets every page to an old time, so that the pages a run writes show. A
+  // file system keeps times at its own resolution (100 ns on Windows), so a
+  // page counts as written when its time is well past the old one.
   void AgePages() const {
     for (const auto& name : ConfigFiles()) std::filesystem::last_write_time(PagePath(name), kAged);
   }
   Lines RewrittenPages() const {
     Lines written;
     for (const auto& name : ConfigFiles())
-      if (std::filesystem::last_write_time(PagePath(name)) != kAged) written.push_back(name);
+      if (std::filesystem::last_write_time(PagePath(name)) > kAged + std::chrono::hours(1)) written.push_back(name);
     return written;
   }
   bool Rewritten(const std::string& name) const {

@@ -37,7 +37,9 @@ TEST(HealthFindingsTest, StaleDaysCountFromTheRecordDateToToday) {
     SCOPED_TRACE(c.RecordDate);
     const THealthFindings h = FindHealth(settings, {Computer("pc", c.RecordDate)}, {}, today);
     ASSERT_EQ(h.Stale.size(), c.Stale ? 1u : 0u);
-    if (c.Stale) EXPECT_EQ(h.Stale[0].Days, c.Days);
+    if (c.Stale) {
+      EXPECT_EQ(h.Stale[0].Days, c.Days);
+    }
   }
   settings.StaleDays = 1;
   EXPECT_EQ(FindHealth(settings, {Computer("pc", "14.12.2026")}, {}, today).Stale.size(), 1u);
