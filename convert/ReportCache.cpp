@@ -50,8 +50,21 @@ const char* const kEventColumns =
 
 std::vector<std::string> TReportCache::Files(const std::string& path) { return {path, path + "-wal", path + "-shm"}; }
 
+// The database and its side files are the program's account's alone: its
+// lines are the site's pages to come, and a reader's lock on them would
+// stall the runs. SQLite gives the side files the database's own mode, so
+// the database is made private before SQLite opens it (and creates it
+// empty when missing, which SQLite takes as a new database).
+void TReportCache::KeepPrivate(IDisk& disk, const std::string& path) {
+  for (const std::string& file : Files(path)) {
+    if (file != path && disk.Stat(file).kind == TFileKind::Missing) continue;
+    if (!disk.MakePrivate(file)) throw EDatabaseError(WithCause("cannot open " + file, disk.FailureReason()), false);
+  }
+}
+
 TReportCache::TReportCache(IDisk& disk, const std::string& path) {
   const bool existed = disk.Stat(path).kind != TFileKind::Missing;
+  KeepPrivate(disk, path);
   try {
     db_ = std::make_unique<TDatabase>(path);
     db_->Exec(kPragmas);
@@ -71,6 +84,7 @@ TReportCache::TReportCache(IDisk& disk, const std::string& path) {
   // Made anew: the old file is this program's own, under the program's name.
   db_.reset();
   for (const std::string& file : Files(path)) disk.Delete(file);
+  KeepPrivate(disk, path);
   db_ = std::make_unique<TDatabase>(path);
   db_->Exec(kPragmas);
   MakeSchema();

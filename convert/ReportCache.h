@@ -79,6 +79,7 @@ class TReportCache {
   static std::vector<std::string> Files(const std::string& path);
 
  private:
+  static void KeepPrivate(IDisk& disk, const std::string& path);
   void MakeSchema();
   std::string Meta(const char* key);
   void SetMeta(const char* key, const std::string& value);
