@@ -43,6 +43,9 @@ THistoryEvent EventAt(TStatement& row) {
   return e;
 }
 
+// A count of rows as SQL takes it: "no limit" is the largest number.
+int64_t Limit(size_t rows) { return rows > static_cast<size_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(rows); }
+
 const char* const kEventColumns =
     "SELECT computer, old_date, new_date, kind, subject, old_value, new_value, seen FROM events ";
 
@@ -191,24 +194,45 @@ void TReportCache::AddEvents(const std::vector<THistoryEvent>& events) {
   }
 }
 
-std::vector<THistoryEvent> TReportCache::EventsOf(const std::string& computer, int64_t since) {
+std::vector<THistoryEvent> TReportCache::EventsOf(const std::string& computer, int64_t since, size_t rows) {
   static const std::string sql =
-      std::string(kEventColumns) + "WHERE computer = ?1 AND seen >= ?2 ORDER BY seen DESC, id";
+      std::string(kEventColumns) + "WHERE computer = ?1 AND seen >= ?2 ORDER BY seen DESC, id LIMIT ?3";
   TStatement& get = Prepared(eventsOf_, sql.c_str());
-  get.Bind(1, computer).Bind(2, since);
+  get.Bind(1, computer).Bind(2, since).Bind(3, Limit(rows));
   std::vector<THistoryEvent> events;
   while (get.Step()) events.push_back(EventAt(get));
   get.Reset();
   return events;
 }
 
-std::vector<THistoryEvent> TReportCache::Events(int64_t since) {
-  const std::string sql = std::string(kEventColumns) + "WHERE seen >= ?1 ORDER BY seen DESC, id";
+std::vector<THistoryEvent> TReportCache::Events(int64_t since, size_t rows) {
+  // Each computer's newest rows only: a run holds what it shows, not every
+  // event of the days.
+  const std::string sql =
+      "SELECT computer, old_date, new_date, kind, subject, old_value, new_value, seen FROM "
+      "(SELECT *, row_number() OVER (PARTITION BY computer ORDER BY seen DESC, id) AS n FROM events "
+      "WHERE seen >= ?1) WHERE n <= ?2 ORDER BY seen DESC, id";
   TStatement get(*db_, sql.c_str());
-  get.Bind(1, since);
+  get.Bind(1, since).Bind(2, Limit(rows));
   std::vector<THistoryEvent> events;
   while (get.Step()) events.push_back(EventAt(get));
   return events;
+}
+
+std::map<std::string, size_t> TReportCache::EventCounts(int64_t since) {
+  TStatement get(*db_, "SELECT computer, count(*) FROM events WHERE seen >= ?1 GROUP BY computer");
+  get.Bind(1, since);
+  std::map<std::string, size_t> counts;
+  while (get.Step()) counts[get.Bytes(0)] = static_cast<size_t>(get.Int(1));
+  return counts;
+}
+
+size_t TReportCache::EventCountOf(const std::string& computer, int64_t since) {
+  TStatement& get = Prepared(countOf_, "SELECT count(*) FROM events WHERE computer = ?1 AND seen >= ?2");
+  get.Bind(1, computer).Bind(2, since);
+  const size_t count = get.Step() ? static_cast<size_t>(get.Int(0)) : 0;
+  get.Reset();
+  return count;
 }
 
 void TReportCache::DropEventsBefore(int64_t before) {

@@ -430,6 +430,9 @@ def health_page() -> None:
     for _, _, columns in HEALTH_BLOCKS:
         rows.append("<tr>" + "".join(f"<td>{{<F{n}>}}</td>" for n in range(1, len(columns) + 1)) + "</tr>")
     rows.append('<tr><td colspan="5" class="hint">Nothing found.</td></tr>')
+    # A block past its rows ends with this line.
+    rows.append('<tr><td colspan="5" class="hint">And {<More>} more: every one is in'
+                ' <a href="computers.json">computers.json</a>.</td></tr>')
     write("sh_health_l.txt", rows)
 
 
