@@ -10,6 +10,7 @@
 #include "convert/Exports.h"
 #include "convert/HealthPage.h"
 #include "convert/History.h"
+#include "convert/SiteIndex.h"
 #include "convert/PagePipeline.h"
 #include "convert/RunMemory.h"
 #include "convert/RunPlan.h"
@@ -44,8 +45,9 @@ TOutputGroup GroupOfFile(const std::string& name) {
   if (name == "changes.htm") return TOutputGroup::Changes;
   if (name == "soft.htm" || name.rfind(std::string(kTitleFolder) + "/", 0) == 0) return TOutputGroup::Catalog;
   if (name == "search.htm" || name == "search-index.js") return TOutputGroup::Search;
-  if (name == "computers.csv" || name == "computers.json") return TOutputGroup::Exports;
-  if (name == "software.csv") return TOutputGroup::SoftwareExport;
+  if (name == "computers.csv" || name == "computers.json" || name == "computers.xlsx") return TOutputGroup::Exports;
+  if (name == "software.csv" || name == "software.xlsx") return TOutputGroup::SoftwareExport;
+  if (name == "index.htm") return TOutputGroup::SiteIndex;
   return TOutputGroup::ListPages;
 }
 
@@ -205,7 +207,7 @@ class TConversion {
     }
     now_ = LocalSeconds(clock_.Now());
     changeTemplates_ = LoadChangeTemplates(disk_, settings_.TplChanges);
-    memory_.Begin(plan_.Removed);
+    memory_.Begin(plan_.Removed, now_, settings_.HistoryKeepDays);
   }
 
   // ---- the pass over the reports -------------------------------------------------
@@ -424,7 +426,7 @@ class TConversion {
     int exportsWritten = 0;
     const TExportParts parts{Rebuilds(TOutputGroup::Exports), Rebuilds(TOutputGroup::SoftwareExport)};
     TSideTask exports(request_.PageWorkers > 0, [&] {
-      exportsWritten = WriteExports(disk_, produced_, settings_.ConfigsDir, lists_, health, !settings_.AllFiles, parts);
+      exportsWritten = WriteExports(disk_, produced_, settings_, lists_, health, parts);
     });
     const bool lists = Rebuilds(TOutputGroup::ListPages), software = Rebuilds(TOutputGroup::SoftwareSummary);
     if (lists && (!lists_.SortLists[1].Empty() || run.WroteBefore("sort1.htm"))) SortPages(run);
@@ -436,6 +438,7 @@ class TConversion {
     if (Rebuilds(TOutputGroup::Search)) WriteSearchPage(run, titlePages);
     if (Rebuilds(TOutputGroup::Health)) WriteHealthPage(run, health, lists_.Computers);
     if (Rebuilds(TOutputGroup::Changes)) WriteChanges(run);
+    if (Rebuilds(TOutputGroup::SiteIndex)) WriteSiteIndex(run);
     exports.Wait();
     run.PagesWritten += exportsWritten;
     if (run.ProgressMax > 0) progressMax_ = run.ProgressMax;

@@ -4,10 +4,14 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "convert/XlsxWriter.h"
+#include "page/Values.h"
 #include "storage/Errors.h"
 #include "storage/TextEncoding.h"
 #include "storage/kvFileUtils.h"
+#include "storage/kvStrUtils.h"
 
 namespace {
 
@@ -19,30 +23,57 @@ void AppendUtf8(std::string& out, std::string_view text) {
     throw EInOutError("Cannot convert a text to UTF-8: the C library has no converter");
 }
 
-// The columns of computers.csv and the keys of computers.json, in order.
+std::string Joined(const std::vector<std::string>& words) {
+  std::string out;
+  for (const std::string& w : words) out += (out.empty() ? "" : " ") + w;
+  return out;
+}
+
+std::string Macs(const TComputerFacts& c) {
+  std::vector<std::string> macs;
+  for (const TAdapter& a : c.Adapters) macs.push_back(a.MAC);
+  return Joined(macs);
+}
+
+// A record date in ISO 8601 when it is one, else as written.
+std::string ExportedDate(const std::string& text) {
+  TRecordDate d;
+  return ParseRecordDate(text, d) && d.Exact ? IsoDate(d) : text;
+}
+
+// The columns of computers.csv and computers.xlsx, with the keys of
+// computers.json (null: not a key of its own there).
 struct TColumn {
   const char* Title;
   const char* Key;
-  std::string TComputerFacts::*Field;
+  TCellType Type;
+  double Width;
+  std::string (*Value)(const TComputerFacts&);
 };
 const TColumn kColumns[] = {
-    {"Name", "name", &TComputerFacts::Name},
-    {"Inventory number", "inventoryNumber", &TComputerFacts::InventoryNumber},
-    {"User", "user", &TComputerFacts::User},
-    {"IP address", "ip", &TComputerFacts::IP},
-    {"MAC address", "mac", &TComputerFacts::MAC},
-    {"Adapter maker", "adapterMaker", &TComputerFacts::AdapterMaker},
-    {"Record date", "recordDate", &TComputerFacts::RecordDate},
-    {"Operating system", "os", &TComputerFacts::OS},
-    {"Processor", "processor", &TComputerFacts::Processor},
-    {"Clock, MHz", "clockMHz", &TComputerFacts::Clock},
-    {"Memory, MB", "memoryMB", &TComputerFacts::Memory},
-    {"Disks, MB", "disksMB", &TComputerFacts::Disks},
-    {"Board", "board", &TComputerFacts::Board},
-    {"BIOS", "bios", &TComputerFacts::BIOS},
-    {"Serial number", "serial", &TComputerFacts::Serial},
-    {"Page", "page", &TComputerFacts::Page},
+    {"Name", "name", TCellType::Text, 18, [](const TComputerFacts& c) { return c.Name; }},
+    {"Inventory number", "inventoryNumber", TCellType::Identifier, 16,
+     [](const TComputerFacts& c) { return c.InventoryNumber; }},
+    {"User", "user", TCellType::Text, 16, [](const TComputerFacts& c) { return c.User; }},
+    {"IP address", "ip", TCellType::Identifier, 15, [](const TComputerFacts& c) { return c.IP(); }},
+    {"MAC address", "mac", TCellType::Identifier, 15, [](const TComputerFacts& c) { return c.MAC(); }},
+    {"Adapter maker", "adapterMaker", TCellType::Text, 24, [](const TComputerFacts& c) { return c.Maker(); }},
+    {"Record date", "recordDate", TCellType::Date, 12, [](const TComputerFacts& c) { return c.RecordDate; }},
+    {"Operating system", "os", TCellType::Text, 26, [](const TComputerFacts& c) { return c.OS; }},
+    {"Processor", "processor", TCellType::Text, 28, [](const TComputerFacts& c) { return c.Processor; }},
+    {"Clock, MHz", "clockMHz", TCellType::Number, 10, [](const TComputerFacts& c) { return c.Clock; }},
+    {"Memory, MB", "memoryMB", TCellType::Number, 10, [](const TComputerFacts& c) { return c.Memory; }},
+    {"Disks, MB", "disksMB", TCellType::Number, 10, [](const TComputerFacts& c) { return c.DiskTotal; }},
+    {"Board", "board", TCellType::Text, 24, [](const TComputerFacts& c) { return c.Board; }},
+    {"BIOS", "bios", TCellType::Text, 30, [](const TComputerFacts& c) { return c.BIOS; }},
+    {"Serial number", "serial", TCellType::Identifier, 16, [](const TComputerFacts& c) { return c.Serial; }},
+    {"Page", "page", TCellType::Text, 18, [](const TComputerFacts& c) { return c.Page; }},
+    {"IP addresses", nullptr, TCellType::Identifier, 24, [](const TComputerFacts& c) { return Joined(c.IPs); }},
+    {"MAC addresses", nullptr, TCellType::Identifier, 24, Macs},
 };
+
+const TSheetColumn kSoftwareColumns[] = {
+    {"Computer", TCellType::Text, 18}, {"Page", TCellType::Text, 18}, {"Title", TCellType::Text, 60}};
 
 // An export file; with keepSame one that comes out as it was is left alone.
 TAtomicFileWriter OpenExport(IDisk& disk, const std::string& path, bool keepSame) {
@@ -50,86 +81,104 @@ TAtomicFileWriter OpenExport(IDisk& disk, const std::string& path, bool keepSame
   return TAtomicFileWriter(disk, path, false);
 }
 
-bool WriteComputersCsv(IDisk& disk, TProducedFiles& produced, const std::string& folder, const TRunLists& lists, bool keepSame) {
+// What a CSV cell holds: dates in ISO 8601, the rest as it is.
+std::string CsvValue(const TColumn& c, const TComputerFacts& computer) {
+  std::string value = c.Value(computer);
+  return c.Type == TCellType::Date ? ExportedDate(value) : value;
+}
+
+bool WriteComputersCsv(IDisk& disk, const std::string& folder, const TRunLists& lists, char delimiter, bool keepSame) {
   TAtomicFileWriter out = OpenExport(disk, folder + "/computers.csv", keepSame);
   std::string line = kByteOrderMark;
   for (const TColumn& c : kColumns) {
-    if (&c != kColumns) line += ',';
-    AppendCsvField(line, c.Title);
+    if (&c != kColumns) line += delimiter;
+    AppendCsvField(line, c.Title, delimiter);
   }
   out.Append(line);
   for (const TComputerFacts& computer : lists.Computers) {
     line.clear();
     for (const TColumn& c : kColumns) {
-      if (&c != kColumns) line += ',';
-      AppendCsvField(line, computer.*c.Field);
+      if (&c != kColumns) line += delimiter;
+      AppendCsvField(line, CsvValue(c, computer), delimiter);
     }
     out.Append(line);
   }
   out.Commit();
-  produced.Add(out.Path());
   return !out.Kept();
 }
 
-// A text per title id, made the first time it is asked for: a title is
+// A text per program title, made the first time it is asked for: a title is
 // shared by many computers, and converting it once per row would cost more
 // than all the rest of the file.
 class TTitleTexts {
  public:
-  using TMake = void (*)(std::string&, std::string_view);
-  TTitleTexts(const TSoftOwners& owners, TMake make) : owners_(owners), make_(make), texts_(owners.TitleCount()) {}
+  using TMake = void (*)(std::string&, std::string_view, char);
+  TTitleTexts(const TTitleTable& titles, TMake make, char delimiter)
+      : titles_(titles), make_(make), delimiter_(delimiter), texts_(titles.Count()) {}
   const std::string& Of(int id) {
     std::optional<std::string>& text = texts_[static_cast<size_t>(id)];
-    if (!text) make_(text.emplace(), owners_.RawTitle(id));
+    if (!text) make_(text.emplace(), titles_.Text(id), delimiter_);
     return *text;
   }
 
  private:
-  const TSoftOwners& owners_;
+  const TTitleTable& titles_;
   TMake make_;
+  char delimiter_;
   std::vector<std::optional<std::string>> texts_;
 };
 
-bool WriteSoftwareCsv(IDisk& disk, TProducedFiles& produced, const std::string& folder, const TRunLists& lists, bool keepSame) {
-  // "name,page," of every owner id that leads back to a computer.
-  const TSoftOwners& owners = lists.SoftOwners;
-  std::vector<std::optional<std::string>> rowStart(owners.ComputerCount());
-  for (const TComputerFacts& c : lists.Computers) {
-    if (c.SoftwareId < 0) continue;
-    std::string& start = rowStart[static_cast<size_t>(c.SoftwareId)].emplace();
-    AppendCsvField(start, c.Name);
-    start += ',';
-    AppendCsvField(start, c.Page);
-    start += ',';
-  }
-  TTitleTexts titles(owners, AppendCsvField);
+bool WriteSoftwareCsv(IDisk& disk, const std::string& folder, const TRunLists& lists, char delimiter, bool keepSame) {
+  TTitleTexts titles(lists.Programs, AppendCsvField, delimiter);
   TAtomicFileWriter out = OpenExport(disk, folder + "/software.csv", keepSame);
-  out.Append(std::string(kByteOrderMark) + "Computer,Page,Title");
-  std::string line;
-  for (size_t i = 0; i < owners.Count(); ++i) {
-    const std::optional<std::string>& start = rowStart[static_cast<size_t>(owners.ComputerId(i))];
-    if (!start) continue;
-    line = *start;
-    line += titles.Of(owners.TitleId(i));
-    out.Append(line);
+  std::string head = kByteOrderMark;
+  for (const TSheetColumn& c : kSoftwareColumns) {
+    if (&c != kSoftwareColumns) head += delimiter;
+    AppendCsvField(head, c.Title, delimiter);
+  }
+  out.Append(head);
+  std::string start, line;
+  for (const TComputerFacts& c : lists.Computers) {
+    if (c.ProgramIds.empty()) continue;
+    start.clear();
+    AppendCsvField(start, c.Name, delimiter);
+    start += delimiter;
+    AppendCsvField(start, c.Page, delimiter);
+    start += delimiter;
+    for (int id : c.ProgramIds) {
+      line = start;
+      line += titles.Of(id);
+      out.Append(line);
+    }
   }
   out.Commit();
-  produced.Add(out.Path());
   return !out.Kept();
 }
 
-// The software titles of every computer, by its index.
-std::vector<std::vector<int>> TitlesOfComputers(const TRunLists& lists) {
-  std::vector<int> computerOfOwner(lists.SoftOwners.ComputerCount(), -1);
-  for (size_t i = 0; i < lists.Computers.size(); ++i)
-    if (lists.Computers[i].SoftwareId >= 0) computerOfOwner[static_cast<size_t>(lists.Computers[i].SoftwareId)] = static_cast<int>(i);
-  std::vector<std::vector<int>> titles(lists.Computers.size());
-  const TSoftOwners& owners = lists.SoftOwners;
-  for (size_t i = 0; i < owners.Count(); ++i) {
-    const int computer = computerOfOwner[static_cast<size_t>(owners.ComputerId(i))];
-    if (computer >= 0) titles[static_cast<size_t>(computer)].push_back(owners.TitleId(i));
+bool WriteComputersXlsx(IDisk& disk, const std::string& folder, const TRunLists& lists, bool keepSame) {
+  TXlsxBook book(disk, folder + "/computers.xlsx");
+  std::vector<TSheetColumn> columns;
+  for (const TColumn& c : kColumns) columns.push_back({c.Title, c.Type, c.Width});
+  book.StartSheet("Computers", std::move(columns));
+  for (const TComputerFacts& computer : lists.Computers) {
+    for (const TColumn& c : kColumns) book.Cell(c.Value(computer));
+    book.EndRow();
   }
-  return titles;
+  return book.Commit(keepSame);
+}
+
+bool WriteSoftwareXlsx(IDisk& disk, const std::string& folder, const TRunLists& lists, bool keepSame) {
+  TXlsxBook book(disk, folder + "/software.xlsx");
+  book.StartSheet("Software", std::vector<TSheetColumn>(std::begin(kSoftwareColumns), std::end(kSoftwareColumns)));
+  for (const TComputerFacts& c : lists.Computers) {
+    for (int id : c.ProgramIds) {
+      book.Cell(c.Name);
+      book.Cell(c.Page);
+      book.Cell(lists.Programs.Text(id));
+      book.EndRow();
+    }
+  }
+  return book.Commit(keepSame);
 }
 
 // Appends "key":value-string for an ASCII key.
@@ -139,17 +188,49 @@ void AppendJsonMember(std::string& out, const char* key, std::string_view window
   AppendJsonString(out, windows1251);
 }
 
-void AppendComputerObject(std::string& out, const TComputerFacts& computer, const std::vector<int>& titleIds,
-                          TTitleTexts& titles, const std::vector<std::pair<std::string, std::string>>& findings) {
+// A size as a JSON number; null when the report has none, the text as
+// written when it is no whole number.
+void AppendJsonNumber(std::string& out, const char* key, const std::string& text) {
+  AppendJsonString(out, key);
+  out += ':';
+  const bool digits = !text.empty() && text.size() <= 15 && text.find_first_not_of("0123456789") == std::string::npos;
+  if (text.empty()) out += "null";
+  else if (digits) out += std::to_string(std::stoll(text));
+  else AppendJsonString(out, text);
+}
+
+void AppendJsonTexts(std::string& out, const char* key, const std::vector<std::string>& texts) {
+  AppendJsonString(out, key);
+  out += ":[";
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (i) out += ',';
+    AppendJsonString(out, texts[i]);
+  }
+  out += ']';
+}
+
+void AppendComputerObject(std::string& out, const TComputerFacts& computer, TTitleTexts& titles,
+                          const std::vector<std::pair<std::string, std::string>>& findings) {
   out += '{';
   for (const TColumn& c : kColumns) {
-    AppendJsonMember(out, c.Key, computer.*c.Field);
+    if (!c.Key) continue;
+    if (c.Type == TCellType::Number) AppendJsonNumber(out, c.Key, c.Value(computer));
+    else AppendJsonMember(out, c.Key, CsvValue(c, computer));
     out += ',';
   }
-  out += "\"software\":[";
-  for (size_t t = 0; t < titleIds.size(); ++t) {
+  AppendJsonTexts(out, "ips", computer.IPs);
+  out += ",\"adapters\":[";
+  for (size_t i = 0; i < computer.Adapters.size(); ++i) {
+    out += i ? ",{" : "{";
+    AppendJsonMember(out, "mac", computer.Adapters[i].MAC);
+    out += ',';
+    AppendJsonMember(out, "maker", computer.Adapters[i].Maker);
+    out += '}';
+  }
+  out += "],\"software\":[";
+  for (size_t t = 0; t < computer.ProgramIds.size(); ++t) {
     if (t) out += ',';
-    out += titles.Of(titleIds[t]);
+    out += titles.Of(computer.ProgramIds[t]);
   }
   out += "],\"health\":[";
   bool first = true;
@@ -164,34 +245,49 @@ void AppendComputerObject(std::string& out, const TComputerFacts& computer, cons
   out += "]}";
 }
 
-bool WriteComputersJson(IDisk& disk, TProducedFiles& produced, const std::string& folder, const TRunLists& lists, const THealthFindings& health,
+void AppendJsonTitle(std::string& out, std::string_view windows1251, char) { AppendJsonString(out, windows1251); }
+
+bool WriteComputersJson(IDisk& disk, const std::string& folder, const TRunLists& lists, const THealthFindings& health,
                         bool keepSame) {
-  const std::vector<std::vector<int>> titleIds = TitlesOfComputers(lists);
-  TTitleTexts titles(lists.SoftOwners, AppendJsonString);
+  TTitleTexts titles(lists.Programs, AppendJsonTitle, ',');
   const THealthFindings::TPerComputer findings = health.ByComputer(lists.Computers.size());
   TAtomicFileWriter out = OpenExport(disk, folder + "/computers.json", keepSame);
   out.Append("[");
   std::string object;
   for (size_t i = 0; i < lists.Computers.size(); ++i) {
     object.clear();
-    AppendComputerObject(object, lists.Computers[i], titleIds[i], titles, findings[i]);
+    AppendComputerObject(object, lists.Computers[i], titles, findings[i]);
     if (i + 1 < lists.Computers.size()) object += ',';
     out.Append(object);
   }
   out.Append("]");
   out.Commit();
-  produced.Add(out.Path());
   return !out.Kept();
+}
+
+// The first characters by which a spreadsheet takes a cell for a formula.
+bool LooksLikeFormula(std::string_view text) {
+  return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
 }
 
 }  // namespace
 
-void AppendCsvField(std::string& out, std::string_view windows1251) {
+char ExportDelimiter(const std::string& setting) {
+  const std::string s = LowerCaseAscii(Trim(setting));
+  if (s == ";" || s == "semicolon") return ';';
+  if (setting == "\t" || s == "tab") return '\t';
+  return ',';
+}
+
+void AppendCsvField(std::string& out, std::string_view windows1251, char delimiter) {
   const std::string_view text = windows1251;
-  const bool quoted = text.find_first_of(",\"\r\n") != std::string_view::npos ||
+  const bool guarded = LooksLikeFormula(text);
+  const bool quoted = guarded || text.find_first_of("\"\t\r\n") != std::string_view::npos ||
+                      text.find(delimiter) != std::string_view::npos ||
                       (!text.empty() && (text.front() == ' ' || text.back() == ' '));
   if (!quoted) return AppendUtf8(out, text);
   out += '"';
+  if (guarded) out += '\'';
   size_t start = 0;
   for (size_t quote = text.find('"'); quote != std::string_view::npos; quote = text.find('"', start)) {
     AppendUtf8(out, text.substr(start, quote + 1 - start));
@@ -223,13 +319,33 @@ void AppendJsonString(std::string& out, std::string_view windows1251) {
   out += '"';
 }
 
-int WriteExports(IDisk& disk, TProducedFiles& produced, const std::string& folder, const TRunLists& lists,
-                 const THealthFindings& health, bool keepSame, TExportParts parts) {
+int WriteExports(IDisk& disk, TProducedFiles& produced, const TSettings& settings, const TRunLists& lists,
+                 const THealthFindings& health, TExportParts parts) {
+  const std::string& folder = settings.ConfigsDir;
+  const bool keepSame = !settings.AllFiles;
+  const char delimiter = ExportDelimiter(settings.ExportDelimiter);
   int written = 0;
+  // A spreadsheet file holds the rows of its CSV file: when that came out
+  // as it was, so would the spreadsheet, whose making (compressing millions
+  // of cells) costs more than all the other exports together.
+  const auto wanted = [&](bool csvWritten, const char* name) {
+    return csvWritten || !keepSame || !FileExists(disk, folder + "/" + name);
+  };
+  const auto made = [&](const char* name) {
+    if (FileExists(disk, folder + "/" + name)) produced.Add(folder + "/" + name);
+  };
   if (parts.Computers) {
-    written += WriteComputersCsv(disk, produced, folder, lists, keepSame) ? 1 : 0;
-    written += WriteComputersJson(disk, produced, folder, lists, health, keepSame) ? 1 : 0;
+    const bool computersCsv = WriteComputersCsv(disk, folder, lists, delimiter, keepSame);
+    written += computersCsv ? 1 : 0;
+    written += WriteComputersJson(disk, folder, lists, health, keepSame) ? 1 : 0;
+    if (wanted(computersCsv, "computers.xlsx")) written += WriteComputersXlsx(disk, folder, lists, keepSame) ? 1 : 0;
+    for (const char* name : {"computers.csv", "computers.json", "computers.xlsx"}) made(name);
   }
-  if (parts.Software) written += WriteSoftwareCsv(disk, produced, folder, lists, keepSame) ? 1 : 0;
+  if (parts.Software) {
+    const bool softwareCsv = WriteSoftwareCsv(disk, folder, lists, delimiter, keepSame);
+    written += softwareCsv ? 1 : 0;
+    if (wanted(softwareCsv, "software.xlsx")) written += WriteSoftwareXlsx(disk, folder, lists, keepSame) ? 1 : 0;
+    for (const char* name : {"software.csv", "software.xlsx"}) made(name);
+  }
   return written;
 }

@@ -1,33 +1,48 @@
 #pragma once
 // The inventory for spreadsheets and scripts, written beside the list pages
-// whenever they are made: computers.csv (a row per computer), software.csv (a
-// row per computer and title), both RFC 4180 in UTF-8 with a byte-order mark,
-// and computers.json (UTF-8: the same fields, the software titles and the
-// health findings of each computer). Values are the reports' own texts,
-// converted from windows-1251 and quoted for their format.
+// whenever they are made, from the computers' facts (the reading every
+// output shares):
+//   computers.xlsx, software.xlsx  for spreadsheets: typed cells (addresses,
+//     inventory and serial numbers as text, sizes as numbers, record dates
+//     as dates), never a formula, a header row with a filter;
+//   computers.csv, software.csv  for scripts: RFC 4180 in UTF-8 with a
+//     byte-order mark, fields separated by [EXPORTS] Delimiter;
+//   computers.json  UTF-8, described by docs/computers.schema.json, with
+//     each computer's addresses, programs and health findings.
+// Values are trimmed, an empty one stays empty, dates are ISO 8601, every
+// adapter and address of a computer is there. A CSV field a spreadsheet
+// would take for a formula gets a "'" in front (OWASP's advice against
+// CSV injection).
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "convert/HealthPage.h"
 #include "convert/ListPage.h"
 #include "page/RunLists.h"
+#include "storage/Settings.h"
 
 // Which of the exports to write: those of the computers (computers.csv,
-// computers.json) and that of their software (software.csv).
+// computers.json, computers.xlsx) and those of their software (software.csv,
+// software.xlsx).
 struct TExportParts {
   bool Computers = true;
   bool Software = true;
 };
-// Writes the files into folder; throws EFCreateError when one cannot be
-// written. The number of files written. keepSame: a file that comes out as
-// it was is left alone.
-int WriteExports(IDisk& disk, TProducedFiles& produced, const std::string& folder, const TRunLists& lists,
-                 const THealthFindings& health, bool keepSame, TExportParts parts = {});
+// Writes the files into the configs folder (a file that comes out as it was
+// is left alone, unless ALLFILES); throws EFCreateError when one cannot be
+// written. Each file there afterwards goes into produced. The number of
+// files written.
+int WriteExports(IDisk& disk, TProducedFiles& produced, const TSettings& settings, const TRunLists& lists,
+                 const THealthFindings& health, TExportParts parts = {});
 
-// Appends one CSV field, converted from windows-1251 to UTF-8: quoted (quotes
-// doubled) when it holds a comma, a quote, a line end, or blanks at an end.
-void AppendCsvField(std::string& out, std::string_view windows1251);
+// The field separator [EXPORTS] Delimiter names: ";" or "semicolon", a tab
+// or "tab", otherwise ",".
+char ExportDelimiter(const std::string& setting);
+// Appends one CSV field, converted from windows-1251 to UTF-8: with a "'"
+// in front when it begins like a formula (=, +, -, @, tab, CR), and quoted
+// (quotes doubled) when it holds the delimiter, a quote, a tab, a line end,
+// blanks at an end or got that "'".
+void AppendCsvField(std::string& out, std::string_view windows1251, char delimiter = ',');
 // Appends one JSON string, quotes included, converted from windows-1251 to
 // UTF-8: quote, backslash and control characters escaped.
 void AppendJsonString(std::string& out, std::string_view windows1251);

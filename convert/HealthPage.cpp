@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <map>
 
+#include "convert/SiteIndex.h"
 #include "convert/SortPages.h"
 #include "page/PageBuilder.h"
+#include "page/Values.h"
 #include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "storage/CaseFold.h"
@@ -21,7 +23,7 @@ enum TRowLine { rlSkipped, rlStale, rlSmart, rlDrive, rlSharedMac, rlSharedName,
 
 // The line of a block past its rows, for line templates made before it.
 const char* const kMoreLine =
-    "<tr><td colspan=\"5\">And {<More>} more: every one is in <a href=\"computers.json\">computers.json</a>.</td></tr>";
+    "<tr><td>And {<More>} more: every one is in <a href=\"computers.json\">computers.json</a>.</td></tr>";
 
 struct TBlock {
   const char* Key;  // {<Count_KEY>}, {<Rows_KEY>}
@@ -58,24 +60,45 @@ bool SizeAt(const std::string& text, size_t pos, double& mb) {
 
 std::string Link(const TComputerFacts& c) { return UrlPathSegment(ComputerPageBase(c.File)) + ".htm"; }
 
-std::string LinkedName(const TComputerFacts& c) {
-  return "<a href=\"" + Link(c) + "\">" + EscapeRaw(c.Name.empty() ? c.File : c.Name) + "</a>";
-}
+// How the page names each computer: by its name, and where another report
+// of the run has the same name, by its report file as well, so that no two
+// rows read the same.
+class TShownNames {
+ public:
+  explicit TShownNames(const std::vector<TComputerFacts>& all) : all_(all) {
+    for (const TComputerFacts& c : all) ++uses_[Folded(Name(c))];
+  }
+  std::string Linked(size_t i) const {
+    const TComputerFacts& c = all_[i];
+    std::string shown = EscapeRaw(Name(c));
+    if (uses_.at(Folded(Name(c))) > 1 && Name(c) != c.File) shown += " (" + EscapeRaw(c.File) + ")";
+    return "<a href=\"" + Link(c) + "\">" + shown + "</a>";
+  }
+  std::string LinkedList(const std::vector<size_t>& computers) const {
+    std::string out;
+    for (size_t i : computers) out += (out.empty() ? "" : ", ") + Linked(i);
+    return out;
+  }
 
-std::string LinkedList(const std::vector<size_t>& computers, const std::vector<TComputerFacts>& all) {
-  std::string out;
-  for (size_t i : computers) out += (out.empty() ? "" : ", ") + LinkedName(all[i]);
-  return out;
+ private:
+  static const std::string& Name(const TComputerFacts& c) { return c.Name.empty() ? c.File : c.Name; }
+  const std::vector<TComputerFacts>& all_;
+  std::map<std::string, int> uses_;
+};
+
+// What a S.M.A.R.T. finding says beside its raw value.
+std::string FindingText(const TSmartFinding& f) {
+  if (f.Failing)
+    return "value " + std::to_string(f.Value) + " at or below threshold " + std::to_string(f.Threshold);
+  return "raw value above 0";
 }
 
 }  // namespace
 
 bool RecordDateDays(const std::string& text, long long& days) {
-  int day = 0, month = 0, year = 0;
-  char tail = 0;
-  if (std::sscanf(text.c_str(), "%d.%d.%d%c", &day, &month, &year, &tail) < 3) return false;
-  if (day < 1 || day > 31 || month < 1 || month > 12 || year < 1900 || year > 9999) return false;
-  days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+  TRecordDate d;
+  if (!ParseRecordDate(text, d)) return false;
+  days = DaysFromCivil(d.Year, static_cast<unsigned>(d.Month), static_cast<unsigned>(d.Day));
   return true;
 }
 
@@ -101,7 +124,7 @@ THealthFindings::TPerComputer THealthFindings::ByComputer(size_t count) const {
   for (const TSmart& s : Smart)
     add(s.Computer, "smart",
         "HDD" + std::to_string(s.Finding.Disk) + " attribute " + std::to_string(s.Finding.Attribute) + " " +
-            s.Finding.Name + ": raw " + s.Finding.Raw);
+            s.Finding.Name + ": " + FindingText(s.Finding) + ", raw " + s.Finding.Raw);
   for (const TDrive& d : LowDrives) add(d.Computer, "drive", d.Drive);
   for (const TShared& s : SharedMacs)
     for (size_t c : s.Computers) add(c, "sharedMac", "MAC address " + s.Value + " also in other reports");
@@ -126,7 +149,7 @@ THealthFindings FindHealth(const TSettings& settings, const std::vector<TCompute
       if (!DriveSpace(drive, size, free) || size <= 0) continue;
       if (free * 100 < size * settings.LowFreePercent || free < settings.LowFreeMB) h.LowDrives.push_back({i, drive});
     }
-    if (!c.MAC.empty()) byMac[Folded(c.MAC)].push_back(i);
+    if (!c.MAC().empty()) byMac[Folded(c.MAC())].push_back(i);
     if (!c.Name.empty()) byName[Folded(c.Name)].push_back(i);
   }
   std::stable_sort(h.Stale.begin(), h.Stale.end(), [](const auto& a, const auto& b) { return a.Days > b.Days; });
@@ -135,7 +158,7 @@ THealthFindings FindHealth(const TSettings& settings, const std::vector<TCompute
     // copy of its report, not a clash.
     std::map<std::string, int> names;
     for (size_t i : list) ++names[Folded(computers[i].Name)];
-    if (names.size() > 1) h.SharedMacs.push_back({computers[list.front()].MAC, list});
+    if (names.size() > 1) h.SharedMacs.push_back({computers[list.front()].MAC(), list});
   }
   for (const auto& [name, list] : byName)
     if (list.size() > 1) h.SharedNames.push_back({computers[list.front()].Name, list});
@@ -157,6 +180,7 @@ bool WriteHealthPage(TListPagesRun& run, const THealthFindings& h, const std::ve
   (void)row(static_cast<TRowLine>(kRowLines - 1));  // a short line template fails here, before any writing
 
   // Every block's rows, filled from its row line.
+  const TShownNames names(all);
   std::vector<std::string> rows[std::size(kBlocks)];
   for (const TSkippedReport& s : h.Skipped) {
     std::string name = EscapeRaw(s.Name);
@@ -166,23 +190,24 @@ bool WriteHealthPage(TListPagesRun& run, const THealthFindings& h, const std::ve
   }
   for (const auto& s : h.Stale) {
     const TComputerFacts& c = all[s.Computer];
-    rows[1].push_back(ReplaceTags(row(rlStale), {{"{<F1>}", LinkedName(c)}, {"{<F2>}", EscapeRaw(c.User)},
-                                          {"{<F3>}", EscapeRaw(c.IP)}, {"{<F4>}", EscapeRaw(c.RecordDate)},
+    rows[1].push_back(ReplaceTags(row(rlStale), {{"{<F1>}", names.Linked(s.Computer)}, {"{<F2>}", EscapeRaw(c.User)},
+                                          {"{<F3>}", EscapeRaw(c.IP())}, {"{<F4>}", EscapeRaw(c.RecordDate)},
                                           {"{<F5>}", std::to_string(s.Days)}}));
   }
   for (const auto& s : h.Smart) {
     const TSmartFinding& f = s.Finding;
-    rows[2].push_back(ReplaceTags(row(rlSmart), {{"{<F1>}", LinkedName(all[s.Computer])},
+    rows[2].push_back(ReplaceTags(row(rlSmart), {{"{<F1>}", names.Linked(s.Computer)},
                                           {"{<F2>}", "HDD" + std::to_string(f.Disk) + " " + EscapeRaw(f.DiskInfo)},
                                           {"{<F3>}", std::to_string(f.Attribute) + " " + EscapeRaw(f.Name)},
-                                          {"{<F4>}", EscapeRaw(f.Raw)}}));
+                                          {"{<F4>}", EscapeRaw(f.Raw)},
+                                          {"{<F5>}", EscapeRaw(FindingText(f))}}));
   }
   for (const auto& d : h.LowDrives)
-    rows[3].push_back(ReplaceTags(row(rlDrive), {{"{<F1>}", LinkedName(all[d.Computer])}, {"{<F2>}", EscapeRaw(d.Drive)}}));
+    rows[3].push_back(ReplaceTags(row(rlDrive), {{"{<F1>}", names.Linked(d.Computer)}, {"{<F2>}", EscapeRaw(d.Drive)}}));
   for (const auto& s : h.SharedMacs)
-    rows[4].push_back(ReplaceTags(row(rlSharedMac), {{"{<F1>}", EscapeRaw(s.Value)}, {"{<F2>}", LinkedList(s.Computers, all)}}));
+    rows[4].push_back(ReplaceTags(row(rlSharedMac), {{"{<F1>}", EscapeRaw(s.Value)}, {"{<F2>}", names.LinkedList(s.Computers)}}));
   for (const auto& s : h.SharedNames)
-    rows[5].push_back(ReplaceTags(row(rlSharedName), {{"{<F1>}", EscapeRaw(s.Value)}, {"{<F2>}", LinkedList(s.Computers, all)}}));
+    rows[5].push_back(ReplaceTags(row(rlSharedName), {{"{<F1>}", EscapeRaw(s.Value)}, {"{<F2>}", names.LinkedList(s.Computers)}}));
 
   TAtomicFileWriter out = OpenListPage(run, "health.htm");
   for (const std::string& t : page) {
@@ -204,7 +229,7 @@ bool WriteHealthPage(TListPagesRun& run, const THealthFindings& h, const std::ve
     std::string line = Replace(t, "{<StaleDays>}", std::to_string(run.Settings.StaleDays));
     for (size_t b = 0; b < std::size(kBlocks); ++b)
       line = Replace(line, std::string("{<Count_") + kBlocks[b].Key + ">}", std::to_string(rows[b].size()));
-    out.Append(TkvSign(run.Clock, line, run.Credit));
+    out.Append(TkvSign(run.Clock, WithUserSummaries(run.Disk, line, run.Settings, ""), run.Credit));
   }
   CommitListPage(run, out);
   return true;

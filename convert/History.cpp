@@ -3,18 +3,22 @@
 #include <algorithm>
 #include <map>
 
+#include "convert/SiteIndex.h"
 #include "convert/SortPages.h"
 #include "page/PageBuilder.h"
 #include "page/ReportLines.h"
 #include "platform/Platform.h"
+#include "storage/CaseFold.h"
 #include "storage/kvFileUtils.h"
 #include "storage/kvStrUtils.h"
 #include "template/Primitives.h"
 
 namespace {
 
-constexpr long long kSnapshotFormat = 2;
-constexpr int kDisks = 4;
+// Snapshots of format 2 kept a disk as its description without the size,
+// and the titles and addresses untrimmed; they are still read.
+constexpr long long kSnapshotFormat = 3;
+constexpr long long kOldSnapshotFormat = 2;
 
 // The scalar facts, each with the kind of event its change makes.
 struct TScalar {
@@ -39,69 +43,16 @@ constexpr TKindText kKindTexts[] = {
     {"bios", "BIOS"},                {"software+", "Software added"},
     {"software-", "Software removed"}, {"disk+", "Disk added"},
     {"disk-", "Disk removed"},       {"disk~", "Disk size changed"},
-    {"smart", "S.M.A.R.T. raw value grew"}, {"more", "More changes"},
+    {"diskfw", "Disk firmware changed"}, {"smart", "S.M.A.R.T. raw value grew"},
+    {"new", "New computer"},         {"gone", "Report gone"},
+    {"more", "More changes"},
 };
-
-// A disk's description "MODEL  80 Gb  S/N X" as its key (without the size)
-// and its size ("80 Gb"), so that a disk whose size is reported anew is the
-// same disk.
-std::pair<std::string, std::string> DiskKeyAndSize(const std::string& info) {
-  std::vector<std::string> words;
-  for (size_t p = 0; p < info.size();) {
-    while (p < info.size() && info[p] == ' ') ++p;
-    const size_t start = p;
-    while (p < info.size() && info[p] != ' ') ++p;
-    if (p > start) words.push_back(info.substr(start, p - start));
-  }
-  std::string key, size;
-  for (size_t i = 0; i < words.size(); ++i) {
-    const std::string unit = i + 1 < words.size() ? LowerCaseAscii(words[i + 1]) : "";
-    const bool number = !words[i].empty() && words[i].find_first_not_of("0123456789.,") == std::string::npos;
-    if (size.empty() && number && (unit == "gb" || unit == "mb" || unit == "tb")) {
-      size = words[i] + " " + words[i + 1];
-      ++i;
-      continue;
-    }
-    key += (key.empty() ? "" : " ") + words[i];
-  }
-  return {key, size};
-}
-
-// The raw value of a S.M.A.R.T. record "<V>.. <W>.. <T>.. <R>N", or "".
-std::string RawValue(const std::string& record) {
-  const size_t at = record.find("<R>");
-  if (at == std::string::npos) return "";
-  size_t p = at + 3;
-  while (p < record.size() && record[p] == ' ') ++p;
-  const size_t start = p;
-  while (p < record.size() && record[p] >= '0' && record[p] <= '9') ++p;
-  return record.substr(start, p - start);
-}
 
 // Compares two decimal numbers given as digit strings.
 bool Grew(const std::string& before, const std::string& after) {
   const std::string a = before.substr(std::min(before.find_first_not_of('0'), before.size()));
   const std::string b = after.substr(std::min(after.find_first_not_of('0'), after.size()));
   return a.size() != b.size() ? b.size() > a.size() : b > a;
-}
-
-void ReadDisks(const TRunInputs& in, TkvIniFile& report, TSnapshot& s) {
-  const std::string& section = in.Sections.Smart.Section;
-  for (int disk = 0; disk < kDisks; ++disk) {
-    const std::string prefix = "HDD" + std::to_string(disk) + "_";
-    const std::string info = Trim(report.ReadString(section, prefix + "Info", ""));
-    if (info.size() < 2) continue;
-    const auto [key, size] = DiskKeyAndSize(info);
-    s.Disks.push_back(key + "\t" + size);
-    for (int attribute : in.WatchedAttributes) {
-      const std::string raw = RawValue(report.ReadString(section, prefix + std::to_string(attribute), ""));
-      if (!raw.empty()) s.Smart.push_back(key + "\t" + std::to_string(attribute) + "\t" + raw);
-    }
-  }
-  if (!s.Disks.empty()) return;
-  // Without S.M.A.R.T. values the devices name the disks, without sizes.
-  for (const std::string& device : report.ReadNumberedValues("Current_Config", "Device_", 100))
-    if (StartsWith(UpperCaseAscii(device.substr(0, 4)), "HDD ")) s.Disks.push_back(Trim(device.substr(4)) + "\t");
 }
 
 std::string Encode(const TSnapshot& s) {
@@ -116,10 +67,28 @@ std::string Encode(const TSnapshot& s) {
   return out.Bytes();
 }
 
+// The words of a text joined by one blank.
+std::string Words(const std::string& text) {
+  std::string joined;
+  for (const std::string& w : SplitAddresses(text)) joined += (joined.empty() ? "" : " ") + w;
+  return joined;
+}
+
+// A snapshot of format 2 in the terms of format 3: its disk keys (the
+// description without the size) and "key<TAB>size" entries read as
+// descriptions, its addresses and texts as they are read now.
+void Upgrade(TSnapshot& s) {
+  for (std::string& disk : s.Disks) std::replace(disk.begin(), disk.end(), '\t', ' ');
+  for (const TScalar& f : kScalars) s.*f.Field = Trim(s.*f.Field);
+  s.IP = Words(s.IP);
+  s.MAC = Words(s.MAC);
+}
+
 bool Decode(std::string_view bytes, TSnapshot& s, const TTextCodes& codes) {
   TRecordReader in(bytes);
   long long format = 0;
-  if (!in.Number(format) || format != kSnapshotFormat || !in.Text(s.RecordDate)) return false;
+  if (!in.Number(format) || (format != kSnapshotFormat && format != kOldSnapshotFormat) || !in.Text(s.RecordDate))
+    return false;
   for (const TScalar& f : kScalars)
     if (!in.Text(s.*f.Field)) return false;
   long long count = 0;
@@ -127,24 +96,46 @@ bool Decode(std::string_view bytes, TSnapshot& s, const TTextCodes& codes) {
   s.Software.resize(static_cast<size_t>(std::min<long long>(count, static_cast<long long>(bytes.size()))));
   for (long long& code : s.Software)
     if (!in.Number(code) || !codes.Text(code)) return false;
-  return static_cast<long long>(s.Software.size()) == count && in.Texts(s.Smart) && in.AtEnd();
+  if (static_cast<long long>(s.Software.size()) != count || !in.Texts(s.Smart) || !in.AtEnd()) return false;
+  if (format == kOldSnapshotFormat) Upgrade(s);
+  return true;
 }
 
-// The titles of codes in the order of their bytes.
-std::vector<std::string> TitlesInOrder(const std::vector<long long>& titleCodes, const TTextCodes& codes) {
+// Disks by their identity: its key and the disk's size and firmware.
+std::map<std::string, TDiskIdentity> DisksByKey(const std::vector<std::string>& infos) {
+  std::map<std::string, TDiskIdentity> disks;
+  for (const std::string& info : infos) {
+    TDiskIdentity d = DiskIdentity(info);
+    disks.emplace(d.Key, std::move(d));
+  }
+  return disks;
+}
+
+// Watched S.M.A.R.T. values as "disk key<TAB>attribute" -> raw value.
+std::map<std::string, std::string> SmartByKey(const std::vector<std::string>& entries) {
+  std::map<std::string, std::string> values;
+  for (const std::string& e : entries) {
+    const size_t first = e.find('\t'), last = e.rfind('\t');
+    if (first == std::string::npos || first == last) continue;
+    values.emplace(DiskIdentity(e.substr(0, first)).Key + e.substr(first, last - first), e.substr(last + 1));
+  }
+  return values;
+}
+
+// Titles with letter case folded, each with the spelling of titles that
+// came first.
+std::map<std::string, std::string> TitlesByFold(const std::vector<std::string>& titles) {
+  std::map<std::string, std::string> byFold;
+  for (const std::string& t : titles) byFold.emplace(Folded(t), t);
+  return byFold;
+}
+
+// The titles of codes.
+std::vector<std::string> TitlesOf(const std::vector<long long>& titleCodes, const TTextCodes& codes) {
   std::vector<std::string> titles;
   for (long long code : titleCodes) titles.push_back(*codes.Text(code));
   std::sort(titles.begin(), titles.end());
   return titles;
-}
-
-std::map<std::string, std::string> SplitPairs(const std::vector<std::string>& entries) {
-  std::map<std::string, std::string> pairs;
-  for (const std::string& e : entries) {
-    const size_t tab = e.rfind('\t');
-    pairs.emplace(e.substr(0, tab), tab == std::string::npos ? "" : e.substr(tab + 1));
-  }
-  return pairs;
 }
 
 std::string Shown(const std::string& value) { return value.empty() ? "&nbsp;" : EscapeRaw(value); }
@@ -164,60 +155,144 @@ std::string EventLine(const std::string& line, const THistoryEvent& e, int days)
                      {"{<Days>}", std::to_string(days)}});
 }
 
+std::string PageOf(const std::string& computer) { return UrlPathSegment(ComputerPageBase(computer)) + ".htm"; }
+
 std::string ComputerLine(const std::string& line, const std::string& computer, size_t count, int days) {
   return ReplaceTags(line, {{"{<Computer>}", EscapeRaw(computer)},
-                     {"{<Page>}", UrlPathSegment(ComputerPageBase(computer)) + ".htm"},
+                     {"{<Page>}", PageOf(computer)},
+                     {"{<Count>}", std::to_string(count)},
+                     {"{<Days>}", std::to_string(days)}});
+}
+
+// How changes.htm heads a computer's group.
+struct TGroupHead {
+  std::string Shown;  // escaped
+  std::string Page;
+  bool Linked = false;
+};
+
+// The name a computer of the events goes by: its report's, or for a report
+// that is gone the name its events last gave.
+std::string LastName(const std::vector<const THistoryEvent*>& events) {
+  for (const THistoryEvent* e : events) {  // newest first
+    if (e->Kind == "gone") return e->OldValue;
+    if (e->Kind == "new" || e->Kind == "name") return e->NewValue;
+  }
+  return "";
+}
+
+std::map<std::string, TGroupHead> GroupHeads(const TListPagesRun& run, const std::vector<std::string>& order,
+                                             const std::map<std::string, std::vector<const THistoryEvent*>>& events) {
+  // Reports that share a name: those of the run, and those of the groups
+  // whose report is gone.
+  std::map<std::string, std::string> present;  // report file -> computer name
+  std::map<std::string, int> uses;             // folded name -> reports that have it
+  for (const TComputerFacts& c : run.Lists.Computers) {
+    const std::string& name = c.Name.empty() ? c.File : c.Name;
+    present.emplace(c.File, name);
+    ++uses[Folded(name)];
+  }
+  std::map<std::string, std::string> names;
+  for (const std::string& computer : order) {
+    const auto found = present.find(computer);
+    std::string name = found != present.end() ? found->second : LastName(events.at(computer));
+    if (name.empty()) name = computer;
+    if (found == present.end()) ++uses[Folded(name)];
+    names[computer] = name;
+  }
+  std::map<std::string, TGroupHead> heads;
+  for (const std::string& computer : order) {
+    const std::string& name = names[computer];
+    TGroupHead& h = heads[computer];
+    h.Shown = EscapeRaw(name);
+    if (uses[Folded(name)] > 1 && name != computer) h.Shown += " (" + EscapeRaw(computer) + ")";
+    h.Page = PageOf(computer);
+    // A gone report's page went with it.
+    h.Linked = FileExists(run.Disk, run.Settings.ConfigsDir + "/" + ComputerPageBase(computer) + ".htm");
+  }
+  return heads;
+}
+
+std::string GroupLine(const std::string& line, const TGroupHead& head, size_t count, int days) {
+  const std::string link = head.Linked ? "<a href=\"" + head.Page + "\">" + head.Shown + "</a>" : head.Shown;
+  return ReplaceTags(line, {{"{<ComputerLink>}", link},
+                     {"{<Computer>}", head.Shown},
+                     {"{<Page>}", head.Page},
                      {"{<Count>}", std::to_string(count)},
                      {"{<Days>}", std::to_string(days)}});
 }
 
 }  // namespace
 
-TSnapshot TakeSnapshot(const TRunInputs& in, TkvIniFile& report) {
-  TSnapshot s;
-  s.RecordDate = report.ReadString("Info", "Record_Date", "");
-  s.Name = report.ReadString("Info", "Computer_Name", "");
-  s.User = report.ReadString("Info", "Current_User_Name", "");
-  s.IP = report.ReadString("Info", "IP_Addr", "");
-  s.MAC = report.ReadString("Info", "MAC_Addr", "");
-  for (int i = 1; i <= 5; ++i) {
-    const std::string mac = report.ReadString("Info", "MAC_Addr" + std::to_string(i), "");
-    if (mac.empty()) break;
-    s.MAC += " " + mac;
+TDiskIdentity DiskIdentity(const std::string& info) {
+  const std::vector<std::string> words = SplitAddresses(info);
+  std::string model;
+  TDiskIdentity d;
+  std::string serial;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string word = UpperCaseAscii(words[i]);
+    const bool hasNext = i + 1 < words.size();
+    if (hasNext && word == "S/N" && serial.empty()) {
+      serial = words[++i];
+      continue;
+    }
+    if (hasNext && word == "FW" && d.Firmware.empty()) {
+      d.Firmware = words[++i];
+      continue;
+    }
+    const std::string unit = hasNext ? LowerCaseAscii(words[i + 1]) : "";
+    const bool number = words[i].find_first_not_of("0123456789.,") == std::string::npos;
+    if (d.Size.empty() && number && (unit == "gb" || unit == "mb" || unit == "tb")) {
+      d.Size = words[i] + " " + words[i + 1];
+      ++i;
+      continue;
+    }
+    model += (model.empty() ? "" : " ") + words[i];
   }
-  s.OS = report.ReadString("Info", "System", "");
-  s.Processor = report.ReadString("Computer", "CPU", "");
-  s.Memory = report.ReadString("Computer", "Memory_in_Mb", "");
-  s.BIOS = report.ReadString("Computer", "BIOS", "");
-  s.Board = Trim(report.ReadString("Hardware", "Board Product", "") + " " + in.Board->Motherboard(s.BIOS));
-  ReadDisks(in, report, s);
-  s.SoftwareTitles = report.ReadNumberedValues("Windows_Soft", "Win_Soft_", 10000);
+  d.Key = serial.empty() ? model : model + " S/N " + serial;
+  return d;
+}
+
+TSnapshot TakeSnapshot(const TComputerFacts& f) {
+  TSnapshot s;
+  s.RecordDate = f.RecordDate;
+  s.Name = f.Name;
+  s.User = f.User;
+  for (const std::string& ip : f.IPs) s.IP += (s.IP.empty() ? "" : " ") + ip;
+  for (const TAdapter& a : f.Adapters) s.MAC += (s.MAC.empty() ? "" : " ") + a.MAC;
+  s.OS = f.OS;
+  s.Processor = f.Processor;
+  s.Memory = f.Memory;
+  s.Board = f.Board;
+  s.BIOS = f.BIOS;
+  for (const TDiskFacts& d : f.HardDisks) {
+    s.Disks.push_back(d.Info);
+    for (const auto& [attribute, raw] : d.WatchedRaw)
+      s.Smart.push_back(d.Info + "\t" + std::to_string(attribute) + "\t" + raw);
+  }
+  s.SoftwareTitles = f.Programs;
   return s;
 }
 
-// The report's titles are, in their order, mostly the titles of its stored
-// lines, whose numbers the run already knows; only the others are looked up.
-std::string EncodeSnapshot(TSnapshot& s, TTextCodes& codes, const TReportLines& lines) {
-  const bool runNumbers = lines.SoftTitleIds.size() == lines.SoftTitles.size();
+TSnapshot TakeSnapshot(const TRunInputs& in, TkvIniFile& report) { return TakeSnapshot(ReadComputerFacts(in, "", report)); }
+
+std::string EncodeSnapshot(TSnapshot& s, TTextCodes& codes) {
   s.Software.clear();
-  size_t next = 0;
-  for (const std::string& title : s.SoftwareTitles) {
-    if (runNumbers && next < lines.SoftTitles.size() && lines.SoftTitles[next] == title) {
-      s.Software.push_back(codes.CodeOfRunTitle(lines.SoftTitleIds[next++], title));
-      continue;
-    }
-    s.Software.push_back(codes.Code(title));
-  }
+  for (const std::string& title : s.SoftwareTitles) s.Software.push_back(codes.Code(title));
   std::sort(s.Software.begin(), s.Software.end());
   s.Software.erase(std::unique(s.Software.begin(), s.Software.end()), s.Software.end());
   return Encode(s);
 }
 
 std::vector<THistoryEvent> CompareSnapshots(const std::string& name, std::string_view before, const TSnapshot& b,
-                                            const TTextCodes& codes) {
+                                            const TTextCodes& codes, bool databaseKnewReports) {
   TSnapshot a;
   std::vector<THistoryEvent> events;
-  if (before.empty() || !Decode(before, a, codes)) return events;
+  if (before.empty()) {
+    if (databaseKnewReports) events.push_back({name, "", b.RecordDate, "new", "", "", b.Name, 0});
+    return events;
+  }
+  if (!Decode(before, a, codes)) return events;
   const auto add = [&](const char* kind, const std::string& subject, const std::string& oldValue,
                        const std::string& newValue) {
     events.push_back({name, a.RecordDate, b.RecordDate, kind, subject, oldValue, newValue, 0});
@@ -225,34 +300,39 @@ std::vector<THistoryEvent> CompareSnapshots(const std::string& name, std::string
   for (const TScalar& f : kScalars)
     if (a.*f.Field != b.*f.Field) add(f.Kind, "", a.*f.Field, b.*f.Field);
 
-  const std::map<std::string, std::string> disksBefore = SplitPairs(a.Disks), disksAfter = SplitPairs(b.Disks);
-  for (const auto& [disk, size] : disksBefore) {
-    const auto now = disksAfter.find(disk);
-    if (now == disksAfter.end()) add("disk-", disk, size, "");
-    else if (now->second != size) add("disk~", disk, size, now->second);
+  const std::map<std::string, TDiskIdentity> disksBefore = DisksByKey(a.Disks), disksAfter = DisksByKey(b.Disks);
+  for (const auto& [key, disk] : disksBefore) {
+    const auto now = disksAfter.find(key);
+    if (now == disksAfter.end()) {
+      add("disk-", key, disk.Size, "");
+      continue;
+    }
+    if (now->second.Size != disk.Size) add("disk~", key, disk.Size, now->second.Size);
+    if (now->second.Firmware != disk.Firmware) add("diskfw", key, disk.Firmware, now->second.Firmware);
   }
-  for (const auto& [disk, size] : disksAfter)
-    if (!disksBefore.count(disk)) add("disk+", disk, "", size);
+  for (const auto& [key, disk] : disksAfter)
+    if (!disksBefore.count(key)) add("disk+", key, "", disk.Size);
 
-  const std::map<std::string, std::string> smartBefore = SplitPairs(a.Smart);
-  for (const auto& [attribute, raw] : SplitPairs(b.Smart)) {
+  const std::map<std::string, std::string> smartBefore = SmartByKey(a.Smart);
+  for (const auto& [attribute, raw] : SmartByKey(b.Smart)) {
     const auto was = smartBefore.find(attribute);
     if (was != smartBefore.end() && Grew(was->second, raw)) add("smart", attribute, was->second, raw);
   }
 
-  // Titles in the order of their bytes, each once.
-  const std::vector<std::string> titlesBefore = TitlesInOrder(a.Software, codes);
-  std::vector<std::string> titlesAfter = b.SoftwareTitles;
-  std::sort(titlesAfter.begin(), titlesAfter.end());
-  titlesAfter.erase(std::unique(titlesAfter.begin(), titlesAfter.end()), titlesAfter.end());
-  std::vector<std::string> removed, added;
-  std::set_difference(titlesBefore.begin(), titlesBefore.end(), titlesAfter.begin(), titlesAfter.end(),
-                      std::back_inserter(removed));
-  std::set_difference(titlesAfter.begin(), titlesAfter.end(), titlesBefore.begin(), titlesBefore.end(),
-                      std::back_inserter(added));
-  for (const std::string& title : removed) add("software-", "", title, "");
-  for (const std::string& title : added) add("software+", "", "", title);
+  // A title whose letter case changed is the same program.
+  const std::map<std::string, std::string> titlesBefore = TitlesByFold(TitlesOf(a.Software, codes));
+  const std::map<std::string, std::string> titlesAfter = TitlesByFold(b.SoftwareTitles);
+  for (const auto& [fold, title] : titlesBefore)
+    if (!titlesAfter.count(fold)) add("software-", title, "", "");
+  for (const auto& [fold, title] : titlesAfter)
+    if (!titlesBefore.count(fold)) add("software+", title, "", "");
   return events;
+}
+
+std::vector<THistoryEvent> GoneEvents(const std::string& name, std::string_view before, const TTextCodes& codes) {
+  TSnapshot a;
+  if (before.empty() || !Decode(before, a, codes)) return {};
+  return {{name, a.RecordDate, "", "gone", "", a.Name, "", 0}};
 }
 
 std::string EventKindText(const std::string& kind) {
@@ -331,21 +411,23 @@ void WriteChangesPage(TListPagesRun& run, const TChangeTemplates& templates, con
   TAtomicFileWriter out = OpenListPage(run, "changes.htm");
   for (const std::string& t : templates.Page) {
     if (t.find("{<ChangesData>}") == std::string::npos) {
-      out.Append(TkvSign(run.Clock, ReplaceTags(t, {{"{<Days>}", std::to_string(days)},
-                                  {"{<Count>}", std::to_string(TotalOf(events, totals))},
-                                  {"{<Computers>}", std::to_string(order.size())}}),
-                         run.Credit));
+      const std::string line = ReplaceTags(t, {{"{<Days>}", std::to_string(days)},
+                                               {"{<Count>}", std::to_string(TotalOf(events, totals))},
+                                               {"{<Computers>}", std::to_string(order.size())}});
+      out.Append(TkvSign(run.Clock, WithUserSummaries(run.Disk, line, run.Settings, ""), run.Credit));
       continue;
     }
     if (order.empty()) out.Append(ReplaceTags(lines[clNone], {{"{<Days>}", std::to_string(days)}}));
+    const std::map<std::string, TGroupHead> heads = GroupHeads(run, order, byComputer);
     for (const std::string& computer : order) {
       const auto& list = byComputer[computer];
+      const TGroupHead& head = heads.at(computer);
       const auto total = totals.find(computer);
       const size_t count = std::max(list.size(), total == totals.end() ? 0 : total->second);
-      out.Append(ComputerLine(lines[clGroupStart], computer, count, days));
+      out.Append(GroupLine(lines[clGroupStart], head, count, days));
       for (const THistoryEvent* e : list) out.Append(EventLine(lines[clGroupRow], *e, days));
       if (count > list.size()) out.Append(EventLine(lines[clGroupRow], MoreEvent(computer, count - list.size()), days));
-      out.Append(ComputerLine(lines[clGroupEnd], computer, count, days));
+      out.Append(GroupLine(lines[clGroupEnd], head, count, days));
     }
   }
   CommitListPage(run, out);

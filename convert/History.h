@@ -3,8 +3,13 @@
 // (identity, user, addresses, system, processor, memory, disks, board, BIOS,
 // software titles, the raw values of the watched S.M.A.R.T. attributes) are
 // kept as a snapshot in the run's database, and every difference from the
-// snapshot kept before becomes an event. A computer is its report's file
-// name: a report that keeps its name keeps its history.
+// snapshot kept before becomes an event; so does a report that is new and
+// one that is gone. A computer is its report's file name: a report that
+// keeps its name keeps its history.
+//
+// Identities as the rest of the site has them: a program is its title with
+// letter case ignored (as the catalog counts it), a disk its model and
+// serial number, its size and firmware being facts of it that change.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -18,10 +23,10 @@
 #include "storage/StringList.h"
 #include "storage/kvIniFile.h"
 
-// The facts history compares. Disks are "key<TAB>size", S.M.A.R.T. values
-// "disk<TAB>attribute<TAB>raw". Software titles are read as the report
-// lists them; the database keeps them as their numbers in its codes,
-// sorted, each once.
+// The facts history compares. Disks are their descriptions ("MODEL  80 Gb
+// S/N X  FW Y"), S.M.A.R.T. values "description<TAB>attribute<TAB>raw".
+// Software titles are the programs as the page lists them; the database
+// keeps them as their numbers in its codes, sorted, each once.
 struct TSnapshot {
   std::string RecordDate, Name, User, IP, MAC, OS, Processor, Memory, Board, BIOS;
   std::vector<std::string> Disks, Smart;
@@ -29,16 +34,28 @@ struct TSnapshot {
   std::vector<long long> Software;          // as kept in the database
 };
 
-// The snapshot of a report's facts.
+// The snapshot of a computer's facts.
+TSnapshot TakeSnapshot(const TComputerFacts& facts);
+// The snapshot of a report's facts (ReadComputerFacts).
 TSnapshot TakeSnapshot(const TRunInputs& in, TkvIniFile& report);
-// The snapshot as bytes for the database, once the report's lines are
-// taken: the titles the lines share with it are numbered through the run's
-// own numbers of them.
-std::string EncodeSnapshot(TSnapshot& snapshot, TTextCodes& codes, const TReportLines& lines);
+// The snapshot as bytes for the database.
+std::string EncodeSnapshot(TSnapshot& snapshot, TTextCodes& codes);
 // The events between the stored snapshot of computer `name` and the one
 // just taken, in a fixed order; none when the stored one cannot be read.
+// Without a stored snapshot the computer is new: one event, when the
+// database knew reports before (a database made in this run knows none, and
+// its first run would call every computer new).
 std::vector<THistoryEvent> CompareSnapshots(const std::string& name, std::string_view before, const TSnapshot& after,
-                                            const TTextCodes& codes);
+                                            const TTextCodes& codes, bool databaseKnewReports);
+// The event of a computer whose report is gone, from its stored snapshot;
+// none without one.
+std::vector<THistoryEvent> GoneEvents(const std::string& name, std::string_view before, const TTextCodes& codes);
+// A disk description cut into its identity (model and serial number), its
+// size and its firmware.
+struct TDiskIdentity {
+  std::string Key, Size, Firmware;
+};
+TDiskIdentity DiskIdentity(const std::string& info);
 // The words a page shows for an event's kind.
 std::string EventKindText(const std::string& kind);
 
@@ -72,7 +89,9 @@ void CapEvents(std::vector<THistoryEvent>& events, size_t cap);
 
 struct TListPagesRun;
 // Writes changes.htm: the events of the last days, grouped by computer, the
-// computer with the newest event first.
+// computer with the newest event first. A group is headed by the computer's
+// name (the report file's name too where two groups share a name), linked
+// to its page while the page is there.
 // events: each computer's newest, at most kChangeRowsPerComputer; totals:
 // how many each computer has in the days.
 void WriteChangesPage(TListPagesRun& run, const TChangeTemplates& templates, const std::vector<THistoryEvent>& events,

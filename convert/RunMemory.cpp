@@ -46,14 +46,21 @@ void TRunMemory::Leave(const EVarnoError& e) {
   warn_(std::string(e.what()) + "; this run goes on without the database");
 }
 
-void TRunMemory::Begin(const std::vector<std::string>& gone) {
+void TRunMemory::Begin(const std::vector<std::string>& gone, int64_t now, int keepDays) {
   With([&](TReportCache& cache) {
     cache.Begin();
     begun_ = true;
     // Lines made from other inputs are of no more use; only rows stored anew
     // in this run are used later.
     if (!linesUsable_) cache.OutdateReports();
-    for (const std::string& name : gone) cache.Forget(name);
+    for (const std::string& name : gone) {
+      if (keepDays > 0) {
+        std::vector<THistoryEvent> events = GoneEvents(name, cache.Snapshot(name), cache.Titles());
+        for (THistoryEvent& e : events) e.Seen = now;
+        cache.AddEvents(events);
+      }
+      cache.Forget(name);
+    }
   });
 }
 
@@ -84,7 +91,9 @@ void TRunMemory::Record(const std::string& name, TkvIniFile& report, const TRunI
   With([&](TReportCache& cache) {
     snapshot_ = TakeSnapshot(in, report);
     if (keepDays > 0) {
-      std::vector<THistoryEvent> events = CompareSnapshots(name, cache.Snapshot(name), snapshot_, cache.Titles());
+      // A computer is new only to a database that knew others before.
+      std::vector<THistoryEvent> events =
+          CompareSnapshots(name, cache.Snapshot(name), snapshot_, cache.Titles(), cache.ReportCount() > 0);
       CapEvents(events, static_cast<size_t>(std::max(eventsPerRun, 1)));
       for (THistoryEvent& e : events) e.Seen = now;
       cache.AddEvents(events);
@@ -101,7 +110,7 @@ void TRunMemory::Store(const std::string& name, int64_t size, const std::string&
   With([&](TReportCache& cache) {
     const TReportLines lines = LinesSince(lists, mark);
     cache.Store(name, size, date, "", EncodeLines(lines, cache.Titles()),
-                EncodeSnapshot(snapshot_, cache.Titles(), lines));
+                EncodeSnapshot(snapshot_, cache.Titles()));
   });
 }
 

@@ -44,8 +44,9 @@ class TRunMemory {
   bool LinesUsable() const { return cache_ && linesUsable_; }
   const std::string& LinesWhy() const { return linesWhy_; }
 
-  // The run's transaction begins; the reports gone are forgotten.
-  void Begin(const std::vector<std::string>& gone);
+  // The run's transaction begins; the reports gone are forgotten, their
+  // going kept in their history (seen at now) when keepDays > 0.
+  void Begin(const std::vector<std::string>& gone, int64_t now, int keepDays);
 
   enum class TStored { None, Lines, Skipped };
   // Adds the lines the report gave when last read with this size and date

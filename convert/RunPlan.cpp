@@ -40,22 +40,35 @@ std::vector<std::string> SummaryTemplates() {
   return names;
 }
 
+// The templates of the user summaries: the pages beside the list pages
+// name them in their navigation bars, by the titles their templates give.
+std::vector<std::string> WithUserSummaryTemplates(std::vector<std::string> names) {
+  for (int k = 1; k <= 5; ++k) names.push_back("sh_Usvod" + std::to_string(k) + ".txt");
+  return names;
+}
+
 const std::vector<TGroupRule>& GroupRules() {
   static const std::vector<TGroupRule> rules = {
       {TOutputGroup::ListPages, "lists", "the sort and summary pages", {"FOLDERS"}, SummaryTemplates(), false},
       {TOutputGroup::SoftwareSummary, "svod7", "the software summary (svod7.htm)", {"FOLDERS", "SOFTWARE"},
        {"sh_svod7.txt", "sh_svod7_l.txt"}, false},
-      {TOutputGroup::Health, "health", "the health page", {"FOLDERS", "HEALTH"}, {"sh_health.txt", "sh_health_l.txt"},
-       true},
-      {TOutputGroup::Changes, "changes", "the changes page", {"FOLDERS", "HISTORY"},
-       {"sh_changes.txt", "sh_changes_l.txt"}, true},
-      {TOutputGroup::Catalog, "catalog", "the software catalog and its title pages", {"FOLDERS", "SOFTWARE"},
-       {"sh_soft.txt", "sh_soft_l.txt", "sh_softtitle.txt", "sh_softtitle_l.txt"}, false},
-      {TOutputGroup::Search, "search", "the search page and its index", {"FOLDERS"}, {"sh_search.txt"}, false},
-      {TOutputGroup::Exports, "exports", "the exports of the computers (computers.csv, computers.json)",
-       {"FOLDERS", "HEALTH"}, {}, true},
-      {TOutputGroup::SoftwareExport, "software-export", "the export of the software (software.csv)", {"FOLDERS"}, {},
+      {TOutputGroup::Health, "health", "the health page", {"FOLDERS", "HEALTH", "USER_SORTS"},
+       WithUserSummaryTemplates({"sh_health.txt", "sh_health_l.txt"}), true},
+      {TOutputGroup::Changes, "changes", "the changes page", {"FOLDERS", "HISTORY", "USER_SORTS"},
+       WithUserSummaryTemplates({"sh_changes.txt", "sh_changes_l.txt"}), true},
+      // The catalog states the software summary's size.
+      {TOutputGroup::Catalog, "catalog", "the software catalog and its title pages", {"FOLDERS", "SOFTWARE", "USER_SORTS"},
+       WithUserSummaryTemplates({"sh_soft.txt", "sh_soft_l.txt", "sh_softtitle.txt", "sh_softtitle_l.txt", "sh_svod7.txt",
+                                 "sh_svod7_l.txt"}),
        false},
+      {TOutputGroup::Search, "search", "the search page and its index", {"FOLDERS", "USER_SORTS"},
+       WithUserSummaryTemplates({"sh_search.txt"}), false},
+      {TOutputGroup::Exports, "exports", "the exports of the computers (computers.csv, .json, .xlsx)",
+       {"FOLDERS", "HEALTH", "EXPORTS"}, {}, true},
+      {TOutputGroup::SoftwareExport, "software-export", "the exports of the software (software.csv, .xlsx)",
+       {"FOLDERS", "EXPORTS"}, {}, false},
+      {TOutputGroup::SiteIndex, "index", "the site's index (index.htm)", {"FOLDERS", "USER_SORTS", "SOFTWARE"},
+       WithUserSummaryTemplates({"sh_index.txt", "sh_index_l.txt", "sh_svod7.txt", "sh_svod7_l.txt"}), false},
   };
   return rules;
 }

@@ -9,8 +9,8 @@
 #include <optional>
 #include <set>
 #include <thread>
-#include <unordered_set>
 
+#include "convert/SiteIndex.h"
 #include "convert/SoftwareOwners.h"
 #include "convert/SortPages.h"
 #include "platform/Clock.h"
@@ -24,10 +24,12 @@
 
 namespace {
 
-// Roles of the lines of sh_soft_l.txt.
-// Line roles of the catalog's line template; the last is the note that
-// leads to the one-page software summary, shown only when that is written.
-enum TCatalogLine { clGroupOpen, clTitle, clGroupClose, clJump, clSummaryNote, kCatalogLines };
+// Roles of the lines of sh_soft_l.txt. The last two lead to the one-page
+// software summary, shown only when that is on disk: a note with its size,
+// and, for a summary past what a browser opens, one that points to the
+// exports instead (a template of five lines has only the first).
+enum TCatalogLine { clGroupOpen, clTitle, clGroupClose, clJump, clSummaryNote, kCatalogLines, clLargeSummaryNote = 5 };
+
 
 
 uint64_t Fnv64(std::string_view text) {
@@ -71,29 +73,17 @@ TStringList Load(IDisk& disk, const std::string& path) {
   return lines;
 }
 
-// A title with the computers that have it.
+// A title of the catalog with its page's file name.
 struct TTitle {
-  std::string Text;  // as the lists carry it: escaped
-  std::string Page;  // its page's file name
-  std::vector<int> Computers;  // owner ids, each once
+  TCatalogTitle Title;
+  std::string Page;
 };
 
-std::vector<TTitle> CollectTitles(const TRunLists& lists) {
-  TOwnerGroups groups(lists.SoftOwners);
+std::vector<TTitle> CollectTitles(const TListPagesRun& run) {
   std::vector<TTitle> titles;
-  // The last title each computer was listed under: a computer with two
-  // spellings of one title is listed once.
-  std::vector<size_t> listedUnder(lists.SoftOwners.ComputerCount(), SIZE_MAX);
-  for (const std::string& text : lists.SoftTitles.Lines()) {
-    TTitle t{text, TitlePageName(text), {}};
-    for (size_t pair : groups.Take(text)) {
-      const int computer = lists.SoftOwners.ComputerId(pair);
-      size_t& last = listedUnder[static_cast<size_t>(computer)];
-      if (last == titles.size()) continue;
-      last = titles.size();
-      t.Computers.push_back(computer);
-    }
-    titles.push_back(std::move(t));
+  for (TCatalogTitle& t : CatalogTitles(run.Lists, run.Settings.NoInSoftSvod)) {
+    std::string page = TitlePageName(t.Text);
+    titles.push_back({std::move(t), std::move(page)});
   }
   return titles;
 }
@@ -122,12 +112,12 @@ class TRowTemplate {
     out += "\r\n";
   }
 
-  // Puts together the row of every owner id: a computer has a row on each of
+  // Puts together the row of every computer: a computer has a row on each of
   // its hundreds of titles' pages, the same every time. The rows are made
   // once, before the pages, which may then be made on several threads.
-  void MakeRows(const TSoftOwners& owners) {
-    Rows_.resize(owners.ComputerCount());
-    for (size_t i = 0; i < Rows_.size(); ++i) AppendRow(owners.Computer(static_cast<int>(i)), Rows_[i]);
+  void MakeRows(const std::vector<TComputerFacts>& computers) {
+    Rows_.resize(computers.size());
+    for (size_t i = 0; i < Rows_.size(); ++i) AppendRow(computers[i].ListRecord, Rows_[i]);
   }
   const std::string& RowOf(int computer) const { return Rows_[static_cast<size_t>(computer)]; }
 
@@ -138,7 +128,7 @@ class TRowTemplate {
   };
   std::vector<TPart> Parts_;
   mutable std::vector<std::string_view> Fields_;
-  std::vector<std::string> Rows_;  // by owner id
+  std::vector<std::string> Rows_;  // by computer
 };
 
 // The title page template cut once at its tags ({<Title>}, {<Count>},
@@ -160,18 +150,18 @@ class TTitlePageTemplate {
 
   std::string Page(const IClock& clock, const TTitle& t, const TRowTemplate& row, const std::string& credit) const {
     std::string out, sign;
-    const std::string count = std::to_string(t.Computers.size());
+    const std::string count = std::to_string(t.Title.Computers.size());
     for (const TPart& p : parts_) {
       switch (p.Piece) {
         case TPiece::Text: out += p.Text; break;
-        case TPiece::Title: out += t.Text; break;
+        case TPiece::Title: out += t.Title.Text; break;
         case TPiece::Count: out += count; break;
         case TPiece::Sign:
           if (sign.empty()) sign = CreditLine(DateTimeText(clock), credit);
           out += sign;
           break;
         case TPiece::Rows:
-          for (int computer : t.Computers) out += row.RowOf(computer);
+          for (int computer : t.Title.Computers) out += row.RowOf(computer);
           break;
       }
     }
@@ -242,11 +232,22 @@ int WriteTitlePages(TListPagesRun& run, const std::string& folder, const std::ve
   return written;
 }
 
+// The note that leads to svod7.htm with its size; none when the page is
+// not there to lead to.
+std::string SummaryNote(const TListPagesRun& run, const TStringList& lines) {
+  const std::optional<int64_t> size = SoftwareSummarySize(run.Disk, run.Settings);
+  if (!size) return "";
+  const bool tooLarge = TooLargeForBrowser(*size) && lines.Count() > clLargeSummaryNote;
+  return Replace(lines[tooLarge ? clLargeSummaryNote : clSummaryNote], "{<Size>}", SizeText(*size));
+}
+
 void WriteCatalogPage(TListPagesRun& run, const TStringList& page, const TStringList& lines,
                       const std::vector<TTitle>& titles) {
   (void)lines[kCatalogLines - 1];  // a short line template fails here, before any writing
+  const std::string note = SummaryNote(run, lines);
   std::string jumps, groups, letter;
-  for (const TTitle& t : titles) {
+  for (const TTitle& title : titles) {
+    const TCatalogTitle& t = title.Title;
     const std::string first = FirstLetter(t.Text);
     if (first != letter) {
       if (!letter.empty()) groups.append(lines[clGroupClose]).append("\r\n");
@@ -256,7 +257,7 @@ void WriteCatalogPage(TListPagesRun& run, const TStringList& page, const TString
       groups.append(Replace(Replace(lines[clGroupOpen], "{<Letter>}", shown), "{<LetterId>}", LetterId(letter)))
           .append("\r\n");
     }
-    std::string row = Replace(lines[clTitle], "{<TitlePage>}", std::string(kTitleFolder) + "/" + t.Page);
+    std::string row = Replace(lines[clTitle], "{<TitlePage>}", std::string(kTitleFolder) + "/" + title.Page);
     row = Replace(Replace(row, "{<Title>}", t.Text), "{<Count>}", std::to_string(t.Computers.size()));
     groups.append(row).append("\r\n");
   }
@@ -268,9 +269,10 @@ void WriteCatalogPage(TListPagesRun& run, const TStringList& page, const TString
       out.Append(groups);
       continue;
     }
-    const std::string note = run.Settings.SoftwareSummary != 0 ? lines[clSummaryNote] : std::string();
     const std::string line = Replace(Replace(t, "{<Letters>}", jumps), "{<SummaryNote>}", note);
-    out.Append(TkvSign(run.Clock, Replace(line, "{<aSum>}", std::to_string(titles.size())), run.Credit));
+    out.Append(TkvSign(run.Clock,
+                       WithUserSummaries(run.Disk, Replace(line, "{<aSum>}", std::to_string(titles.size())), run.Settings, ""),
+                       run.Credit));
   }
   CommitListPage(run, out);
 }
@@ -351,15 +353,18 @@ TCatalogCount WriteSoftwareCatalog(TListPagesRun& run) {
     return count;
   }
   run.ProcName = "Software";
-  const std::vector<TTitle> titles = CollectTitles(run.Lists);
+  const std::vector<TTitle> titles = CollectTitles(run);
   WriteCatalogPage(run, Load(run.Disk, catalog), Load(run.Disk, catalogLines), titles);
 
   const std::string folder = s.ConfigsDir + "/" + kTitleFolder;
   ForceDirs(run.Disk, folder);
-  const TTitlePageTemplate page(Load(run.Disk, titlePage));
+  // Title pages live in soft/, one folder below the other pages.
+  TStringList titleTemplate;
+  for (const std::string& line : Load(run.Disk, titlePage)) titleTemplate.Add(WithUserSummaries(run.Disk, line, s, "../"));
+  const TTitlePageTemplate page(titleTemplate);
   const TStringList lines = Load(run.Disk, titleLines);
   TRowTemplate row(lines[0]);
-  row.MakeRows(run.Lists.SoftOwners);
+  row.MakeRows(run.Lists.Computers);
   std::set<std::string> kept;
   for (const TTitle& t : titles) kept.insert(t.Page);
   count.Written = WriteTitlePages(run, folder, titles, page, row);
@@ -381,7 +386,8 @@ bool WriteSearchPage(TListPagesRun& run, bool withSoftware) {
   run.ProcName = "Search";
   {
     TAtomicFileWriter page = OpenListPage(run, "search.htm");
-    for (const std::string& line : Load(run.Disk, pageTemplate)) page.Append(TkvSign(run.Clock, line, run.Credit));
+    for (const std::string& line : Load(run.Disk, pageTemplate))
+      page.Append(TkvSign(run.Clock, WithUserSummaries(run.Disk, line, run.Settings, ""), run.Credit));
     CommitListPage(run, page);
   }
   TAtomicFileWriter out = OpenListPage(run, "search-index.js");
@@ -397,18 +403,15 @@ bool WriteSearchPage(TListPagesRun& run, bool withSoftware) {
     // (a Cyrillic name in a report named in Latin letters).
     if (!c.Name.empty() && Folded(c.Name) != Folded(c.File)) entry("computer", c.File, page);
     entry("user", c.User, page);
-    entry("ip", c.IP, page);
-    entry("mac", c.MAC, page);
+    for (const std::string& ip : c.IPs) entry("ip", ip, page);
+    for (const TAdapter& a : c.Adapters) entry("mac", a.MAC, page);
     entry("inventory", c.InventoryNumber, page);
   }
-  // Each title once, in the spelling met first, leading to its page.
-  std::unordered_set<std::string> seen;
-  const TSoftOwners& owners = run.Lists.SoftOwners;
-  for (size_t id = 0; withSoftware && id < owners.TitleCount(); ++id) {
-    const std::string& escaped = owners.TitleById(static_cast<int>(id)).Title;
-    if (!seen.insert(Folded(escaped)).second) continue;
-    entry("software", owners.RawTitle(static_cast<int>(id)), std::string(kTitleFolder) + "/" + TitlePageName(escaped));
-  }
+  // Each title of the catalog once, in the spelling met first, leading to
+  // its page.
+  if (withSoftware)
+    for (const TCatalogTitle& t : CatalogTitles(run.Lists, run.Settings.NoInSoftSvod))
+      entry("software", t.Raw, std::string(kTitleFolder) + "/" + TitlePageName(t.Text));
   out.Append("]);");
   CommitListPage(run, out);
   return true;

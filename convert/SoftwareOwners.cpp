@@ -3,6 +3,8 @@
 #include <numeric>
 
 #include "storage/CaseFold.h"
+#include "storage/kvStrUtils.h"
+#include "template/Primitives.h"
 
 TOwnerGroups::TOwnerGroups(const TSoftOwners& owners) {
   std::vector<int> groupOfTitle(owners.TitleCount());
@@ -27,4 +29,45 @@ std::span<const size_t> TOwnerGroups::Take(const std::string& title) {
   const int g = found->second;
   taken_[g] = true;
   return std::span<const size_t>(pairs_).subspan(start_[g], start_[g + 1] - start_[g]);
+}
+
+namespace {
+
+bool Excluded(const std::string& title, const TStringList& excluded) {
+  for (const std::string& part : excluded)
+    if (!part.empty() && Contains(title, part)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<TCatalogTitle> CatalogTitles(const TRunLists& lists, const TStringList& excluded) {
+  // Program numbers are given in the order the titles were met, so the
+  // first number of a group is its first spelling.
+  const TTitleTable& programs = lists.Programs;
+  std::vector<int> groupOf(programs.Count(), -1);
+  std::unordered_map<std::string, int> groupByFold;
+  std::vector<TCatalogTitle> groups;
+  for (size_t id = 0; id < programs.Count(); ++id) {
+    const std::string& raw = programs.Text(static_cast<int>(id));
+    if (Excluded(raw, excluded)) continue;
+    std::string text = EscapeRaw(raw);
+    const auto [at, added] = groupByFold.emplace(Folded(text), static_cast<int>(groups.size()));
+    if (added) groups.push_back({raw, std::move(text), {}});
+    groupOf[id] = at->second;
+  }
+  for (size_t c = 0; c < lists.Computers.size(); ++c) {
+    for (int id : lists.Computers[c].ProgramIds) {
+      const int g = groupOf[static_cast<size_t>(id)];
+      // A computer's programs differ in more than letter case: once each.
+      if (g >= 0) groups[static_cast<size_t>(g)].Computers.push_back(static_cast<int>(c));
+    }
+  }
+  TDistinctLines order;
+  for (const TCatalogTitle& g : groups) order.Add(g.Text);
+  order.Sort();
+  std::vector<TCatalogTitle> sorted;
+  sorted.reserve(groups.size());
+  for (const std::string& text : order.Lines()) sorted.push_back(std::move(groups[static_cast<size_t>(groupByFold.at(Folded(text)))]));
+  return sorted;
 }

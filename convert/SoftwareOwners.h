@@ -1,5 +1,6 @@
 #pragma once
-// The software owners grouped by title as the software pages list them.
+// The software owners grouped by title as the software pages list them: the
+// summary's owners (page 7) and the catalog's programs.
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -24,3 +25,17 @@ class TOwnerGroups {
   std::vector<size_t> pairs_;
   std::vector<bool> taken_;
 };
+
+// A title of the catalog: the programs of the run's computers with letter
+// case ignored, in the spelling met first (computers in file order, each
+// one's programs in the order of its page).
+struct TCatalogTitle {
+  std::string Raw;             // as the report wrote it
+  std::string Text;            // escaped for a page
+  std::vector<int> Computers;  // indexes into TRunLists::Computers, in file order
+};
+
+// Every title of the catalog, in the order of the site's sorted lists. A
+// title holding one of the texts of excluded ([noInSoftSvod]) is left out,
+// as from the software summary.
+std::vector<TCatalogTitle> CatalogTitles(const TRunLists& lists, const TStringList& excluded);

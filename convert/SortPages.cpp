@@ -517,7 +517,8 @@ class TSummaryWriter {
     run_.Observer.ProcessMessages();
     // The row line is cut once per page, when the first group needs it.
     if (!row_) row_.emplace(lines_.Strings(4));
-    const std::string rowAttrs[2] = {" bgcolor=#" + run_.Settings.Matraz1, " bgcolor=#" + run_.Settings.Matraz2};
+    const std::string rowAttrs[2] = {" bgcolor=#" + ColourValue(run_.Settings.Matraz1),
+                                     " bgcolor=#" + ColourValue(run_.Settings.Matraz2)};
     int j = 0;
     if (ownerRows_) {
       if (!ownerRows_->Prepared()) ownerRows_->PrepareRows(*row_, rowAttrs);

@@ -1,37 +1,136 @@
 #include "page/ComputerFacts.h"
 
 #include <algorithm>
+#include <map>
 
+#include "page/PageBuilder.h"
 #include "page/RunInputs.h"
+#include "page/Values.h"
+#include "storage/CaseFold.h"
 #include "storage/kvIniFile.h"
 #include "storage/kvStrUtils.h"
+#include "template/MacLookup.h"
+#include "template/Smart.h"
 
 namespace {
 
 constexpr int kDisks = 4;
+constexpr int kAttributes = 256;
+constexpr int kMoreAdapters = 5;  // MAC_Addr1 .. MAC_Addr5
 
-// The number after a record's marker ("<R>", "<V>", "<T>"), or -1.
-long long RecordNumber(const std::string& record, const char* marker) {
-  const size_t at = record.find(marker);
-  if (at == std::string::npos) return -1;
-  size_t p = at + 3;
-  while (p < record.size() && record[p] == ' ') ++p;
-  long long value = -1;
-  for (; p < record.size() && record[p] >= '0' && record[p] <= '9'; ++p) {
-    if (value < 0) value = 0;
-    if (value < 1000000000000000LL) value = value * 10 + (record[p] - '0');
+const std::string kComputerWord = "\xCA\xEE\xEC\xEF\xFC\xFE\xF2\xE5\xF0 ";  // "Компьютер "
+const std::string kEmpty;
+
+bool Has(const std::vector<int>& list, int n) { return std::find(list.begin(), list.end(), n) != list.end(); }
+
+// The number a text is made of ("12"), or -1: keys like "HDD0_194" are cut
+// into their numbers with it.
+int Decimal(std::string_view text) {
+  if (text.empty() || text.size() > 4) return -1;
+  int n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
   }
-  return value;
+  return n;
 }
 
-std::string RawText(const std::string& record) {
-  const size_t at = record.find("<R>");
-  return at == std::string::npos ? std::string() : Trim(record.substr(at + 3, 64));
+// The maker of "( maker )" as MAClist gives it.
+std::string MakerOf(const TStringList& vendors, const std::string& mac) {
+  std::string maker = MAClist(vendors, mac);
+  if (maker.size() >= 4) maker = maker.substr(2, maker.size() - 4);
+  return Trim(maker);
 }
 
-bool Contains(const std::vector<int>& list, int n) { return std::find(list.begin(), list.end(), n) != list.end(); }
+std::vector<TAdapter> ReadAdapters(const TRunInputs& in, TkvIniFile& report) {
+  std::vector<TAdapter> adapters;
+  const std::string first = Trim(report.ReadString("Info", "MAC_Addr", ""));
+  if (!first.empty()) adapters.push_back({first, MakerOf(in.MacVendors, first)});
+  // The page lists the further adapters up to the first empty key.
+  for (int i = 1; i <= kMoreAdapters; ++i) {
+    const std::string mac = report.ReadString("Info", "MAC_Addr" + std::to_string(i), "");
+    if (mac.empty()) break;
+    if (!Trim(mac).empty()) adapters.push_back({Trim(mac), MakerOf(in.MacVendors, mac)});
+  }
+  return adapters;
+}
+
+std::vector<std::string> ReadDrives(TkvIniFile& report) {
+  TStringList keys;
+  report.ReadSectionKeys("Computer", keys);
+  std::vector<std::string> drives;
+  for (const std::string& key : keys) {
+    if (Contains(key, "CPU.") || !Contains(key, "Drive_")) continue;
+    // A bare drive letter ("C: ") says nothing worth a row.
+    std::string v = report.ReadString("Computer", key, "");
+    if (v.size() > 3) drives.push_back(std::move(v));
+  }
+  return drives;
+}
+
+// The S.M.A.R.T. section read in one walk over its keys: for each shown
+// disk (a description of 2 characters or more) its attributes' records, the
+// first of each number as the page reads it.
+struct TDiskRecords {
+  std::string Info;
+  std::map<int, std::string> Records;  // attribute -> record of 2 characters or more
+};
+
+std::vector<std::pair<int, TDiskRecords>> ReadSmartSection(const std::string& section, TkvIniFile& report) {
+  TStringList keys;
+  report.ReadSectionKeys(section, keys);
+  std::map<int, TDiskRecords> disks;
+  for (const std::string& key : keys) {
+    // "HDD" + disk + "_" + attribute or "Info", letter case ignored as the
+    // document's look-ups ignore it.
+    if (key.size() < 6 || !SameFolded(std::string_view(key).substr(0, 3), "HDD") || key[4] != '_') continue;
+    const int disk = key[3] - '0';
+    if (disk < 0 || disk >= kDisks) continue;
+    const std::string_view rest = std::string_view(key).substr(5);
+    if (SameFolded(rest, "Info")) {
+      disks[disk].Info = report.ReadString(section, key, "");
+      continue;
+    }
+    const int attribute = Decimal(rest);
+    if (attribute < 0 || attribute >= kAttributes || disks[disk].Records.count(attribute)) continue;
+    const std::string record = report.ReadString(section, key, "");
+    if (record.size() >= 2) disks[disk].Records.emplace(attribute, record);
+  }
+  std::vector<std::pair<int, TDiskRecords>> shown;
+  for (auto& [disk, records] : disks)
+    if (records.Info.size() >= 2) shown.emplace_back(disk, std::move(records));
+  return shown;
+}
+
+// The disks with the raw values history follows, and the findings the
+// health page lists: any attribute at or below its non-zero threshold, and
+// a watched attribute whose raw value is above 0.
+void ReadSmart(const TRunInputs& in, TkvIniFile& report, TComputerFacts& f) {
+  const TSmartLookup& smart = in.Sections.Smart;
+  for (const auto& [disk, records] : ReadSmartSection(smart.Section, report)) {
+    TDiskFacts d{Trim(records.Info), {}};
+    for (const auto& [attribute, text] : records.Records) {
+      const TSmartRecord r = ParseSmartRecord(text);
+      const bool watched = Has(in.WatchedAttributes, attribute);
+      if (watched && r.RawNumber >= 0) d.WatchedRaw.emplace_back(attribute, std::to_string(r.RawNumber));
+      const bool failing = SmartFailing(r);
+      if (!failing && !(watched && r.RawNumber > 0)) continue;
+      f.Smart.push_back(
+          {disk, d.Info, attribute, smart.AttrText(std::to_string(attribute)), r.Raw, failing, r.Value, r.Threshold});
+    }
+    f.HardDisks.push_back(std::move(d));
+  }
+  if (!f.HardDisks.empty()) return;
+  // Without S.M.A.R.T. values the devices name the disks.
+  for (const std::string& device : report.ReadNumberedValues("Current_Config", "Device_", 100))
+    if (StartsWith(UpperCaseAscii(device.substr(0, 4)), "HDD ")) f.HardDisks.push_back({Trim(device.substr(4)), {}});
+}
 
 }  // namespace
+
+const std::string& TComputerFacts::IP() const { return IPs.empty() ? kEmpty : IPs.front(); }
+const std::string& TComputerFacts::MAC() const { return Adapters.empty() ? kEmpty : Adapters.front().MAC; }
+const std::string& TComputerFacts::Maker() const { return Adapters.empty() ? kEmpty : Adapters.front().Maker; }
 
 std::vector<int> AttributeNumbers(const std::string& list) {
   std::vector<int> numbers;
@@ -42,29 +141,75 @@ std::vector<int> AttributeNumbers(const std::string& list) {
       piece += list[i];
       continue;
     }
-    if (TryStrToInt(Trim(piece), n) && n >= 0 && n < 256 && !Contains(numbers, n)) numbers.push_back(n);
+    if (TryStrToInt(Trim(piece), n) && n >= 0 && n < kAttributes && !Has(numbers, n)) numbers.push_back(n);
     piece.clear();
   }
   std::sort(numbers.begin(), numbers.end());
   return numbers;
 }
 
-std::vector<TSmartFinding> SmartFindings(const TRunInputs& in, TkvIniFile& report) {
-  std::vector<TSmartFinding> findings;
-  const TSmartLookup& smart = in.Sections.Smart;
-  for (int disk = 0; disk < kDisks; ++disk) {
-    const std::string prefix = "HDD" + std::to_string(disk) + "_";
-    const std::string info = report.ReadString(smart.Section, prefix + "Info", "");
-    if (info.size() < 2) continue;
-    for (int attribute : in.HealthAttributes) {
-      const std::string record = report.ReadString(smart.Section, prefix + std::to_string(attribute), "");
-      if (record.empty()) continue;
-      const bool watched = Contains(in.WatchedAttributes, attribute) && RecordNumber(record, "<R>") > 0;
-      const long long value = RecordNumber(record, "<V>"), threshold = RecordNumber(record, "<T>");
-      const bool failing = threshold > 0 && value >= 0 && value <= threshold;
-      if (!watched && !failing) continue;
-      findings.push_back({disk, info, attribute, smart.AttrText(std::to_string(attribute)), RawText(record)});
+std::vector<std::string> SplitAddresses(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    const unsigned char c = i < text.size() ? static_cast<unsigned char>(text[i]) : ' ';
+    if (c > ' ' && c != ',' && c != ';') {
+      word += static_cast<char>(c);
+    } else if (!word.empty()) {
+      words.push_back(std::move(word));
+      word.clear();
     }
   }
-  return findings;
+  return words;
+}
+
+std::vector<std::string> ReadPrograms(TkvIniFile& report) {
+  TStringList keys;
+  report.ReadSectionKeys("Windows_Soft", keys);
+  std::vector<std::string> titles;
+  for (const std::string& key : keys) {
+    if (key.size() < 9 || !SameFolded(std::string_view(key).substr(0, 9), "Win_Soft_")) continue;
+    std::string title = Trim(report.ReadString("Windows_Soft", key, ""));
+    if (!title.empty()) titles.push_back(std::move(title));
+  }
+  // As the page's sorted list: letter case ignored, the first spelling
+  // kept. Each title is folded once; folded texts compare as bytes.
+  std::vector<std::pair<std::string, size_t>> order;
+  order.reserve(titles.size());
+  for (size_t i = 0; i < titles.size(); ++i) order.emplace_back(Folded(titles[i]), i);
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> sorted;
+  sorted.reserve(order.size());
+  for (size_t k = 0; k < order.size(); ++k)
+    if (k == 0 || order[k].first != order[k - 1].first) sorted.push_back(std::move(titles[order[k].second]));
+  return sorted;
+}
+
+TComputerFacts ReadComputerFacts(const TRunInputs& in, const std::string& file, TkvIniFile& report) {
+  TComputerFacts f;
+  f.File = file;
+  f.Page = ComputerPageBase(file) + ".htm";
+  const std::string name = report.ReadString("Info", "Computer_Name", "");
+  f.Name = Trim(name);
+  // The [Info] number wins; [InventoryData] is its fallback, and the
+  // computer name the last one, as on the page.
+  const std::string inventoryData = report.ReadString("InventoryData", "InventoryNumber", kComputerWord + name);
+  f.InventoryNumber = Trim(report.ReadString("Info", "InventoryNumber", inventoryData));
+  f.User = Trim(report.ReadString("Info", "Current_User_Name", ""));
+  f.RecordDate = Trim(report.ReadString("Info", "Record_Date", ""));
+  f.OS = Trim(report.ReadString("Info", "System", ""));
+  f.IPs = SplitAddresses(report.ReadString("Info", "IP_Addr", ""));
+  f.Adapters = ReadAdapters(in, report);
+  f.Processor = Trim(report.ReadString("Computer", "CPU", ""));
+  f.Clock = Trim(report.ReadString("Computer", "CPU_Freq_in_MHz", ""));
+  f.Memory = Trim(report.ReadString("Computer", "Memory_in_Mb", ""));
+  f.DiskTotal = Trim(report.ReadString("Computer", "Total_HDD_in_Mb", ""));
+  const std::string bios = report.ReadString("Computer", "BIOS", "");
+  f.BIOS = Trim(bios);
+  f.Board = Trim(report.ReadString("Hardware", "Board Product", "") + " " + in.Board->Motherboard(bios));
+  f.Serial = Trim(OemFilter(report.ReadString("Hardware", "System ser.N", "")));
+  f.Drives = ReadDrives(report);
+  ReadSmart(in, report, f);
+  f.Programs = ReadPrograms(report);
+  return f;
 }

@@ -212,36 +212,9 @@ class TPageBuilder {
     Mark();
   }
 
-  // The raw values for the health page and the exports, taken before the
-  // page values are escaped.
-  void CollectFacts() {
-    TComputerFacts f;
-    f.File = file_;
-    f.Page = ComputerPageBase(file_) + ".htm";
-    f.Name = tags_[aCompName];
-    f.InventoryNumber = raw_.invN;
-    f.User = raw_.user;
-    f.IP = StrBefore(tags_[aIP], ' ');
-    f.MAC = raw_.mac;
-    f.AdapterMaker = MakerOf(raw_.mac);
-    f.RecordDate = raw_.recDate;
-    f.OS = tags_[aOS];
-    f.Processor = StrBefore(tags_[mCPU], '|');
-    f.Clock = tags_[aCPUfreq];
-    f.Memory = tags_[aMemory];
-    f.Disks = tags_[aHDDtotal];
-    f.Board = tags_[aMB];
-    f.BIOS = tags_[aBIOS];
-    f.Serial = OemFilter(report_.ReadString("Hardware", "System ser.N", ""));
-    f.Drives = page_.WorkList2.Lines();
-    f.Smart = SmartFindings(in_, report_);
-    lists_.Computers.push_back(std::move(f));
-  }
-
-  std::string MakerOf(const std::string& mac) const {
-    const std::string maker = MAClist(in_.MacVendors, mac);  // "( maker )" or ""
-    return maker.size() > 4 ? maker.substr(2, maker.size() - 4) : std::string();
-  }
+  // The computer's facts for the health page, the exports, the catalog and
+  // the search index: the report's own reading, not the page's values.
+  void CollectFacts() { lists_.AddComputer(ReadComputerFacts(in_, file_, report_)); }
 
   void MakeMarksAndPageValues() {
     const TPerformanceMarks marks =
@@ -330,7 +303,8 @@ class TPageBuilder {
     if (vendor.size() < 2) vendor = OemFilter(Read("Hardware", "Board vendor", " "));
     v.vendor = EscapeRaw(vendor);
     v.serial = EscapeRaw(OemFilter(Read("Hardware", "System ser.N", " ")));
-    if (HasSubnets()) v.subnetName = GetIPsubnetName(*in_.Settings.IpSubnets, v.ip);
+    // A subnet's name comes from the settings as written.
+    if (HasSubnets()) v.subnetName = EscapeRaw(GetIPsubnetName(*in_.Settings.IpSubnets, v.ip));
     return v;
   }
 
@@ -348,6 +322,7 @@ class TPageBuilder {
 
   void AppendRunWideLines() {
     const TLineValues v = LineValues();
+    lists_.Computers.back().ListRecord = Record({v.name, v.file, v.invN, v.userText, v.date});
     Mark();
     auto& sort = lists_.SortLists;
     sort[1].Add(Record({v.name + "_" + v.ipKey, v.name, v.ip, "IP: " + v.ip + " " + v.user + " " + v.recDate, v.file}));
@@ -367,9 +342,9 @@ class TPageBuilder {
     auto& svod = lists_.SvodLists;
     svod[6].Add(Record({v.dateKey, v.invN, v.date, v.file, v.userText, v.name, v.ip, v.mac}) + kSixEmptyFields);
     Mark();
-    // Software titles are collected under NOSOFT too: the catalog, search and
-    // exports show them; NOSOFT leaves out only the software summary page.
-    AppendSoftware(v);
+    // Collected under NOSOFT too, so that the lines are the same in every
+    // run; NOSOFT leaves the software outputs as they were.
+    AppendSoftware();
     Mark();
     svod[8].Add(Record({v.cpuName + "_" + v.memory + "_" + v.hddTotal, v.memory5 + "_" + v.scoreTxt, v.cpuName,
                         v.file, v.memory, v.mHdd, v.hddTotal, v.mCdrom, v.mVideo, v.name, v.boardProduct, v.vendor,
@@ -397,7 +372,7 @@ class TPageBuilder {
     return false;
   }
 
-  void AppendSoftware(const TLineValues& v) {
+  void AppendSoftware() {
     // The computer's owner record is held once for all its titles; it is
     // registered with its first title only.
     int computer = -1;
@@ -411,10 +386,7 @@ class TPageBuilder {
       if (ExcludedFromSoftSummary(raw)) continue;
       ++listed;
       const int title = lists_.AddSoftTitle(raw);
-      if (computer < 0) {
-        computer = lists_.SoftOwners.AddComputer(Record({v.name, v.file, v.invN, v.userText, v.date}));
-        lists_.Computers.back().SoftwareId = computer;
-      }
+      if (computer < 0) computer = lists_.SoftOwners.AddComputer(lists_.Computers.back().ListRecord);
       lists_.SoftOwners.Add(title, computer);
     }
   }

@@ -1,6 +1,7 @@
 #include "page/ReportLines.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -42,7 +43,8 @@ TReportLines LinesSince(const TRunLists& lists, const TListsMark& mark) {
   if (lists.Computers.size() > mark.Computers) {
     r.HasFacts = true;
     r.Facts = lists.Computers.back();
-    r.Facts.SoftwareId = -1;
+    for (int id : r.Facts.ProgramIds) r.Facts.Programs.push_back(lists.Programs.Text(id));
+    r.Facts.ProgramIds.clear();
   }
   return r;
 }
@@ -50,7 +52,12 @@ TReportLines LinesSince(const TRunLists& lists, const TListsMark& mark) {
 // In the order the page builder adds them: facts, sort and summary lines,
 // software, user sorts.
 void ReplayLines(TRunLists& lists, const TReportLines& lines, TStoredTitles* stored) {
-  if (lines.HasFacts) lists.Computers.push_back(lines.Facts);
+  if (lines.HasFacts) {
+    TComputerFacts facts = lines.Facts;
+    if (stored)
+      for (long long code : lines.ProgramCodes) facts.ProgramIds.push_back(stored->RunProgram(lists, code));
+    lists.AddComputer(std::move(facts));
+  }
   for (int k = 1; k <= 5; ++k)
     for (const std::string& line : lines.Sort[k]) lists.SortLists[k].Add(line);
   for (int k : kSvodLists)
@@ -58,7 +65,6 @@ void ReplayLines(TRunLists& lists, const TReportLines& lines, TStoredTitles* sto
   const bool byNumber = stored && !lines.SoftTitleCodes.empty();
   if (!lines.SoftTitles.empty() || byNumber) {
     const int computer = lists.SoftOwners.AddComputer(lines.SoftOwner);
-    if (lines.HasFacts) lists.Computers.back().SoftwareId = computer;
     for (const std::string& raw : lines.SoftTitles) lists.SoftOwners.Add(lists.AddSoftTitle(raw), computer);
     if (byNumber)
       for (long long code : lines.SoftTitleCodes) lists.SoftOwners.Add(stored->RunTitle(lists, code), computer);
@@ -152,51 +158,138 @@ bool TRecordReader::Codes(std::vector<long long>& numbers, const TTextCodes& cod
   return true;
 }
 
-int TStoredTitles::RunTitle(TRunLists& lists, long long code) {
+template <class TAdd>
+int TStoredTitles::RunNumber(std::vector<int>& numbers, long long code, TAdd add) {
   const std::string* raw = codes_.Text(code);
   if (!raw) return -1;
   // Stored numbers run from 1 without gaps.
   const size_t at = static_cast<size_t>(code);
-  if (at >= runTitles_.size()) runTitles_.resize(std::max(at + 1, runTitles_.size() * 2), -1);
-  if (runTitles_[at] < 0) runTitles_[at] = lists.AddSoftTitle(*raw);
-  return runTitles_[at];
+  if (at >= numbers.size()) numbers.resize(std::max(at + 1, numbers.size() * 2), -1);
+  if (numbers[at] < 0) numbers[at] = add(*raw);
+  return numbers[at];
 }
 
-void WriteFacts(TRecordWriter& out, const TComputerFacts& f) {
-  for (const std::string* field : {&f.File, &f.Page, &f.Name, &f.InventoryNumber, &f.User, &f.IP, &f.MAC,
-                                   &f.AdapterMaker, &f.RecordDate, &f.OS, &f.Processor, &f.Clock, &f.Memory,
-                                   &f.Disks, &f.Board, &f.BIOS, &f.Serial})
-    out.Text(*field);
-  out.Texts(f.Drives);
-  out.Number(static_cast<long long>(f.Smart.size()));
-  for (const TSmartFinding& s : f.Smart) {
+int TStoredTitles::RunTitle(TRunLists& lists, long long code) {
+  return RunNumber(runTitles_, code, [&](const std::string& raw) { return lists.AddSoftTitle(raw); });
+}
+
+int TStoredTitles::RunProgram(TRunLists& lists, long long code) {
+  return RunNumber(runPrograms_, code, [&](const std::string& raw) { return lists.Programs.Add(raw); });
+}
+
+namespace {
+
+void WriteAdapters(TRecordWriter& out, const std::vector<TAdapter>& adapters) {
+  out.Number(static_cast<long long>(adapters.size()));
+  for (const TAdapter& a : adapters) {
+    out.Text(a.MAC);
+    out.Text(a.Maker);
+  }
+}
+
+bool ReadAdapters(TRecordReader& in, std::vector<TAdapter>& adapters) {
+  long long count = 0;
+  if (!in.Number(count) || count < 0) return false;
+  for (long long i = 0; i < count; ++i) {
+    TAdapter a;
+    if (!in.Text(a.MAC) || !in.Text(a.Maker)) return false;
+    adapters.push_back(std::move(a));
+  }
+  return true;
+}
+
+void WriteDisks(TRecordWriter& out, const std::vector<TDiskFacts>& disks) {
+  out.Number(static_cast<long long>(disks.size()));
+  for (const TDiskFacts& d : disks) {
+    out.Text(d.Info);
+    out.Number(static_cast<long long>(d.WatchedRaw.size()));
+    for (const auto& [attribute, raw] : d.WatchedRaw) {
+      out.Number(attribute);
+      out.Text(raw);
+    }
+  }
+}
+
+bool ReadDisks(TRecordReader& in, std::vector<TDiskFacts>& disks) {
+  long long count = 0;
+  if (!in.Number(count) || count < 0) return false;
+  for (long long i = 0; i < count; ++i) {
+    TDiskFacts d;
+    long long watched = 0;
+    if (!in.Text(d.Info) || !in.Number(watched) || watched < 0) return false;
+    for (long long w = 0; w < watched; ++w) {
+      int attribute = 0;
+      std::string raw;
+      if (!in.Number(attribute) || !in.Text(raw)) return false;
+      d.WatchedRaw.emplace_back(attribute, std::move(raw));
+    }
+    disks.push_back(std::move(d));
+  }
+  return true;
+}
+
+void WriteFindings(TRecordWriter& out, const std::vector<TSmartFinding>& findings) {
+  out.Number(static_cast<long long>(findings.size()));
+  for (const TSmartFinding& s : findings) {
     out.Number(s.Disk);
     out.Text(s.DiskInfo);
     out.Number(s.Attribute);
     out.Text(s.Name);
     out.Text(s.Raw);
+    out.Number(s.Failing ? 1 : 0);
+    out.Number(s.Value);
+    out.Number(s.Threshold);
   }
 }
 
-bool ReadFacts(TRecordReader& in, TComputerFacts& f) {
-  for (std::string* field : {&f.File, &f.Page, &f.Name, &f.InventoryNumber, &f.User, &f.IP, &f.MAC,
-                             &f.AdapterMaker, &f.RecordDate, &f.OS, &f.Processor, &f.Clock, &f.Memory, &f.Disks,
-                             &f.Board, &f.BIOS, &f.Serial})
-    if (!in.Text(*field)) return false;
+bool ReadFindings(TRecordReader& in, std::vector<TSmartFinding>& findings) {
   long long count = 0;
-  if (!in.Texts(f.Drives) || !in.Number(count) || count < 0) return false;
-  f.Smart.clear();
+  if (!in.Number(count) || count < 0) return false;
   for (long long i = 0; i < count; ++i) {
     TSmartFinding s;
-    if (!in.Number(s.Disk) || !in.Text(s.DiskInfo) || !in.Number(s.Attribute) || !in.Text(s.Name) || !in.Text(s.Raw))
+    int failing = 0;
+    if (!in.Number(s.Disk) || !in.Text(s.DiskInfo) || !in.Number(s.Attribute) || !in.Text(s.Name) ||
+        !in.Text(s.Raw) || !in.Number(failing) || !in.Number(s.Value) || !in.Number(s.Threshold))
       return false;
-    f.Smart.push_back(std::move(s));
+    s.Failing = failing != 0;
+    findings.push_back(std::move(s));
   }
   return true;
 }
 
+// The text fields of the facts, in their stored order.
+template <class TFacts>
+auto TextFields(TFacts& f) {
+  return std::array{&f.File,      &f.Page,  &f.Name,  &f.InventoryNumber, &f.User, &f.RecordDate, &f.OS,
+                    &f.Processor, &f.Clock, &f.Memory, &f.DiskTotal,      &f.Board, &f.BIOS,       &f.Serial,
+                    &f.ListRecord};
+}
+
+// The layout of the stored lines; lines of another layout are not read
+// (the report is read again instead).
+constexpr long long kLinesLayout = 3;
+
+}  // namespace
+
+void WriteFacts(TRecordWriter& out, const TComputerFacts& f) {
+  for (const std::string* field : TextFields(f)) out.Text(*field);
+  out.Texts(f.IPs);
+  WriteAdapters(out, f.Adapters);
+  out.Texts(f.Drives);
+  WriteDisks(out, f.HardDisks);
+  WriteFindings(out, f.Smart);
+}
+
+bool ReadFacts(TRecordReader& in, TComputerFacts& f) {
+  for (std::string* field : TextFields(f))
+    if (!in.Text(*field)) return false;
+  return in.Texts(f.IPs) && ReadAdapters(in, f.Adapters) && in.Texts(f.Drives) && ReadDisks(in, f.HardDisks) &&
+         ReadFindings(in, f.Smart);
+}
+
 std::string EncodeLines(const TReportLines& lines, TTextCodes& codes) {
   TRecordWriter out;
+  out.Number(kLinesLayout);
   for (int k = 1; k <= 5; ++k) out.Texts(lines.Sort[k]);
   for (int k : kSvodLists) out.Texts(lines.Svod[k]);
   out.Text(lines.SoftOwner);
@@ -206,7 +299,10 @@ std::string EncodeLines(const TReportLines& lines, TTextCodes& codes) {
     out.Texts(lines.UserSortItems[k]);
   }
   out.Number(lines.HasFacts ? 1 : 0);
-  if (lines.HasFacts) WriteFacts(out, lines.Facts);
+  if (lines.HasFacts) {
+    WriteFacts(out, lines.Facts);
+    out.Coded(lines.Facts.Programs, codes);
+  }
   return out.Bytes();
 }
 
@@ -244,6 +340,8 @@ bool LinesLookRead(const TReportLines& lines) {
 bool DecodeLines(std::string_view bytes, TReportLines& lines, const TTextCodes& codes) {
   TRecordReader in(bytes);
   lines = TReportLines();
+  long long layout = 0;
+  if (!in.Number(layout) || layout != kLinesLayout) return false;
   for (int k = 1; k <= 5; ++k)
     if (!in.Texts(lines.Sort[k])) return false;
   for (int k : kSvodLists)
@@ -254,6 +352,6 @@ bool DecodeLines(std::string_view bytes, TReportLines& lines, const TTextCodes& 
   int hasFacts = 0;
   if (!in.Number(hasFacts)) return false;
   lines.HasFacts = hasFacts != 0;
-  if (lines.HasFacts && !ReadFacts(in, lines.Facts)) return false;
+  if (lines.HasFacts && (!ReadFacts(in, lines.Facts) || !in.Codes(lines.ProgramCodes, codes))) return false;
   return in.AtEnd();
 }

@@ -29,7 +29,11 @@ struct TReportLines {
   std::array<std::string, 6> UserSortComputer;
   std::array<std::vector<std::string>, 6> UserSortItems;
   bool HasFacts = false;
-  TComputerFacts Facts;  // SoftwareId is given anew on replay
+  // The computer's facts with its programs as titles (Facts.Programs), or,
+  // when the lines come from the database, as the stored numbers of
+  // ProgramCodes.
+  TComputerFacts Facts;
+  std::vector<long long> ProgramCodes;
 };
 
 // Where each list of the run ended before a report was read.
@@ -72,10 +76,18 @@ class TStoredTitles {
   // The run's number (RawTitle id) of the title stored as code; -1 for a
   // number codes never gave.
   int RunTitle(TRunLists& lists, long long code);
+  // The run's number of the program title stored as code (a number of
+  // lists.Programs); -1 for a number codes never gave.
+  int RunProgram(TRunLists& lists, long long code);
 
  private:
+  // The run's number of a stored title, looked up once through add.
+  template <class TAdd>
+  int RunNumber(std::vector<int>& numbers, long long code, TAdd add);
+
   const TTextCodes& codes_;
-  std::vector<int> runTitles_;  // by stored number; -1: not met yet
+  std::vector<int> runTitles_;    // by stored number; -1: not met yet
+  std::vector<int> runPrograms_;  // the same for lists.Programs
 };
 
 // The lines as bytes for the run's database, and back; false when the bytes
@@ -121,6 +133,7 @@ class TRecordReader {
   size_t at_ = 0;
 };
 
-// The fields of a computer's facts, for the database.
+// The fields of a computer's facts, for the database; the programs go
+// separately, as numbers.
 void WriteFacts(TRecordWriter& out, const TComputerFacts& facts);
 bool ReadFacts(TRecordReader& in, TComputerFacts& facts);

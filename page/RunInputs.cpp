@@ -3,6 +3,7 @@
 #include "page/ComputerFacts.h"
 #include "storage/kvFileUtils.h"
 #include "storage/kvStrUtils.h"
+#include "template/Primitives.h"
 
 namespace {
 
@@ -48,8 +49,8 @@ void LoadPageInputs(TRunInputs& in, TStringList sectionNames) {
   sections.ListTemplate = LoadTemplate(disk, s.TplList);
   sections.SubListTemplate = LoadTemplate(disk, s.TplSubList);
   sections.ImageNames = PictureNames(disk, s.ImagesDir);
-  sections.RowColorOdd = s.Matraz1;
-  sections.RowColorEven = s.Matraz2;
+  sections.RowColorOdd = ColourValue(s.Matraz1);
+  sections.RowColorEven = ColourValue(s.Matraz2);
   // The reference list names the attributes on the health page too.
   sections.Smart = TSmartLookup(disk, s.RefSMART);
   sections.SectionNames = std::move(sectionNames);

@@ -3,18 +3,19 @@
 #include "storage/CaseFold.h"
 #include "template/Primitives.h"
 
-int TSoftOwners::FindTitle(const std::string& raw) const { return titleIndex_.Find(raw, TRawTitleAt{&rawTitles_}); }
+int TTitleTable::Add(std::string_view text) {
+  const int next = static_cast<int>(texts_.size());
+  // The index fetches keys through texts_, so the new key goes in first.
+  texts_.emplace_back(text);
+  const int id = index_.Add(next, text, TTextAt{&texts_});
+  if (id != next) texts_.pop_back();
+  return id;
+}
 
 int TSoftOwners::AddTitle(const std::string& raw, TSoftTitle title) {
   const int next = static_cast<int>(titles_.size());
-  // The index fetches keys through rawTitles_, so the new key goes in first.
-  rawTitles_.push_back(raw);
-  const int id = titleIndex_.Add(next, raw, TRawTitleAt{&rawTitles_});
-  if (id != next) {
-    rawTitles_.pop_back();
-    return id;
-  }
-  titles_.push_back(std::move(title));
+  const int id = rawTitles_.Add(raw);
+  if (id == next) titles_.push_back(std::move(title));
   return id;
 }
 
@@ -42,6 +43,13 @@ void TRunLists::EndPass() {
   for (TStringList& list : SvodLists) list.Sort();
   SoftTitles.Sort();
   for (TDistinctLines& items : UserSortItems) items.Sort();
+}
+
+void TRunLists::AddComputer(TComputerFacts facts) {
+  facts.ProgramIds.reserve(facts.Programs.size());
+  for (const std::string& title : facts.Programs) facts.ProgramIds.push_back(Programs.Add(title));
+  std::vector<std::string>().swap(facts.Programs);
+  Computers.push_back(std::move(facts));
 }
 
 int TRunLists::AddSoftTitle(const std::string& raw) {

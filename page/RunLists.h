@@ -3,6 +3,7 @@
 // pass (in file order, on the run's own thread), and the list pages are
 // written from them afterwards.
 #include <array>
+#include <string_view>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -17,6 +18,26 @@ struct TSoftTitle {
   std::string Tag;
 };
 
+// Texts held once each and named by number (the order they were met):
+// software titles, which thousands of computers share.
+class TTitleTable {
+ public:
+  // The number of text, or -1.
+  int Find(std::string_view text) const { return index_.Find(text, TTextAt{&texts_}); }
+  // The number of text, a new one when it has none yet.
+  int Add(std::string_view text);
+  const std::string& Text(int id) const { return texts_[static_cast<size_t>(id)]; }
+  size_t Count() const { return texts_.size(); }
+
+ private:
+  struct TTextAt {
+    const std::vector<std::string>* texts;
+    std::string_view operator()(int id) const { return (*texts)[static_cast<size_t>(id)]; }
+  };
+  std::vector<std::string> texts_;
+  TPositionIndex<TExactKeys> index_;
+};
+
 // Which computer has which software title, for summary page 7. A run meets
 // millions of (title, computer) pairs, so each title and each computer's
 // owner record is held once and a pair is two small numbers. The owner line
@@ -25,7 +46,7 @@ struct TSoftTitle {
 class TSoftOwners {
  public:
   // The id of the title registered under a raw report text, or -1.
-  int FindTitle(const std::string& raw) const;
+  int FindTitle(const std::string& raw) const { return rawTitles_.Find(raw); }
   // Registers a title under its raw text (a raw text known already keeps its
   // title) and gives its id.
   int AddTitle(const std::string& raw, TSoftTitle title);
@@ -42,7 +63,7 @@ class TSoftOwners {
   int TitleId(size_t i) const { return owners_[i].title; }
   int ComputerId(size_t i) const { return owners_[i].computer; }
   // The title as the report wrote it, before any escaping.
-  const std::string& RawTitle(int id) const { return rawTitles_[static_cast<size_t>(id)]; }
+  const std::string& RawTitle(int id) const { return rawTitles_.Text(id); }
 
   size_t TitleCount() const { return titles_.size(); }
   const TSoftTitle& TitleById(int id) const { return titles_[id]; }
@@ -54,15 +75,10 @@ class TSoftOwners {
     int title;
     int computer;
   };
-  struct TRawTitleAt {
-    const std::vector<std::string>* raw;
-    std::string_view operator()(int id) const { return (*raw)[static_cast<size_t>(id)]; }
-  };
   std::vector<TOwner> owners_;
   std::vector<TSoftTitle> titles_;
   std::vector<std::string> computers_;
-  std::vector<std::string> rawTitles_;  // by title id
-  TPositionIndex<TExactKeys> titleIndex_;  // raw title text -> title id
+  TTitleTable rawTitles_;  // by title id
 };
 
 // Lines kept once each, letter case ignored, in the spelling met first. They
@@ -95,9 +111,14 @@ struct TRunLists {
   std::array<TDistinctLines, 6> UserSortItems;
   std::array<TStringList, 6> UserSortComputers;
   std::array<std::vector<std::vector<std::string>>, 6> UserSortComputerItems;
-  // Every computer of the pass, in file order, for the health page and the
-  // exports.
+  // Every computer of the pass, in file order, for the health page, the
+  // exports, the catalog and the search index; their programs are numbers
+  // of Programs.
   std::vector<TComputerFacts> Computers;
+  TTitleTable Programs;
+
+  // Adds a computer of the pass; its programs become numbers of Programs.
+  void AddComputer(TComputerFacts facts);
 
   // The id of a software title given as the report wrote it; a title met
   // for the first time in the run is escaped, tagged and enters the title

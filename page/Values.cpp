@@ -205,3 +205,60 @@ std::string OemFilter(const std::string& text) {
   }
   return text;
 }
+
+namespace {
+
+// The digits at text[pos..] as a number (at most `most` of them); false
+// without any.
+bool DigitsAt(const std::string& text, size_t& pos, size_t most, int& value) {
+  const size_t start = pos;
+  value = 0;
+  while (pos < text.size() && pos - start < most && text[pos] >= '0' && text[pos] <= '9')
+    value = value * 10 + (text[pos++] - '0');
+  return pos > start;
+}
+
+bool CharAt(const std::string& text, size_t& pos, char c) {
+  if (pos >= text.size() || text[pos] != c) return false;
+  ++pos;
+  return true;
+}
+
+int DaysInMonth(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+}  // namespace
+
+bool ParseRecordDate(const std::string& text, TRecordDate& d) {
+  d = TRecordDate();
+  size_t pos = 0;
+  if (!DigitsAt(text, pos, 2, d.Day) || !CharAt(text, pos, '.') || !DigitsAt(text, pos, 2, d.Month) ||
+      !CharAt(text, pos, '.') || !DigitsAt(text, pos, 4, d.Year))
+    return false;
+  if (d.Year < 1900 || d.Month < 1 || d.Month > 12 || d.Day < 1 || d.Day > DaysInMonth(d.Year, d.Month)) return false;
+  if (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') return false;  // a year of five digits
+  d.Exact = pos == text.size();
+  if (d.Exact || text[pos] != ' ') return true;
+  size_t at = pos + 1;
+  TRecordDate timed = d;
+  if (DigitsAt(text, at, 2, timed.Hour) && CharAt(text, at, ':') && DigitsAt(text, at, 2, timed.Minute) &&
+      (at == text.size() || (CharAt(text, at, ':') && DigitsAt(text, at, 2, timed.Second))) && at == text.size() &&
+      timed.Hour < 24 && timed.Minute < 60 && timed.Second < 60) {
+    timed.HasTime = timed.Exact = true;
+    d = timed;
+  }
+  return true;
+}
+
+std::string IsoDate(const TRecordDate& d) {
+  char text[32];
+  if (d.HasTime)
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", d.Year, d.Month, d.Day, d.Hour, d.Minute,
+                  d.Second);
+  else
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.Year, d.Month, d.Day);
+  return text;
+}

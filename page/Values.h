@@ -25,6 +25,20 @@ std::string MemoryClass(const std::string& memoryText);
 std::string DateKey(const std::string& dateText);
 std::string OemFilter(const std::string& text);
 
+// A record date as the collector writes it: "d.m.yyyy", perhaps followed by
+// a blank and a time "h:mm" or "h:mm:ss".
+struct TRecordDate {
+  int Year = 0, Month = 0, Day = 0;
+  bool HasTime = false;
+  int Hour = 0, Minute = 0, Second = 0;
+  bool Exact = false;  // nothing else follows the date (and time)
+};
+// False when the text does not begin with a real date (a day the month has,
+// a year from 1900 to 9999).
+bool ParseRecordDate(const std::string& text, TRecordDate& date);
+// "yyyy-mm-dd", or "yyyy-mm-ddThh:mm:ss" with a time: ISO 8601.
+std::string IsoDate(const TRecordDate& date);
+
 // A dotted text cut at every ".": the pieces before the last "." (only the
 // first keptGroups of them are kept) and the tail after it (the whole text
 // when it has no "."). After each "." at most 555 characters are kept.

@@ -68,6 +68,8 @@ struct TSettings {
   int32_t HistoryPageDays = 30;
   int32_t UseDatabase = 1;
   std::string TplChanges;             // sh_changes.txt (its line template beside it)
+  // [EXPORTS]: the field separator of the CSV exports ("," or ";").
+  std::string ExportDelimiter = ",";
 
   // Command-line words.
   bool NoSoft = false;

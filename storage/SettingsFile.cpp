@@ -68,6 +68,7 @@ constexpr TSettingKey kSettingKeys[] = {
     Number("HISTORY", "KeepDays", &TSettings::HistoryKeepDays, false),
     Number("HISTORY", "PageDays", &TSettings::HistoryPageDays, false),
     Number("HISTORY", "Database", &TSettings::UseDatabase, false),
+    Text("EXPORTS", "Delimiter", &TSettings::ExportDelimiter, false),
 };
 
 const char* const kFirstRunSections[] = {"Hardware", "Windows_Devices", "Windows_Soft", "Windows_StartUp",

@@ -62,9 +62,13 @@ TAtomicFileWriter TAtomicFileWriter::KeepingSame(IDisk& disk, const std::string&
 TAtomicFileWriter::~TAtomicFileWriter() = default;
 
 void TAtomicFileWriter::Append(std::string_view line) {
+  AppendBytes(line);
+  AppendBytes("\r\n");
+}
+
+void TAtomicFileWriter::AppendBytes(std::string_view bytes) {
   if (done_) Fail();
-  buffer_.append(line);
-  buffer_ += "\r\n";
+  buffer_.append(bytes);
   if (buffer_.size() >= kWriterBufferSize + (old_ ? kSameEndBytes : 0)) Flush();
 }
 

@@ -51,6 +51,8 @@ class TAtomicFileWriter {
 
   // Writes line followed by CR LF.
   void Append(std::string_view line);
+  // Writes bytes as they are.
+  void AppendBytes(std::string_view bytes);
   void Commit();
   // After Commit: path kept its file, the content being the same.
   bool Kept() const { return kept_; }

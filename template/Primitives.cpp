@@ -119,6 +119,13 @@ std::string SpecSymbols(const std::string& text) {
 
 void AppendEscapeRaw(std::string& out, std::string_view text) { AppendEscaped(out, text, kEscapeRawEntities); }
 
+std::string ColourValue(const std::string& text) {
+  std::string r;
+  for (char c : text)
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '#') r += c;
+  return r;
+}
+
 std::string EscapeRaw(const std::string& text) {
   std::string r;
   r.reserve(text.size() + 16);

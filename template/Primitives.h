@@ -41,6 +41,10 @@ void AppendSpecSymbols(std::string& out, std::string_view text);
 std::string EscapeRaw(const std::string& text);
 // EscapeRaw(text) appended to out.
 void AppendEscapeRaw(std::string& out, std::string_view text);
+// A colour from the settings as it goes into an unquoted attribute
+// (bgcolor=F0FFFF): its letters, digits and "#"; nothing else of the
+// settings' text reaches the page.
+std::string ColourValue(const std::string& text);
 // A report file name as it goes into the links of the sort and summary
 // pages: every byte but ASCII letters, digits and "-._~" as "%" and two
 // upper-case hex digits, so that "#", "?", "%", ":" and bytes beyond ASCII

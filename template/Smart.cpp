@@ -124,6 +124,37 @@ std::string TSmartLookup::AttrText(const std::string& key) const {
   return Contains(key, "h") ? std::string() : UnknownName;
 }
 
+namespace {
+
+// The number after a record's marker ("<V>", "<T>"...), blanks skipped; -1
+// without digits. Absurdly long numbers stop growing rather than overflow.
+long long NumberAfter(const std::string& record, size_t at) {
+  if (at == std::string::npos) return -1;
+  size_t p = at + 3;
+  while (p < record.size() && record[p] == ' ') ++p;
+  long long value = -1;
+  for (; p < record.size() && record[p] >= '0' && record[p] <= '9'; ++p) {
+    if (value < 0) value = 0;
+    if (value < 1000000000000000LL) value = value * 10 + (record[p] - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+TSmartRecord ParseSmartRecord(const std::string& record) {
+  TSmartRecord r;
+  r.Value = NumberAfter(record, record.find("<V>"));
+  r.Worst = NumberAfter(record, record.find("<W>"));
+  r.Threshold = NumberAfter(record, record.find("<T>"));
+  const size_t raw = record.find("<R>");
+  r.RawNumber = NumberAfter(record, raw);
+  if (raw != std::string::npos) r.Raw = Trim(record.substr(raw + 3, 64));
+  return r;
+}
+
+bool SmartFailing(const TSmartRecord& r) { return r.Threshold > 0 && r.Value >= 0 && r.Value <= r.Threshold; }
+
 void SectionSMART(const TSectionInputs& in, TPageContext& page, TkvIniFile& report) {
   const TSmartLookup& smart = in.Smart;
   if (!smart.Enabled()) return;

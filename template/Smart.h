@@ -44,3 +44,16 @@ class TSmartLookup {
 
 // Appends one block per shown disk to page.OutHTML.
 void SectionSMART(const TSectionInputs& in, TPageContext& page, TkvIniFile& report);
+
+// An attribute's value record ("<V>98 <W>90 <T>36 <R>12") read into its
+// parts; -1 where a number is missing.
+struct TSmartRecord {
+  long long Value = -1, Worst = -1, Threshold = -1;
+  long long RawNumber = -1;  // the digits the raw part begins with
+  std::string Raw;           // the raw part as reported, trimmed
+};
+TSmartRecord ParseSmartRecord(const std::string& record);
+// The drive's own verdict, as smartmontools reads it: an attribute whose
+// normalized value has fallen to or below a non-zero threshold is failing.
+// A threshold of 0 marks an attribute that never fails.
+bool SmartFailing(const TSmartRecord& record);

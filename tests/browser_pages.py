@@ -177,7 +177,7 @@ class Browser:
 
 
 # Files the site offers for download, not for display.
-DOWNLOADS = {".csv", ".json"}
+DOWNLOADS = {".csv", ".json", ".xlsx"}
 
 PAGE_STATE = """JSON.stringify({
   charset: document.characterSet,

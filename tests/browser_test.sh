@@ -75,7 +75,7 @@ for report in sorted((site / "input").iterdir()):
 if 2 * cyrillic_pages < len(lines):
     sys.exit(f"only {cyrillic_pages} of {len(lines)} computer pages have Cyrillic text to look for")
 
-lines.append([str(site / "www" / "index.htm")])
+lines.append([str(configs / "index.htm")])
 # Pages that list every computer by name; the MAC address page names every
 # user in its hints instead; the other pages list some of the computers.
 every_name = ["sort1", "sort2", "sort3", "sort4", "svod6", "svod8", "svod9"]

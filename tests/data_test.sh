@@ -106,7 +106,8 @@ def section(num, content, title, grouped):
 
 CHANGE = {"OldDate": "5.3.2004", "NewDate": "7.3.2004", "Kind": "Memory, MB", "Subject": "&nbsp;",
           "Old": "512", "New": "1024", "Days": "30", "Computer": "BUH &amp; 01", "Page": "BUH-01.htm", "Count": "2",
-          "Computers": "1"}
+          "Computers": "1", "ComputerLink": '<a href="BUH-01.htm">BUH &amp; 01</a>',
+          "UserSummaries": '<a href="usvod1.htm">Printers</a> <a href="usvod3.htm">Monitors</a>'}
 
 
 def fill_change(line, values=CHANGE):
@@ -312,13 +313,13 @@ done
 grep -q '^{<OnlySort>}' "$DATA/templates/sh_list.txt" || fail "sh_list.txt: {<OnlySort>} must open its line"
 grep -q $'^{<SectionData>}\r$' "$DATA/templates/sh_list.txt" || fail "sh_list.txt: {<SectionData>} alone on its line"
 
-# Every page opens as HTML5 in Russian, with the charset first in its head
+# Every page opens as HTML5 in English, with the charset first in its head
 # (a browser looks for it in the first 1024 bytes), a viewport for phones and
 # the site's icon.
 for page in "$DATA"/templates/sh_start.txt "$DATA"/templates/sh_sort.txt "$DATA"/templates/sh_svod*[0-9].txt \
             "$DATA"/templates/sh_Usvod?.txt "$DATA/www/index.htm"; do
   opening=$(head -n 4 "$page" | tr -d '\r' | tr '\n' ' ')
-  [ "$opening" = '<!DOCTYPE html> <html lang="ru"> <head> <meta charset="windows-1251"> ' ] ||
+  [ "$opening" = '<!DOCTYPE html> <html lang="en"> <head> <meta charset="windows-1251"> ' ] ||
     fail "$page does not open with the HTML5 doctype, lang and charset: $opening"
   head -c 1024 "$page" | grep -q '<meta name="viewport" content="width=device-width, initial-scale=1">' ||
     fail "$page has no viewport in its first 1024 bytes"

@@ -30,7 +30,7 @@ TEST(HealthFindingsTest, StaleDaysCountFromTheRecordDateToToday) {
   };
   const std::vector<TCase> cases = {
       {"16.12.2026", false, 0}, {"16.11.2026", false, 30},  // exactly StaleDays: not yet
-      {"15.11.2026", true, 31}, {"1.1.2003", true, 8750},   {"31.02.2026", true, 288},  // as the calendar counts it
+      {"15.11.2026", true, 31}, {"1.1.2003", true, 8750},   {"31.02.2026", false, 0},  // no such day
       {"yesterday", false, 0},  {"", false, 0},             {"16.12.2027", false, 0},  // a date to come
   };
   for (const TCase& c : cases) {
@@ -74,10 +74,10 @@ TEST(HealthFindingsTest, SharedAddressesAndNamesOfDifferentComputers) {
   TSettings settings;
   std::vector<TComputerFacts> computers = {Computer("A", "16.12.2026"), Computer("a", "16.12.2026"),
                                            Computer("B", "16.12.2026"), Computer("C", "16.12.2026")};
-  computers[0].MAC = "00E04C123456";
-  computers[1].MAC = "00e04c123456";  // the same computer's report twice: no clash of addresses
-  computers[2].MAC = "00E04C123456";
-  computers[3].MAC = "00E04C654321";
+  computers[0].Adapters = {{"00E04C123456", ""}};
+  computers[1].Adapters = {{"00e04c123456", ""}};  // the same computer's report twice: no clash of addresses
+  computers[2].Adapters = {{"00E04C123456", ""}};
+  computers[3].Adapters = {{"00E04C654321", ""}};
   const THealthFindings h = FindHealth(settings, computers, {}, {2026, 12, 16});
   ASSERT_EQ(h.SharedMacs.size(), 1u);
   EXPECT_EQ(h.SharedMacs[0].Computers, (std::vector<size_t>{0, 1, 2}));

@@ -56,18 +56,20 @@ sed -i -e '/^Win_Soft_6=/d' -e 's/^Memory_in_Mb=512/Memory_in_Mb=1024/' "$SITE/i
 sed -i -e 's/^IP_Addr=192.168.20.5/IP_Addr=192.168.20.6/' -e 's/ 120 Gb / 160 Gb /' \
   -e 's/^HDD0_5=<V>187 <W>187 <T>140 <R>412/HDD0_5=<V>187 <W>187 <T>140 <R>420/' "$SITE/input/SKLAD-01"
 run
-expected="BUH-01|Memory, MB||512|1024
-BUH-01|Software removed||Mozilla Firefox 3.6.13|
-SKLAD-01|IP address||192.168.20.5|192.168.20.6
-SKLAD-01|Disk size changed|Maxtor 6Y120L0 S/N Y3AB1234|120 Gb|160 Gb
-SKLAD-01|S.M.A.R.T. raw value grew|Maxtor 6Y120L0 S/N Y3AB1234 5|412|420"
+# Groups are headed by the computer's name; a program is the subject of
+# its event.
+expected="БУХ-01|Memory, MB||512|1024
+БУХ-01|Software removed|Mozilla Firefox 3.6.13||
+СКЛАД-01|IP address||192.168.20.5|192.168.20.6
+СКЛАД-01|Disk size changed|Maxtor 6Y120L0 S/N Y3AB1234|120 Gb|160 Gb
+СКЛАД-01|S.M.A.R.T. raw value grew|Maxtor 6Y120L0 S/N Y3AB1234 5|412|420"
 got=$(changes "$CONFIGS/changes.htm" | sort)
 [ "$got" = "$(sort <<<"$expected")" ] || fail "changes.htm lists:
 $got
 expected:
 $expected"
 got=$(changes "$CONFIGS/BUH-01.htm")
-[ "$got" = "$(grep '^BUH-01' <<<"$expected" | sed 's/^BUH-01/-/')" ] || fail "BUH-01.htm lists: $got"
+[ "$got" = "$(grep '^БУХ-01' <<<"$expected" | sed 's/^БУХ-01/-/')" ] || fail "BUH-01.htm lists: $got"
 grep -q 'id="changes"' "$CONFIGS/BUH-02.htm" && fail "BUH-02.htm shows changes it does not have"
 cp "$CONFIGS/changes.htm" "$WORK/changes.before"
 
@@ -77,7 +79,7 @@ touch "$SITE/input/BUH-01" "$SITE/input/SKLAD-01"
 run
 [ "$(changes "$CONFIGS/changes.htm" | sort)" = "$(sort <<<"$expected")" ] ||
   fail "reading the reports again changed the events: $(changes "$CONFIGS/changes.htm")"
-[ "$(changes "$CONFIGS/BUH-01.htm")" = "$(grep '^BUH-01' <<<"$expected" | sed 's/^BUH-01/-/')" ] ||
+[ "$(changes "$CONFIGS/BUH-01.htm")" = "$(grep '^БУХ-01' <<<"$expected" | sed 's/^БУХ-01/-/')" ] ||
   fail "BUH-01.htm after reading it again: $(changes "$CONFIGS/BUH-01.htm")"
 
 # A computer page template without the tag shows nothing of the history.

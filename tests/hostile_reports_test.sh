@@ -206,8 +206,8 @@ convert() {
 # ---- markup in every value and in file names ------------------------------------------
 convert markup 1
 pages=$(find "$SITE/www/configs" -maxdepth 1 -type f -name '*.htm' -printf . | wc -c)
-[ "$pages" = 29 ] ||
-  fail "markup: $pages pages, expected 13 computer pages, 12 sort and summary pages, health, changes, catalog and search"
+[ "$pages" = 30 ] ||
+  fail "markup: $pages pages, expected 13 computer pages, 12 sort and summary pages, health, changes, catalog, search and index"
 [ -f "$SITE/www/configs/javascript:alert(1).htm" ] || fail "markup: a report's page is not named after its file"
 grep -q 'href="javascript%3Aalert%281%29.htm"' "$SITE/www/configs/sort1.htm" ||
   fail "markup: the sort page does not link the page of javascript:alert(1)"

@@ -21,7 +21,7 @@ CHROMIUM=/usr/bin/chromium
 
 # The pages audited, below www/.
 PAGES=(
-  index.htm          # the site's index
+  configs/index.htm  # the site's index (the output root's index.htm leads there)
   configs/sort2.htm  # a sort page (by user), with groups of several computers
   configs/svod8.htm  # a summary page (processors)
   configs/usvod1.htm # a user summary page (printers)

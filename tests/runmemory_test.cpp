@@ -42,7 +42,7 @@ TEST_F(RunMemoryTest, StoredLinesComeBackWhileTheyWereMadeFromTheSameInputs) {
   {
     auto memory = Memory();
     EXPECT_FALSE(memory->LinesUsable());  // a new database holds none
-    memory->Begin({});
+    memory->Begin({}, 0, 365);
     TRunLists lists;
     const TListsMark mark = MarkLists(lists);
     AddLines(lists, "pc1");
@@ -77,7 +77,7 @@ TEST_F(RunMemoryTest, ADamagedDatabaseIsAWarningAndIsMadeAnew) {
     EXPECT_TRUE(memory->Usable());  // made anew
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("made anew"), std::string::npos) << warnings[0];
-    memory->Begin({});
+    memory->Begin({}, 0, 365);
     memory->Commit("lines-1");
   }
   warnings.clear();
@@ -95,7 +95,7 @@ TEST_F(RunMemoryTest, ADatabaseOutOfReachIsLeftWithAWarning) {
   // Every call does nothing from now on.
   TRunLists lists;
   std::string reason;
-  memory->Begin({});
+  memory->Begin({}, 0, 365);
   EXPECT_EQ(memory->Replay("pc1", 1, "d", true, lists, reason), TRunMemory::TStored::None);
   EXPECT_FALSE(memory->Events(0, 0));
   memory->Commit("lines-1");

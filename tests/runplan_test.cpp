@@ -107,8 +107,8 @@ class RunPlanTest : public ::testing::Test {
 };
 
 const std::set<std::string> kAllReports = {"pc1", "pc2", "pc3"};
-const std::set<std::string> kAllGroups = {"lists",   "svod7",  "health",  "changes",
-                                          "catalog", "search", "exports", "software-export"};
+const std::set<std::string> kAllGroups = {"lists",  "svod7",   "health",          "changes", "catalog",
+                                          "search", "exports", "software-export", "index"};
 const std::set<std::string> kNone;
 
 TEST_F(RunPlanTest, AnEditRebuildsExactlyTheOutputsThatReadIt) {
@@ -121,11 +121,11 @@ TEST_F(RunPlanTest, AnEditRebuildsExactlyTheOutputsThatReadIt) {
       {"settings [HIDDEN]", kNone, kNone},             // the log switch reaches no page
       {"settings [HISTORY]", kAllReports, {"changes"}},
       {"settings [HEALTH]", kNone, kAllGroups},        // watched attributes are in every computer's facts
-      {"settings [SOFTWARE]", kNone, {"svod7", "catalog"}},
+      {"settings [SOFTWARE]", kNone, {"svod7", "catalog", "index"}},  // the catalog and index state svod7's size
       {"settings [USER_SORTS]", kNone, kAllGroups},
       {"template sh_end.txt", kAllReports, kNone},
       {"template sh_sort_l.txt", kNone, {"lists"}},
-      {"template sh_svod7.txt", kNone, {"svod7"}},
+      {"template sh_svod7.txt", kNone, {"svod7", "catalog", "index"}},
       {"template sh_health.txt", kNone, {"health"}},
       {"template sh_search.txt", kNone, {"search"}},
       {"list MAClist", kAllReports, kAllGroups},
@@ -157,7 +157,7 @@ TEST_F(RunPlanTest, ReportsDaysAndWordsReachTheirOutputs) {
 
   settings.NoSoft = true;
   plan = Plan();
-  EXPECT_EQ(Rebuilt(plan), (std::set<std::string>{"lists", "health", "changes", "search", "exports"}));
+  EXPECT_EQ(Rebuilt(plan), (std::set<std::string>{"lists", "health", "changes", "search", "exports", "index"}));
   EXPECT_EQ(plan.Group(TOutputGroup::Catalog).Why, "NOSOFT");
   settings.NoSoft = false;
 

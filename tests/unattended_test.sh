@@ -30,7 +30,8 @@ site_with_demo "$SITE"
 enable_log "$SITE"
 printf '[LIMITS]\r\nReportSizeMB=1\r\n\r\n' >>"$SITE/varno_w.ini"
 # The pages of the reports that stay good, to see that nothing else changed.
-before=$(site_digest "$SITE" | grep -v -e ' BUH-02.htm$' -e ' sort' -e ' svod' -e ' usvod' -e ' health.htm$' -e ' soft.htm$' -e ' search.htm$')
+before=$(site_digest "$SITE" | grep -v -e ' BUH-02.htm$' -e ' sort' -e ' svod' -e ' usvod' -e ' health.htm$' -e ' soft.htm$' -e ' search.htm$' \
+  -e ' index.htm$')
 printf '[Info]\r\nComputer_Name=NOMAC\r\n' >"$SITE/input/NOMAC"
 printf '[Info]\r\nComputer_Name=BADMAC\r\nMAC_Addr=00E04C12345\r\n' >"$SITE/input/BADMAC"
 : >"$SITE/input/BUH-02"  # a collector that was cut off: its old page stays
@@ -70,7 +71,8 @@ for line in "Skipped BADMAC: no valid MAC address" "Skipped BUH-02: empty" "Skip
   grep -qF "$line" <<<"$log" || fail "skips: the log misses '$line'"
 done
 [ -f "$SITE/www/configs/BUH-02.htm" ] || fail "skips: the page of the cut-off report was removed"
-after=$(site_digest "$SITE" | grep -v -e ' BUH-02.htm$' -e ' sort' -e ' svod' -e ' usvod' -e ' health.htm$' -e ' soft.htm$' -e ' search.htm$')
+after=$(site_digest "$SITE" | grep -v -e ' BUH-02.htm$' -e ' sort' -e ' svod' -e ' usvod' -e ' health.htm$' -e ' soft.htm$' -e ' search.htm$' \
+  -e ' index.htm$')
 [ "$after" = "$before" ] || fail "skips: other pages changed"
 grep -q 'BUH-02' "$SITE/www/configs/sort1.htm" && fail "skips: the lists still list the skipped report"
 # The next run has nothing new to say: the same skips, but no line; the
@@ -93,7 +95,15 @@ FRESH="$WORK/fresh"
 make_site "$FRESH"
 cp -p "$SITE"/input/* "$FRESH/input/"
 run_site "$FRESH"
-[ "$(site_digest "$SITE")" = "$(site_digest "$FRESH")" ] || fail "gone: the site differs from a fresh run over the remaining reports"
+# The history tells what happened, which a fresh site cannot: the reports
+# gone and the one under its new name, on changes.htm and on that one's page.
+history_pages=(-e ' changes.htm$' -e ' ENG-01-new.htm$')
+[ "$(site_digest "$SITE" | grep -v "${history_pages[@]}")" = "$(site_digest "$FRESH" | grep -v "${history_pages[@]}")" ] ||
+  fail "gone: the site differs from a fresh run over the remaining reports"
+groups=$(tr -d '\r\n' <"$SITE/www/configs/changes.htm" | sed 's/<div class="grp">/\n/g')
+[ "$(grep -c 'Report gone' <<<"$groups")" = 2 ] && ! grep 'Report gone' <<<"$groups" | grep -q '<h2><a ' ||
+  fail "gone: changes.htm does not name the two gone reports without a link"
+grep -q '<h2><a href="ENG-01-new.htm">.*New computer' <<<"$groups" || fail "gone: changes.htm has no new ENG-01-new"
 for key in BUH-03 ENG-01=; do
   grep -q "^$key" <(tr -d '\r' <"$SITE/varno_w.files") && fail "gone: the state file still names $key"
 done

@@ -3,10 +3,13 @@
 #
 #   tools/deps.sh program   to build the program: compiler, CMake, FreeType
 #                           and fontconfig (the progress bar's text), FLTK
-#                           (the window), SQLite (the run's database)
+#                           (the window), SQLite (the run's database),
+#                           libxlsxwriter (the spreadsheet exports)
 #   tools/deps.sh tests     also everything the tests, the sanitizer and fuzz
-#                           builds and the page audits use, and the pinned
-#                           Lighthouse from the npm registry
+#                           builds and the page audits use (LibreOffice Calc
+#                           opens the exports, Java runs the Nu HTML
+#                           Checker), and the pinned Lighthouse and Nu HTML
+#                           Checker from the npm registry
 #
 # Nothing is installed when every package is there already. apt-get runs
 # directly as root, otherwise through sudo; when neither can work (no
@@ -18,9 +21,9 @@ cd "$(dirname "$0")/.."
 what=${1:?program or tests}
 
 PROGRAM_PACKAGES="cmake g++ make pkg-config libfreetype-dev libfontconfig-dev fonts-dejavu-core libfltk1.3-dev
-  libsqlite3-dev"
+  libsqlite3-dev libxlsxwriter-dev"
 TEST_PACKAGES="libgtest-dev libbenchmark-dev tidy ieee-data xvfb xauth xdotool x11-apps x11-utils imagemagick
-  tmux clang python3 python3-jsonschema chromium nodejs npm"
+  tmux clang python3 python3-jsonschema chromium nodejs npm libreoffice-calc-nogui default-jre-headless"
 
 [ "${VARNO_NO_INSTALL:-0}" = 1 ] && exit 0
 
@@ -114,5 +117,9 @@ if [ "$what" = tests ]; then
   # run.
   if ! bash tests/lighthouse_test.sh --install; then
     echo "Lighthouse could not be installed from the npm registry: the page audit (lighthouse_test) will be skipped" >&2
+  fi
+  # The Nu HTML Checker, likewise.
+  if ! bash tests/html_check_test.sh --install; then
+    echo "The Nu HTML Checker could not be installed from the npm registry: html_check_test will be skipped" >&2
   fi
 fi

@@ -15,8 +15,9 @@ Line roles that the converter relies on (counted from 0):
 Template lines are kept short: the converter keeps at most 555 characters
 behind a replaced tag.
 
-It also writes the site's index page, data/www/index.htm, which lies in the
-output root and leads to every sort and summary page.
+It also writes the site's index: sh_index.txt (the converter writes it as
+configs/index.htm, with the user summaries the settings define) and
+data/www/index.htm in the output root, which leads there.
 
 Usage: make_templates.py [templates folder [index page]]
 """
@@ -32,8 +33,8 @@ DOCTYPE = "<!DOCTYPE html>"
 # head, inside the first 1024 bytes, so that a browser reads the page with it.
 META = ['<meta charset="windows-1251">',
         '<meta name="viewport" content="width=device-width, initial-scale=1">']
-# The reports and the names in them are Russian.
-LANG = "ru"
+# The pages' own words are English; the reports' values keep their bytes.
+LANG = "en"
 
 # Colours meet WCAG AA (4.5:1 for text) on the backgrounds they are used on,
 # also the row colours the converter writes from the settings; cells that the
@@ -51,6 +52,7 @@ img{border:0;vertical-align:middle;image-rendering:pixelated}
 #nav a{color:#e4ecf4;padding:2px 6px;white-space:nowrap;text-decoration:none}
 #nav a:hover,#nav a:focus,#nav a.cur{background:#e0a526;color:#22384f}
 #nav span{color:#a9bccf;margin:0 2px 0 10px;font-size:12px;text-transform:uppercase}
+#nav a.more{font-style:italic}
 .m_computer #nav a.n1,.m_user #nav a.n2,.m_date #nav a.n3,.m_ip #nav a.n4,.m_mac #nav a.n5{background:#e0a526;color:#22384f}
 th span.cx{display:none}
 .m_computer th span.c1,.m_user th span.c2,.m_date th span.c2,.m_ip th span.c2,.m_mac th span.c3{display:inline}
@@ -88,6 +90,8 @@ h3.grp{font-size:13px;margin:6px 6px 2px;color:#22384f}
 h3.grp img{margin-right:6px}
 table.rows{width:100%;margin:0 0 4px}
 table.rows td{padding:3px 8px 3px 30px;border-bottom:1px solid #e3e8ee}
+table.rows th{text-align:left;font-size:13px;color:#22384f;padding:8px 6px 2px}
+table.rows th img{margin-right:6px}
 #Disabl td{color:#5c5c5c;font-style:italic;text-decoration:line-through}
 .up{text-align:right;padding:2px 8px 4px}
 table.list{width:100%;background:#fff;border:1px solid #c5d0dc;margin:0 0 10px}
@@ -118,7 +122,8 @@ table.rows td{padding-left:12px}
 }
 </style>"""
 
-# (href, text, css class) of every page the site has.
+# (href, text, css class) of every page the site has; the user summaries
+# are the ones the settings define, which only the converter knows.
 PAGES = [
     ("sort1.htm", "Name", "n1"), ("sort2.htm", "User", "n2"),
     ("sort3.htm", "Date", "n3"), ("sort4.htm", "IP", "n4"),
@@ -126,25 +131,33 @@ PAGES = [
     ("svod6.htm", "Record dates", "n6"), ("soft.htm", "Software", "n7"),
     ("svod8.htm", "Processors", "n8"), ("svod9.htm", "Memory", "n9"),
     ("svod10.htm", "Subnets", "n10"),
-    ("usvod1.htm", "Printers", "n11"), ("usvod2.htm", "Systems", "n12"),
     ("health.htm", "Health", "n13"), ("changes.htm", "Changes", "n15"), ("search.htm", "Search", "n14"),
 ]
-GROUPS = [("Sorted by", PAGES[0:5]), ("Summaries", PAGES[5:10]), ("User summaries", PAGES[10:12]),
-          ("Tools", PAGES[12:15])]
+GROUPS = [("Sorted by", PAGES[0:5]), ("Summaries", PAGES[5:10]), ("User summaries", None), ("Tools", PAGES[10:13])]
 
 
-def nav(root: str, current: str = "", pages: str = None) -> list:
+def nav(root: str, current: str = "", pages: str = None, user_summaries: bool = False) -> list:
     """The navigation bar; root leads from the page to the site's root
     ("../" from the pages of configs/), pages to the configs folder. The
     five sort pages share one template, so theirs is marked by the body's
-    class instead."""
+    class instead.
+
+    The user summaries are those the settings define, under their own
+    titles: pages the converter makes besides the computer, sort and summary
+    pages fill the tag {<UserSummaries>} with their links (user_summaries);
+    the others, whose bytes are fixed by what the converter fills in them,
+    lead to the list on the index page."""
     index_mark = ' class="cur" aria-current="page"' if current == "index.htm" else ""
     if pages is None:
         pages = "" if root else "configs/"
     lines = ['<nav id="nav" aria-label="Pages">',
-             f'<a href="{root}index.htm"{index_mark}><img src="{root}images/logo_s.gif" width="16" height="16"'
+             f'<a href="{pages}index.htm"{index_mark}><img src="{root}images/logo_s.gif" width="16" height="16"'
              ' alt=""> Index</a>']
     for title, group in GROUPS:
+        if group is None:
+            link = "{<UserSummaries>}" if user_summaries else f'<a href="{pages}index.htm#user" class="more">on the index</a>'
+            lines.append(f"<span>{title}</span> " + link)
+            continue
         links = []
         for href, text, cls in group:
             mark = f'class="{cls} cur" aria-current="page"' if href == current else f'class="{cls}"'
@@ -235,23 +248,28 @@ def computer_page() -> None:
     ])
     # The "{<OnlySort>}" line (tag first, 12 characters, dropped by the
     # converter) appears in report sections only, not in the Drives block.
+    # The block's rows, group headings among them, are one table: a line
+    # before any heading (its first word empty) or a group of an empty word
+    # still stands in a table.
     write("sh_list.txt", [
         '<div class="block" id="b{<sNumber>}">',
         '<h2>{<SectionName>}</h2>',
+        '<table class="rows">',
         '{<SectionData>}',
+        '</table>',
         '{<OnlySort>}<div class="up"><a href="#top">top of page</a></div>',
         '</div>',
     ])
-    # Each group is a heading and its own table, so both the grouped
-    # sequence (0, 1, 2, rows, 4 per group) and the ungrouped one
-    # (2, rows, 4) make valid markup. The group's picture only repeats its
-    # name.
+    # A group's heading is a row of the block's table (lines 0 and 1); the
+    # lines that open and close a group (2 and 4) are empty, so every order
+    # in which the converter writes them makes valid markup. The group's
+    # picture only repeats its name.
     write("sh_sublist.txt", [
-        '<h3 class="grp" id="g{<sNumber>}">',
-        '<img src="../images/{<GroupImg>}" width="16" height="16" alt="">{<GroupName>}</h3>',
-        '<table class="rows">',
+        '<tr id="g{<sNumber>}"><th scope="rowgroup">',
+        '<img src="../images/{<GroupImg>}" width="16" height="16" alt="">{<GroupName>}</th></tr>',
+        '',
         '<tr{<LineAttr>}><td>{<Line>}</td></tr>',
-        '</table>',
+        '',
     ])
     # The computer's recent changes, from the history the converter keeps
     # (the block's lines are in sh_changes_l.txt); nothing without any.
@@ -402,7 +420,7 @@ def summary_pages() -> None:
 HEALTH_BLOCKS = [
     ("skipped", "Reports skipped in this run", ["Report", "Reason"]),
     ("stale", "Computers that stopped reporting", ["Computer", "User", "IP address", "Record date", "Days"]),
-    ("smart", "Disks with S.M.A.R.T. warnings", ["Computer", "Disk", "Attribute", "Raw value"]),
+    ("smart", "Disks with S.M.A.R.T. warnings", ["Computer", "Disk", "Attribute", "Raw value", "Why"]),
     ("drives", "Drives nearly full", ["Computer", "Drive"]),
     ("macs", "MAC addresses in reports of different computers", ["MAC address", "Computers"]),
     ("names", "Computer names in several reports", ["Name", "Reports"]),
@@ -410,14 +428,17 @@ HEALTH_BLOCKS = [
 
 
 def health_page() -> None:
-    lines = [*head("Health", "../"), *nav("../", "health.htm"), '<main id="main">',
+    lines = [*head("Health", "../"), *nav("../", "health.htm", user_summaries=True), '<main id="main">',
              '<h1><img src="../images/smart_.gif" width="16" height="16" alt="">What needs a look</h1>',
-             '<p class="intro">Made with the lists; a record date counts as old after {<StaleDays>} days.</p>',
+             '<p class="intro">Made with the lists; a record date counts as old after {<StaleDays>} days.'
+             ' A disk attribute is listed when its value has fallen to or below its threshold (not 0),'
+             ' and a watched attribute when its raw value is above 0.</p>',
              '<table class="list"><tr><th scope="col">Finding</th><th scope="col">Count</th></tr>']
     for key, heading, _ in HEALTH_BLOCKS:
         lines.append(f'<tr><td><a href="#{key}">{heading}</a></td><td>{{<Count_{key}>}}</td></tr>')
     lines += ['</table>',
-              '<p>The inventory for other programs: <a href="computers.csv">computers.csv</a>,'
+              '<p>The inventory for spreadsheets: <a href="computers.xlsx">computers.xlsx</a>,'
+              ' <a href="software.xlsx">software.xlsx</a>; for other programs: <a href="computers.csv">computers.csv</a>,'
               ' <a href="software.csv">software.csv</a>, <a href="computers.json">computers.json</a>.</p>']
     for key, heading, columns in HEALTH_BLOCKS:
         header = "".join(f'<th scope="col">{c}</th>' for c in columns)
@@ -429,9 +450,10 @@ def health_page() -> None:
     rows = []
     for _, _, columns in HEALTH_BLOCKS:
         rows.append("<tr>" + "".join(f"<td>{{<F{n}>}}</td>" for n in range(1, len(columns) + 1)) + "</tr>")
-    rows.append('<tr><td colspan="5" class="hint">Nothing found.</td></tr>')
+    # One cell: the blocks have tables of different widths.
+    rows.append('<tr><td class="hint">Nothing found.</td></tr>')
     # A block past its rows ends with this line.
-    rows.append('<tr><td colspan="5" class="hint">And {<More>} more: every one is in'
+    rows.append('<tr><td class="hint">And {<More>} more: every one is in'
                 ' <a href="computers.json">computers.json</a>.</td></tr>')
     write("sh_health_l.txt", rows)
 
@@ -451,11 +473,12 @@ def changes_page() -> None:
     and the block of a computer page (start, row, end)."""
     write("sh_changes.txt", [
         *head("Changes", "../"),
-        *nav("../", "changes.htm"),
+        *nav("../", "changes.htm", user_summaries=True),
         '<main id="main">',
         '<h1><img src="../images/m_date.gif" width="16" height="16" alt="">What changed</h1>',
         '<p class="intro">Changes found in the reports of the last {<Days>} days, newest first:'
-        ' {<Count>} on {<Computers>} computers. A computer is known by its report file\'s name.</p>',
+        ' {<Count>} on {<Computers>} computers. A computer is known by its report file\'s name;'
+        ' a computer whose report is gone is named without a link.</p>',
         '{<ChangesData>}',
         '</main>',
         '<footer class="foot">{<Sign>}</footer>',
@@ -463,7 +486,7 @@ def changes_page() -> None:
         '</html>',
     ])
     write("sh_changes_l.txt", [
-        '<div class="grp"><h2><a href="{<Page>}">{<Computer>}</a> <span class="cnt">({<Count>})</span></h2>'
+        '<div class="grp"><h2>{<ComputerLink>} <span class="cnt">({<Count>})</span></h2>'
         '<div class="scroll"><table class="sv">' + CHANGE_COLUMNS,
         CHANGE_ROW,
         '</table></div></div>',
@@ -485,7 +508,7 @@ TITLE_PAGE_RULES = ("body", "a", "img", "#nav", "#main", "h1", "p.intro", "p.fil
 def software_pages() -> None:
     write("sh_soft.txt", [
         *head("Software catalog", "../", scripts=FILTER),
-        *nav("../", "soft.htm"),
+        *nav("../", "soft.htm", user_summaries=True),
         '<main id="main">',
         '<h1><img src="../images/windows_soft.gif" width="16" height="16" alt="">Software catalog</h1>',
         '<p class="intro">Every program title once, with the number of computers that have it.'
@@ -504,12 +527,14 @@ def software_pages() -> None:
         '<tr><td><a href="{<TitlePage>}">{<Title>}</a></td><td>{<Count>}</td></tr>',
         '</table></div></div>',
         '<a href="#{<LetterId>}">{<Letter>}</a> ',
-        ' The <a href="svod7.htm">software summary</a> lists them all on one page.',
+        ' The <a href="svod7.htm">software summary</a> ({<Size>}) lists them all on one page.',
+        ' The software summary (svod7.htm, {<Size>}) lists them all on one page, too large for a browser:'
+        ' its rows are in <a href="software.xlsx">software.xlsx</a> and <a href="software.csv">software.csv</a>.',
     ])
     # A title's page lives in configs/soft/.
     write("sh_softtitle.txt", [
         *head("{<Title>}", "../../", scripts=("../../filter.js",), style=style_for(TITLE_PAGE_RULES)),
-        *nav("../../", "", "../"),
+        *nav("../../", "", "../", user_summaries=True),
         '<main id="main">',
         '<h1><img src="../../images/windows_soft.gif" width="16" height="16" alt="">{<Title>}</h1>',
         '<p class="intro">Installed on {<Count>} computers. <a href="../soft.htm">All titles</a></p>',
@@ -530,10 +555,12 @@ def software_pages() -> None:
     ])
     write("sh_search.txt", [
         *head("Search", "../", scripts=("../search.js", "search-index.js")),
-        *nav("../", "search.htm"),
+        *nav("../", "search.htm", user_summaries=True),
         '<main id="main">',
         '<h1><img src="../images/m_computer.gif" width="16" height="16" alt="">Search</h1>',
-        '<p class="intro">Computer names, users, IP and MAC addresses, inventory numbers and software titles.</p>',
+        '<p class="intro">Computer names, users, every IP and MAC address of a computer (a MAC address with or'
+        ' without colons or dashes), inventory numbers and software titles; letter case is ignored, and'
+        ' &#1025; is taken as &#1045;.</p>',
         '<noscript><p>The search needs scripts; the lists of the site work without them.</p></noscript>',
         '<p class="filter"><label for="q">Find</label> <input type="search" id="q" autocomplete="off"></p>',
         '<p id="count" aria-live="polite"></p>',
@@ -557,15 +584,12 @@ INDEX_ENTRIES = [
     ]),
     ("Summaries", [
         ("svod6.htm", "m_date", "Record dates", "computers grouped by report date"),
-        ("svod7.htm", "windows_soft", "Installed software", "each program title and its computers"),
+        None,  # the software summary, with its size (see INDEX_LINES)
         ("svod8.htm", "cpu", "Processors", "processor, memory, disks, board and serial number"),
         ("svod9.htm", "memory", "Memory", "computers by memory size class"),
         ("svod10.htm", "m_ip", "IP subnets", "computers by the named address ranges"),
     ]),
-    ("User summaries", [
-        ("usvod1.htm", "printer", "Printers", "network and local printers of every computer"),
-        ("usvod2.htm", "windows_soft", "Operating systems", "computers by Windows version"),
-    ]),
+    ("User summaries", "user"),  # the ones the settings define
     ("Software and search", [
         ("soft.htm", "windows_soft", "Software catalog", "every program title once, with a page of its computers"),
         ("search.htm", "m_computer", "Search", "computers, users, addresses, inventory numbers and titles"),
@@ -573,30 +597,66 @@ INDEX_ENTRIES = [
     ("Health and exports", [
         ("health.htm", "smart_", "Health", "reports skipped, computers gone quiet, failing disks, full drives"),
         ("changes.htm", "m_date", "Changes", "what changed on each computer: software, memory, disks, addresses"),
-        ("computers.csv", "default", "computers.csv", "every computer, one row each, for a spreadsheet"),
-        ("software.csv", "windows_soft", "software.csv", "every program title of every computer"),
-        ("computers.json", "default", "computers.json", "every computer with its software and findings"),
+        ("computers.xlsx", "default", "computers.xlsx", "every computer, one row each, for a spreadsheet"),
+        ("software.xlsx", "windows_soft", "software.xlsx", "every program title of every computer, for a spreadsheet"),
+        ("computers.csv", "default", "computers.csv", "every computer, one row each, for scripts"),
+        ("software.csv", "windows_soft", "software.csv", "every program title of every computer, for scripts"),
+        ("computers.json", "default", "computers.json", "every computer with its addresses, software and findings"),
     ]),
 ]
 
 
+def index_row(href: str, image: str, text: str, hint: str) -> str:
+    return (f'<tr><td class="k"><img src="../images/{image}.gif" width="16" height="16" alt="">'
+            f' <a href="{href}">{text}</a></td><td class="hint">{hint}</td></tr>')
+
+
+# sh_index_l.txt: a user summary the settings define, the line that says
+# there is none, the software summary with its size, and the software
+# summary too large for a browser.
+INDEX_LINES = [
+    index_row("{<Page>}", "default", "{<Title>}", "{<Hint>}"),
+    '<tr><td class="hint">The settings define no user summary (see [USER_SORTS]).</td></tr>',
+    index_row("svod7.htm", "windows_soft", "Installed software", "each program title and its computers, on one"
+              " page of {<Size>}"),
+    '<tr><td class="k"><img src="../images/windows_soft.gif" width="16" height="16" alt=""> Installed software'
+    ' (svod7.htm)</td><td class="hint">{<Size>}, too large for a browser: its rows are in'
+    ' <a href="software.xlsx">software.xlsx</a> and <a href="software.csv">software.csv</a></td></tr>',
+]
+
+
 def index_page() -> None:
-    lines = [*head("Computer inventory", ""), *nav("", "index.htm"), '<main id="main">',
-             '<p><img src="images/logo.gif" width="96" height="32" alt="Varno WWW"></p>',
+    """sh_index.txt: the converter makes configs/index.htm of it with the
+    list pages. The output root's index.htm leads there."""
+    lines = [*head("Computer inventory", "../"), *nav("../", "index.htm", user_summaries=True), '<main id="main">',
+             '<p><img src="../images/logo.gif" width="96" height="32" alt="Varno WWW"></p>',
              '<h1>Computer inventory</h1>',
              '<p class="intro">One page per computer, made from the inventory reports of the network.'
              ' Choose a list to start from.</p>']
     for title, entries in INDEX_ENTRIES:
-        lines += [f'<h2 class="band">{title}</h2>', '<table class="list pages">']
-        for href, image, text, hint in entries:
-            lines.append(f'<tr><td class="k"><img src="images/{image}.gif" width="16" height="16" alt="">'
-                         f' <a href="configs/{href}">{text}</a></td><td class="hint">{hint}</td></tr>')
+        anchor = ' id="user"' if entries == "user" else ""
+        lines += [f'<h2 class="band"{anchor}>{title}</h2>', '<table class="list pages">']
+        if entries == "user":
+            lines.append("{<UserSummaryRows>}")
+        else:
+            for entry in entries:
+                lines.append("{<SoftwareSummaryRow>}" if entry is None else index_row(*entry))
         lines.append('</table>')
     lines += ['</main>',
-              '<footer class="foot">The pages are rebuilt by the converter whenever a report changes.</footer>',
+              '<footer class="foot">The pages are rebuilt by the converter whenever a report changes. {<Sign>}</footer>',
               '</body>', '</html>']
+    write("sh_index.txt", lines)
+    write("sh_index_l.txt", INDEX_LINES)
+    # The output root's page: the index is the converter's, in configs/.
+    root = [DOCTYPE, f'<html lang="{LANG}">', "<head>", *META,
+            '<meta http-equiv="refresh" content="0; url=configs/index.htm">',
+            "<title>Computer inventory</title>", '<link rel="icon" href="favicon.ico">',
+            *style_for(("body", "a", "#main", "h1")).splitlines(), "</head>", '<body id="top">',
+            '<main id="main">', '<h1>Computer inventory</h1>',
+            '<p>The index of the site is <a href="configs/index.htm">configs/index.htm</a>, made by the converter'
+            ' with the pages.</p>', '</main>', '</body>', '</html>']
     INDEX.parent.mkdir(parents=True, exist_ok=True)
-    write(INDEX.name, lines, INDEX.parent)
+    write(INDEX.name, root, INDEX.parent)
 
 
 def main() -> int:

@@ -101,6 +101,14 @@ compare() {
     rewritten=$((rewritten + $(diff "$WORK/$label-$side.before" "$WORK/$label-$side.after" | grep -c '^>' || true)))
   done
   echo "$label: $pages files, $differ lines of the digests differ; second runs rewrote $rewritten files"
+  # The files that differ, or are on one side only, by name; the software
+  # catalog's title pages counted.
+  if [ "$differ" != 0 ]; then
+    diff "$WORK/$label-old.sum" "$WORK/$label-new.sum" | sed -n 's/^[<>] [0-9a-f]* //p' | sort -u >"$WORK/$label.differ"
+    grep -v '^soft/' "$WORK/$label.differ" | sed 's/^/  differs: /'
+    titles=$(grep -c '^soft/' "$WORK/$label.differ" || true)
+    [ "$titles" = 0 ] || echo "  differs: $titles title pages of soft/"
+  fi
   [ "$differ" = 0 ] && [ "$rewritten" = 0 ]
 }
 

@@ -13,22 +13,7 @@ OUT=$(realpath -m "${1:?folder for sqlite3.c}")
 [ -f "$OUT/sqlite3.c" ] && [ -f "$OUT/sqlite3.h" ] && exit 0
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-
-# A source list of our own, so the machine's apt set-up is left as it is.
-mkdir -p "$WORK/apt/lists/partial" "$WORK/apt/parts"
-codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
-# The machine's own Debian mirror, where it names one.
-mirror=$(sed -n 's/^URIs: *\([^ ]*debian\)\/*$/\1/p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n 1)
-[ -n "$mirror" ] || mirror=$(sed -n 's/^deb \(\[[^]]*\] \)\{0,1\}\([^ ]*debian\)\/* .*main.*/\2/p' /etc/apt/sources.list 2>/dev/null | head -n 1)
-[ -n "$mirror" ] || mirror=http://deb.debian.org/debian
-printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-  "$mirror" "$codename" >"$WORK/apt/parts/debian-src.sources"
-apt_own=(-o Dir::Etc::sourcelist=/dev/null -o Dir::Etc::sourceparts="$WORK/apt/parts"
-         -o Dir::State::Lists="$WORK/apt/lists" -o Debug::NoLocking=1)
-apt-get "${apt_own[@]}" update -qq
-(cd "$WORK" && apt-get "${apt_own[@]}" source --download-only -qq sqlite3 2>/dev/null)
-# apt has checked the files against the archive's signed index.
-dpkg-source -x "$WORK"/sqlite3_*.dsc "$WORK/src" >/dev/null 2>&1
+"$(dirname "$0")/debian_source.sh" sqlite3 "$WORK/src"
 
 # The one-file form is made by the source's own build (it needs tclsh).
 mkdir -p "$WORK/src/bld"

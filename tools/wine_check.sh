@@ -26,6 +26,7 @@ command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-x8
 [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
 command -v dpkg-source >/dev/null || missing+=(dpkg-dev)
 command -v tclsh >/dev/null || missing+=(tcl)
+[ -f /usr/x86_64-w64-mingw32/include/zlib.h ] || missing+=(libz-mingw-w64-dev)
 # The window's test: a virtual X server and a tool that finds and presses
 # its windows.
 command -v Xvfb >/dev/null || missing+=(xvfb)
@@ -51,8 +52,9 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 echo "-- Wine prefix"
 timeout 300 "$WINE" wineboot --init >/dev/null 2>&1 || true
 
-echo "-- SQLite for the cross build"
+echo "-- SQLite and libxlsxwriter for the cross build"
 "$ROOT/tools/windows_sqlite.sh" "$ROOT/build-windows-deps/sqlite"
+"$ROOT/tools/windows_xlsxwriter.sh" "$ROOT/build-windows-deps/xlsxwriter"
 
 echo "-- cross build"
 cmake --preset windows >/dev/null

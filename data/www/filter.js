@@ -1,5 +1,6 @@
 // The filter box of the list pages. Typing hides the rows, and the groups,
-// that do not hold the text (letter case ignored, Cyrillic and Latin alike);
+// that do not hold the text (letter case ignored, Cyrillic and Latin alike,
+// Ё taken as Е);
 // a group whose heading holds it shows whole. "?q=" in the address fills the
 // box, so a filtered view can be kept as a bookmark. Without scripts the page
 // shows everything, as it always did.
@@ -7,7 +8,7 @@
   "use strict";
 
   function text(node) {
-    return node ? node.textContent.toLowerCase() : "";
+    return node ? node.textContent.toLowerCase().replace(/\u0451/g, "\u0435") : "";
   }
 
   function dataRows(rows) {
@@ -48,7 +49,7 @@
   }
 
   function apply(list, query) {
-    var q = query.trim().toLowerCase();
+    var q = query.trim().toLowerCase().replace(/\u0451/g, "\u0435");
     var started = performance.now();
     list.forEach(function (unit) {
       var whole = q === "" || unit.key.indexOf(q) >= 0;
