@@ -62,8 +62,9 @@ GROUP_FILES = {
     "the changes page": lambda n: n == "changes.htm",
     "the software catalog and its title pages": lambda n: n == "soft.htm" or n.startswith("soft/"),
     "the search page and its index": lambda n: n in ("search.htm", "search-index.js"),
-    "the exports of the computers (computers.csv, computers.json)": lambda n: n in ("computers.csv", "computers.json"),
-    "the export of the software (software.csv)": lambda n: n == "software.csv",
+    "the exports of the computers (computers.csv, .json, .xlsx)": lambda n: n.startswith("computers."),
+    "the exports of the software (software.csv, .xlsx)": lambda n: n.startswith("software."),
+    "the site's index (index.htm)": lambda n: n == "index.htm",
 }
 
 def foretold(words):
@@ -162,6 +163,9 @@ def check_run(words):
     after = files(configs)
     written = {n for n in after if before.get(n) != after[n]}
     gone = {n for n in before if n not in after}
+    unknown = [g for g in groups if g not in GROUP_FILES]
+    if unknown:
+        fail("groups the test does not know: %s" % unknown)
     allowed = lambda n: n in pages or any(GROUP_FILES[g](n) for g in groups if g in GROUP_FILES)
     unforetold = sorted(n for n in written if not allowed(n))
     if unforetold:
