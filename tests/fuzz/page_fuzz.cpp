@@ -267,7 +267,7 @@ struct TFuzzSite {
     Settings.FilesDir = Dir + "/input";
     Settings.WwwDir = Dir + "/www";
     std::string missing;
-    DerivePaths(Settings, missing);
+    DerivePaths(RealDisk(), Settings, missing);
     Settings.IpSubnets = TStringList({"192.168.0.1-192.168.1.255=Department one",
                                       "10.0.0.0-10.255.255.255=Department two"});
     NormaliseIpSubnets(*Settings.IpSubnets);
@@ -279,7 +279,7 @@ struct TFuzzSite {
     Settings.UserSortLists[3] = TStringList({"*"});
     Settings.NoInSoftSvod = TStringList({"Hotfix"});
 
-    Inputs = std::make_unique<TRunInputs>(Settings);
+    Inputs = std::make_unique<TRunInputs>(Settings, RealDisk(), RealClock());
     Inputs->Credit = "Varno2HTML converter";
     LoadPageInputs(*Inputs, TStringList({"Hardware", "Windows_Devices", "Windows_Soft", "Windows_StartUp", "Internet",
                                          "Config_changes", "S.M.A.R.T."}));
@@ -304,7 +304,8 @@ struct TFuzzSite {
 
   void BuildSummaries() {
     Lists->EndPass();
-    TListPagesRun run(Settings, Inputs->Credit, *Lists, Observer, ProcName, 2);
+    TProducedFiles produced;
+    TListPagesRun run(Settings, RealDisk(), RealClock(), Inputs->Credit, *Lists, Observer, ProcName, 2, produced);
     SortPages(run);
     SummaryPages(run);
     UserSummaryPages(run);
