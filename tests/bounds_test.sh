@@ -225,7 +225,9 @@ PY
 touch "$SITE/input/BUH-01"
 run_site "$SITE"
 grep -a -q '<script>alert' "$SITE/www/configs/sort1.htm" && fail "crafted row: the markup reached sort1.htm"
-say "a crafted row: $(grep -c 'hold what no report gives' <<<"$ERR") warning(s), sort1.htm clean"
+markup=clean
+grep -a -q '<script>alert' "$SITE/www/configs/sort1.htm" && markup="holds the markup"
+say "a crafted row: $(grep -c 'hold what no report gives' <<<"$ERR") warning(s), sort1.htm $markup"
 
 [ "$FAILED" = 0 ] && echo "bounds test passed"
 exit "$FAILED"
