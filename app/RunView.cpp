@@ -50,6 +50,8 @@ void TRunView::Tell(const TRunSummary& summary, uint64_t milliseconds) {
   for (const std::string& warning : summary.Warnings) Say("warning: " + warning);
   for (const TSkippedReport& skipped : summary.Skipped)
     if (skipped.News) Say("skipped " + skipped.Name + ": " + skipped.Reason);
+  for (const TSkippedReport& cut : summary.Cut)
+    if (cut.News) Say("cut " + cut.Name + ": " + cut.Reason);
   for (const std::string& name : summary.Removed) Say("removed the page of " + name + ": its report file is gone");
   if (summary.KeptForEmptyInput > 0)
     Say("the input folder " + settings_.InputDir + " holds no report files, but " +

@@ -45,8 +45,10 @@ bool TSetupForm::ReadIni() {
     throw EInOutError(FormatMessage("Cannot open file %s", settingsPath_), "it is a folder, not a file");
   BadConfigList.clear();
   {
-    TkvIniFile ini(disk_, settingsPath_, /*readOnly=*/true, TTextSource::Settings);
-    ReadSettings(disk_, ini, settings_, BadConfigList);
+    // Read whole, without share locks: no other account can keep a run
+    // from its settings.
+    const auto ini = TkvIniFile::ReadUnshared(disk_, settingsPath_, TTextSource::Settings);
+    ReadSettings(disk_, *ini, settings_, BadConfigList);
   }
   if (BadConfigList.empty()) return true;
   platform_.MessageBox(std::string("ERROR! Bad config - file(s) not found : ") + "\r\n\r\n" + BadConfigList);
@@ -71,6 +73,6 @@ void TSetupForm::WriteIni() {
 }
 
 void TSetupForm::ReadSection(TStringList& list) {
-  TkvIniFile ini(disk_, settingsPath_, /*readOnly=*/true, TTextSource::Settings);
-  ReadSectionNames(ini, list);
+  const auto ini = TkvIniFile::ReadUnshared(disk_, settingsPath_, TTextSource::Settings);
+  ReadSectionNames(*ini, list);
 }

@@ -53,8 +53,10 @@ std::string StateFileKey(const std::string& name) {
   for (size_t i = 0; i < name.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(name[i]);
     const bool atEdge = i == 0 || i + 1 == name.size();
-    const bool encode =
-        c == '%' || c == '=' || c < 0x20 || (c == ' ' && atEdge) || (c == ';' && i == 0) || IsSmallLetter(c);
+    // A leading "[" would read back as a section head, a leading ";" as a
+    // comment.
+    const bool encode = c == '%' || c == '=' || c < 0x20 || (c == ' ' && atEdge) ||
+                        ((c == ';' || c == '[') && i == 0) || IsSmallLetter(c);
     if (!encode) {
       key += static_cast<char>(c);
       continue;

@@ -61,7 +61,7 @@ class TStateFile {
 
 // The state file's key for a report file: its name, except that what an INI
 // key cannot carry or would merge is written as "%" and two hex digits: "=",
-// a leading ";", blanks at either end, control characters, "%" itself, and
+// a leading ";" or "[", blanks at either end, control characters, "%" itself, and
 // small letters (keys ignore letter case, report names do not).
 std::string StateFileKey(const std::string& name);
 // The report name of a key, written now or by an earlier version.

@@ -190,6 +190,7 @@ class TConversion {
       }
       record().ForgetPage(name);
       record().ForgetSkip(name);
+      record().ForgetCut(name);
       if (!settings_.AllFiles) state().Forget(name);
     }
   }
@@ -229,6 +230,7 @@ class TConversion {
   }
 
   void Unchanged(const std::string& name) {
+    RecalledCut(name);
     ++summary_.Unchanged;
     observer_.Progress(name, ++progressPosition_);
   }
@@ -248,6 +250,7 @@ class TConversion {
       Invalid(name, screened.SkipReason, changed);
       return;
     }
+    NoteCut(name, screened.Cut, changed);
     Read(name, std::move(screened.Report), true);
   }
 
@@ -269,7 +272,26 @@ class TConversion {
       Invalid(name, screened.SkipReason, false);
       return;
     }
+    NoteCut(name, screened.Cut, false);
     Read(name, std::move(screened.Report), false);
+  }
+
+  // A report past what one report may bring in the lists keeps its page
+  // and gives the lists only what fits.
+  void NoteCut(const std::string& name, const std::string& cut, bool changed) {
+    if (cut.empty()) {
+      record().ForgetCut(name);
+      return;
+    }
+    record().SetCut(name, {Date(name), cut});
+    summary_.Cut.push_back({name, cut, changed && !settings_.AllFiles});
+    Log("Cut " + name + ": " + cut);
+  }
+
+  // What the record says was cut of a report that is not read this run.
+  void RecalledCut(const std::string& name) {
+    const TRunRecord::TSkip* cut = record().CutOf(name);
+    if (cut && cut->Date == Date(name)) summary_.Cut.push_back({name, cut->Reason, false});
   }
 
   // A report that could not be read (a co-user's lock, no permission, a
@@ -321,9 +343,10 @@ class TConversion {
   void BuildPage(const std::string& name, std::unique_ptr<TkvIniFile> report, bool pageWanted) {
     page_.MaxBytes = MaxPageBytes(name);
     std::vector<THistoryEvent> events;
-    memory_.Record(name, *report, inputs_, now_, settings_.HistoryKeepDays, pageWanted ? &events : nullptr,
-                   PageSince());
-    const TStringList changes = ComputerChangeLines(changeTemplates_, events, settings_.HistoryPageDays);
+    size_t total = 0;
+    memory_.Record(name, *report, inputs_, now_, settings_.HistoryKeepDays, settings_.EventsPerRun,
+                   pageWanted ? &events : nullptr, &total, PageSince());
+    const TStringList changes = ComputerChangeLines(changeTemplates_, events, settings_.HistoryPageDays, total);
     const TListsMark mark = MarkLists(lists_);
     if (!pageWanted || request_.PageWorkers <= 0) {
       ProcessFlie(inputs_, lists_, page_, name, *report, pageWanted, nullptr, &changes);
@@ -340,16 +363,19 @@ class TConversion {
     if (!pageWanted) return;
     ++summary_.PagesWritten;
     anyPageWritten_ = true;
-    record().SetPage(name, {ComputerPageBase(name) + ".htm", plan_.PageDigest, Expiry(events)});
+    record().SetPage(name, {ComputerPageBase(name) + ".htm", plan_.PageDigest, Expiry(events, total)});
   }
 
   // When the oldest change the page lists falls out of its days, and the
   // page has to be built again; 0 for a page without changes.
-  int64_t Expiry(const std::vector<THistoryEvent>& events) const {
+  int64_t Expiry(const std::vector<THistoryEvent>& events, size_t total) const {
     if (events.empty() || !changeTemplates_.Loaded) return 0;
     int64_t oldest = events.front().Seen;
     for (const THistoryEvent& e : events) oldest = std::min(oldest, e.Seen);
-    return oldest + int64_t{settings_.HistoryPageDays} * kSecondsPerDay;
+    const int64_t expiry = oldest + int64_t{settings_.HistoryPageDays} * kSecondsPerDay;
+    // Changes not shown but counted age too; their count is looked at again
+    // a day later.
+    return total > events.size() ? std::min(expiry, now_ + kSecondsPerDay) : expiry;
   }
 
   size_t MaxPageBytes(const std::string& name) const {
@@ -394,7 +420,9 @@ class TConversion {
     // What needs a look, and the inventory for other programs. The exports
     // are the largest files of a run and read only the finished lists, so
     // with a worker to spare they are written while the pages are made.
-    const THealthFindings health = FindHealth(settings_, lists_.Computers, summary_.Skipped, clock_.Now());
+    std::vector<TSkippedReport> noted = summary_.Skipped;
+    for (const TSkippedReport& cut : summary_.Cut) noted.push_back({cut.Name, "cut: " + cut.Reason, cut.News});
+    const THealthFindings health = FindHealth(settings_, lists_.Computers, noted, clock_.Now());
     int exportsWritten = 0;
     const TExportParts parts{Rebuilds(TOutputGroup::Exports), Rebuilds(TOutputGroup::SoftwareExport)};
     TSideTask exports(request_.PageWorkers > 0, [&] {
@@ -423,13 +451,13 @@ class TConversion {
       Log("Changes page skipped: no templates " + settings_.TplChanges);
       return;
     }
-    const std::optional<std::vector<THistoryEvent>> events =
+    const std::optional<TRunMemory::TEvents> events =
         memory_.Events(PageSince(), now_ - int64_t{settings_.HistoryKeepDays} * kSecondsPerDay);
     if (!events) {
       Log("Changes page skipped: no database");
       return;
     }
-    WriteChangesPage(run, changeTemplates_, *events, settings_.HistoryPageDays);
+    WriteChangesPage(run, changeTemplates_, events->Shown, settings_.HistoryPageDays, events->Totals);
   }
 
   // ---- the end ---------------------------------------------------------------------

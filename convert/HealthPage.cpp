@@ -19,7 +19,11 @@ namespace {
 
 // The roles of the lines of sh_health_l.txt: one row line per block, then
 // the line a block without rows shows.
-enum TRowLine { rlSkipped, rlStale, rlSmart, rlDrive, rlSharedMac, rlSharedName, rlNone, kRowLines };
+enum TRowLine { rlSkipped, rlStale, rlSmart, rlDrive, rlSharedMac, rlSharedName, rlNone, kRowLines, rlMore = kRowLines };
+
+// The line of a block past its rows, for line templates made before it.
+const char* const kMoreLine =
+    "<tr><td>And {<More>} more: every one is in <a href=\"computers.json\">computers.json</a>.</td></tr>";
 
 struct TBlock {
   const char* Key;  // {<Count_KEY>}, {<Rows_KEY>}
@@ -212,7 +216,14 @@ bool WriteHealthPage(TListPagesRun& run, const THealthFindings& h, const std::ve
       if (t.find(std::string("{<Rows_") + kBlocks[b].Key + ">}") == std::string::npos) continue;
       rowsLine = true;
       if (rows[b].empty()) out.Append(row(rlNone));
-      for (const std::string& r : rows[b]) out.Append(r);
+      // A block shows its first rows: a fleet whose collector stopped must
+      // not make a page no browser opens. The rest are in the exports.
+      const size_t shown = std::min(rows[b].size(), kHealthRowsPerBlock);
+      for (size_t r = 0; r < shown; ++r) out.Append(rows[b][r]);
+      if (rows[b].size() > shown) {
+        const std::string& more = lines.Count() > rlMore ? lines[rlMore] : std::string(kMoreLine);
+        out.Append(Replace(more, "{<More>}", std::to_string(rows[b].size() - shown)));
+      }
     }
     if (rowsLine) continue;
     std::string line = Replace(t, "{<StaleDays>}", std::to_string(run.Settings.StaleDays));

@@ -53,6 +53,9 @@ bool RecordDateDays(const std::string& text, long long& days);
 // megabytes; false when it does not give both.
 bool DriveSpace(const std::string& text, double& sizeMB, double& freeMB);
 
+// How many rows each block of health.htm shows; the rest are counted.
+constexpr size_t kHealthRowsPerBlock = 500;
+
 struct TListPagesRun;
 // Writes health.htm in the configs folder; false (after a log line) when its
 // templates are missing. Throws EFCreateError when it cannot be written.

@@ -45,6 +45,7 @@ constexpr TKindText kKindTexts[] = {
     {"disk-", "Disk removed"},       {"disk~", "Disk size changed"},
     {"diskfw", "Disk firmware changed"}, {"smart", "S.M.A.R.T. raw value grew"},
     {"new", "New computer"},         {"gone", "Report gone"},
+    {"more", "More changes"},
 };
 
 // Compares two decimal numbers given as digit strings.
@@ -340,6 +341,17 @@ std::string EventKindText(const std::string& kind) {
   return kind;
 }
 
+namespace {
+
+// Every event of the days, shown or not.
+size_t TotalOf(const std::vector<THistoryEvent>& shown, const std::map<std::string, size_t>& totals) {
+  size_t total = 0;
+  for (const auto& [computer, count] : totals) total += count;
+  return std::max(total, shown.size());
+}
+
+}  // namespace
+
 TChangeTemplates LoadChangeTemplates(IDisk& disk, const std::string& pageTemplate) {
   TChangeTemplates t;
   const std::string lineTemplate = ChangeFileExt(pageTemplate, "_l.txt");
@@ -350,19 +362,41 @@ TChangeTemplates LoadChangeTemplates(IDisk& disk, const std::string& pageTemplat
   return t;
 }
 
+THistoryEvent MoreEvent(const std::string& computer, size_t more) {
+  THistoryEvent e;
+  e.Computer = computer;
+  e.Kind = "more";
+  e.NewValue = std::to_string(more) + (more == 1 ? " more change" : " more changes");
+  return e;
+}
+
+void CapEvents(std::vector<THistoryEvent>& events, size_t cap) {
+  if (cap == 0 || events.size() <= cap) return;
+  const size_t more = events.size() - (cap - 1);
+  THistoryEvent summary = MoreEvent(events.front().Computer, more);
+  summary.OldDate = events.front().OldDate;
+  summary.NewDate = events.front().NewDate;
+  summary.Seen = events.front().Seen;
+  events.resize(cap - 1);
+  events.push_back(std::move(summary));
+}
+
 TStringList ComputerChangeLines(const TChangeTemplates& templates, const std::vector<THistoryEvent>& events,
-                                int days) {
+                                int days, size_t total) {
   TStringList lines;
   if (!templates.Loaded || events.empty()) return lines;
   const std::string& computer = events.front().Computer;
-  lines.Add(ComputerLine(templates.Lines[clBlockStart], computer, events.size(), days));
+  total = std::max(total, events.size());
+  lines.Add(ComputerLine(templates.Lines[clBlockStart], computer, total, days));
   for (const THistoryEvent& e : events) lines.Add(EventLine(templates.Lines[clBlockRow], e, days));
-  lines.Add(ComputerLine(templates.Lines[clBlockEnd], computer, events.size(), days));
+  if (total > events.size())
+    lines.Add(EventLine(templates.Lines[clBlockRow], MoreEvent(computer, total - events.size()), days));
+  lines.Add(ComputerLine(templates.Lines[clBlockEnd], computer, total, days));
   return lines;
 }
 
 void WriteChangesPage(TListPagesRun& run, const TChangeTemplates& templates, const std::vector<THistoryEvent>& events,
-                      int days) {
+                      int days, const std::map<std::string, size_t>& totals) {
   run.ProcName = "Changes";
   // Computers in the order of their newest event; each one's events stay
   // newest first.
@@ -378,7 +412,7 @@ void WriteChangesPage(TListPagesRun& run, const TChangeTemplates& templates, con
   for (const std::string& t : templates.Page) {
     if (t.find("{<ChangesData>}") == std::string::npos) {
       const std::string line = ReplaceTags(t, {{"{<Days>}", std::to_string(days)},
-                                               {"{<Count>}", std::to_string(events.size())},
+                                               {"{<Count>}", std::to_string(TotalOf(events, totals))},
                                                {"{<Computers>}", std::to_string(order.size())}});
       out.Append(TkvSign(run.Clock, WithUserSummaries(run.Disk, line, run.Settings, ""), run.Credit));
       continue;
@@ -388,9 +422,12 @@ void WriteChangesPage(TListPagesRun& run, const TChangeTemplates& templates, con
     for (const std::string& computer : order) {
       const auto& list = byComputer[computer];
       const TGroupHead& head = heads.at(computer);
-      out.Append(GroupLine(lines[clGroupStart], head, list.size(), days));
+      const auto total = totals.find(computer);
+      const size_t count = std::max(list.size(), total == totals.end() ? 0 : total->second);
+      out.Append(GroupLine(lines[clGroupStart], head, count, days));
       for (const THistoryEvent* e : list) out.Append(EventLine(lines[clGroupRow], *e, days));
-      out.Append(GroupLine(lines[clGroupEnd], head, list.size(), days));
+      if (count > list.size()) out.Append(EventLine(lines[clGroupRow], MoreEvent(computer, count - list.size()), days));
+      out.Append(GroupLine(lines[clGroupEnd], head, count, days));
     }
   }
   CommitListPage(run, out);

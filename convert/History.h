@@ -11,6 +11,7 @@
 // letter case ignored (as the catalog counts it), a disk its model and
 // serial number, its size and firmware being facts of it that change.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,12 +74,25 @@ TChangeTemplates LoadChangeTemplates(IDisk& disk, const std::string& pageTemplat
 // The lines the {<Changes>} tag of a computer page becomes: the computer's
 // events (newest first) in the block of the line template; none without
 // events or templates.
-TStringList ComputerChangeLines(const TChangeTemplates& templates, const std::vector<THistoryEvent>& events, int days);
+// total: how many events the computer has in the days, of which `events`
+// are shown; the rest are counted in a last row.
+TStringList ComputerChangeLines(const TChangeTemplates& templates, const std::vector<THistoryEvent>& events, int days,
+                                size_t total = 0);
+
+// How many of a computer's events its page and changes.htm show; the rest
+// are counted in a last row.
+constexpr size_t kChangeRowsPerComputer = 50;
+// Past cap events of one computer in one run, the rest become one event
+// that counts them ("312 more changes"), so that a report that swaps its
+// software every run cannot flood the history.
+void CapEvents(std::vector<THistoryEvent>& events, size_t cap);
 
 struct TListPagesRun;
 // Writes changes.htm: the events of the last days, grouped by computer, the
 // computer with the newest event first. A group is headed by the computer's
 // name (the report file's name too where two groups share a name), linked
 // to its page while the page is there.
+// events: each computer's newest, at most kChangeRowsPerComputer; totals:
+// how many each computer has in the days.
 void WriteChangesPage(TListPagesRun& run, const TChangeTemplates& templates, const std::vector<THistoryEvent>& events,
-                      int days);
+                      int days, const std::map<std::string, size_t>& totals = {});

@@ -43,6 +43,9 @@ THistoryEvent EventAt(TStatement& row) {
   return e;
 }
 
+// A count of rows as SQL takes it: "no limit" is the largest number.
+int64_t Limit(size_t rows) { return rows > static_cast<size_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(rows); }
+
 const char* const kEventColumns =
     "SELECT computer, old_date, new_date, kind, subject, old_value, new_value, seen FROM events ";
 
@@ -50,8 +53,21 @@ const char* const kEventColumns =
 
 std::vector<std::string> TReportCache::Files(const std::string& path) { return {path, path + "-wal", path + "-shm"}; }
 
+// The database and its side files are the program's account's alone: its
+// lines are the site's pages to come, and a reader's lock on them would
+// stall the runs. SQLite gives the side files the database's own mode, so
+// the database is made private before SQLite opens it (and creates it
+// empty when missing, which SQLite takes as a new database).
+void TReportCache::KeepPrivate(IDisk& disk, const std::string& path) {
+  for (const std::string& file : Files(path)) {
+    if (file != path && disk.Stat(file).kind == TFileKind::Missing) continue;
+    if (!disk.MakePrivate(file)) throw EDatabaseError(WithCause("cannot open " + file, disk.FailureReason()), false);
+  }
+}
+
 TReportCache::TReportCache(IDisk& disk, const std::string& path) {
   const bool existed = disk.Stat(path).kind != TFileKind::Missing;
+  KeepPrivate(disk, path);
   try {
     db_ = std::make_unique<TDatabase>(path);
     db_->Exec(kPragmas);
@@ -71,6 +87,7 @@ TReportCache::TReportCache(IDisk& disk, const std::string& path) {
   // Made anew: the old file is this program's own, under the program's name.
   db_.reset();
   for (const std::string& file : Files(path)) disk.Delete(file);
+  KeepPrivate(disk, path);
   db_ = std::make_unique<TDatabase>(path);
   db_->Exec(kPragmas);
   MakeSchema();
@@ -177,24 +194,45 @@ void TReportCache::AddEvents(const std::vector<THistoryEvent>& events) {
   }
 }
 
-std::vector<THistoryEvent> TReportCache::EventsOf(const std::string& computer, int64_t since) {
+std::vector<THistoryEvent> TReportCache::EventsOf(const std::string& computer, int64_t since, size_t rows) {
   static const std::string sql =
-      std::string(kEventColumns) + "WHERE computer = ?1 AND seen >= ?2 ORDER BY seen DESC, id";
+      std::string(kEventColumns) + "WHERE computer = ?1 AND seen >= ?2 ORDER BY seen DESC, id LIMIT ?3";
   TStatement& get = Prepared(eventsOf_, sql.c_str());
-  get.Bind(1, computer).Bind(2, since);
+  get.Bind(1, computer).Bind(2, since).Bind(3, Limit(rows));
   std::vector<THistoryEvent> events;
   while (get.Step()) events.push_back(EventAt(get));
   get.Reset();
   return events;
 }
 
-std::vector<THistoryEvent> TReportCache::Events(int64_t since) {
-  const std::string sql = std::string(kEventColumns) + "WHERE seen >= ?1 ORDER BY seen DESC, id";
+std::vector<THistoryEvent> TReportCache::Events(int64_t since, size_t rows) {
+  // Each computer's newest rows only: a run holds what it shows, not every
+  // event of the days.
+  const std::string sql =
+      "SELECT computer, old_date, new_date, kind, subject, old_value, new_value, seen FROM "
+      "(SELECT *, row_number() OVER (PARTITION BY computer ORDER BY seen DESC, id) AS n FROM events "
+      "WHERE seen >= ?1) WHERE n <= ?2 ORDER BY seen DESC, id";
   TStatement get(*db_, sql.c_str());
-  get.Bind(1, since);
+  get.Bind(1, since).Bind(2, Limit(rows));
   std::vector<THistoryEvent> events;
   while (get.Step()) events.push_back(EventAt(get));
   return events;
+}
+
+std::map<std::string, size_t> TReportCache::EventCounts(int64_t since) {
+  TStatement get(*db_, "SELECT computer, count(*) FROM events WHERE seen >= ?1 GROUP BY computer");
+  get.Bind(1, since);
+  std::map<std::string, size_t> counts;
+  while (get.Step()) counts[get.Bytes(0)] = static_cast<size_t>(get.Int(1));
+  return counts;
+}
+
+size_t TReportCache::EventCountOf(const std::string& computer, int64_t since) {
+  TStatement& get = Prepared(countOf_, "SELECT count(*) FROM events WHERE computer = ?1 AND seen >= ?2");
+  get.Bind(1, computer).Bind(2, since);
+  const size_t count = get.Step() ? static_cast<size_t>(get.Int(0)) : 0;
+  get.Reset();
+  return count;
 }
 
 void TReportCache::DropEventsBefore(int64_t before) {

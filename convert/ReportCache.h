@@ -11,7 +11,9 @@
 // an EDatabaseError, which the run turns into a warning before going on
 // without the database.
 #include <cstdint>
+#include <cstddef>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -68,9 +70,13 @@ class TReportCache {
   // Every stored report's lines are of no more use (their snapshots are).
   void OutdateReports();
   void AddEvents(const std::vector<THistoryEvent>& events);
-  // Events seen at or after since, newest first; of one computer or of all.
-  std::vector<THistoryEvent> EventsOf(const std::string& computer, int64_t since);
-  std::vector<THistoryEvent> Events(int64_t since);
+  // Events seen at or after since, newest first: of one computer, or of
+  // all; at most `rows` of each computer.
+  std::vector<THistoryEvent> EventsOf(const std::string& computer, int64_t since, size_t rows = SIZE_MAX);
+  std::vector<THistoryEvent> Events(int64_t since, size_t rows = SIZE_MAX);
+  // How many events each computer (or one) has seen at or after since.
+  std::map<std::string, size_t> EventCounts(int64_t since);
+  size_t EventCountOf(const std::string& computer, int64_t since);
   void DropEventsBefore(int64_t before);
   void SetLineDigest(const std::string& lineDigest);
   void Commit();
@@ -79,6 +85,7 @@ class TReportCache {
   static std::vector<std::string> Files(const std::string& path);
 
  private:
+  static void KeepPrivate(IDisk& disk, const std::string& path);
   void MakeSchema();
   std::string Meta(const char* key);
   void SetMeta(const char* key, const std::string& value);
@@ -110,7 +117,7 @@ class TReportCache {
 
   std::unique_ptr<TDatabase> db_;
   // Statements a run uses once a report, prepared once; they go before db_.
-  std::unique_ptr<TStatement> getSnapshot_, store_, addEvent_, eventsOf_;
+  std::unique_ptr<TStatement> getSnapshot_, store_, addEvent_, eventsOf_, countOf_;
   std::unique_ptr<TTitleCodes> titles_;
   std::string remade_;
   bool damaged_ = false;

@@ -2,6 +2,8 @@
 
 #include "convert/History.h"
 
+#include <algorithm>
+
 TRunMemory::TRunMemory(IDisk& disk, std::string path, TWarn warn)
     : disk_(disk), path_(std::move(path)), warn_(std::move(warn)) {}
 
@@ -73,6 +75,10 @@ TRunMemory::TStored TRunMemory::Replay(const std::string& name, int64_t size, co
   }
   TReportLines lines;
   if (!DecodeLines(report->Lines, lines, cache_->Titles())) return TStored::None;
+  if (!LinesLookRead(lines)) {
+    warn_("the stored lines of " + name + " hold what no report gives; the report is read instead");
+    return TStored::None;
+  }
   if (!storedTitles_) storedTitles_.emplace(cache_->Titles());
   ReplayLines(lists, lines, &*storedTitles_);
   ++replayed_;
@@ -80,17 +86,22 @@ TRunMemory::TStored TRunMemory::Replay(const std::string& name, int64_t size, co
 }
 
 void TRunMemory::Record(const std::string& name, TkvIniFile& report, const TRunInputs& in, int64_t now, int keepDays,
-                        std::vector<THistoryEvent>* pageEvents, int64_t pageSince) {
+                        int eventsPerRun, std::vector<THistoryEvent>* pageEvents, size_t* pageTotal,
+                        int64_t pageSince) {
   With([&](TReportCache& cache) {
     snapshot_ = TakeSnapshot(in, report);
     if (keepDays > 0) {
       // A computer is new only to a database that knew others before.
       std::vector<THistoryEvent> events =
           CompareSnapshots(name, cache.Snapshot(name), snapshot_, cache.Titles(), cache.ReportCount() > 0);
+      CapEvents(events, static_cast<size_t>(std::max(eventsPerRun, 1)));
       for (THistoryEvent& e : events) e.Seen = now;
       cache.AddEvents(events);
     }
-    if (pageEvents) *pageEvents = cache.EventsOf(name, pageSince);
+    if (!pageEvents) return;
+    *pageEvents = cache.EventsOf(name, pageSince, kChangeRowsPerComputer);
+    if (pageTotal)
+      *pageTotal = pageEvents->size() < kChangeRowsPerComputer ? pageEvents->size() : cache.EventCountOf(name, pageSince);
   });
 }
 
@@ -108,11 +119,11 @@ void TRunMemory::StoreSkipped(const std::string& name, int64_t size, const std::
   With([&](TReportCache& cache) { cache.Store(name, size, date, reason, "", ""); });
 }
 
-std::optional<std::vector<THistoryEvent>> TRunMemory::Events(int64_t since, int64_t dropBefore) {
-  std::optional<std::vector<THistoryEvent>> events;
+std::optional<TRunMemory::TEvents> TRunMemory::Events(int64_t since, int64_t dropBefore) {
+  std::optional<TEvents> events;
   With([&](TReportCache& cache) {
     cache.DropEventsBefore(dropBefore);
-    events = cache.Events(since);
+    events = TEvents{cache.Events(since, kChangeRowsPerComputer), cache.EventCounts(since)};
   });
   if (!cache_) events.reset();
   return events;

@@ -57,17 +57,24 @@ class TRunMemory {
   int Replayed() const { return replayed_; }
 
   // Compares the report with its stored snapshot and keeps the differences
-  // as events seen at `now` (local seconds). With pageEvents, the computer's
-  // events of the last pageDays days, newest first, for its page.
+  // as events seen at `now` (local seconds), at most eventsPerRun of them
+  // (the rest counted in one). With pageEvents, the computer's newest events
+  // since pageSince (at most kChangeRowsPerComputer), and in *pageTotal how
+  // many it has since then, for its page.
   void Record(const std::string& name, TkvIniFile& report, const TRunInputs& in, int64_t now, int keepDays,
-              std::vector<THistoryEvent>* pageEvents, int64_t pageSince);
+              int eventsPerRun, std::vector<THistoryEvent>* pageEvents, size_t* pageTotal, int64_t pageSince);
   // Keeps the lines the report added to lists since mark, with its snapshot.
   void Store(const std::string& name, int64_t size, const std::string& date, const TRunLists& lists,
              const TListsMark& mark);
   void StoreSkipped(const std::string& name, int64_t size, const std::string& date, const std::string& reason);
-  // Drops the events before dropBefore and gives those seen since `since`;
-  // nothing without a database.
-  std::optional<std::vector<THistoryEvent>> Events(int64_t since, int64_t dropBefore);
+  // Drops the events before dropBefore and gives those seen since `since`,
+  // each computer's newest kChangeRowsPerComputer, with how many each
+  // computer has since then; nothing without a database.
+  struct TEvents {
+    std::vector<THistoryEvent> Shown;
+    std::map<std::string, size_t> Totals;
+  };
+  std::optional<TEvents> Events(int64_t since, int64_t dropBefore);
   // Makes everything of the run one; lineDigest is what the stored lines are
   // made from.
   void Commit(const std::string& lineDigest);

@@ -91,6 +91,7 @@ void TRunRecord::Clear() {
   configsDir_.clear();
   pages_.clear();
   skips_.clear();
+  cuts_.clear();
   groups_.clear();
   pageFiles_.clear();
   groupFiles_.clear();
@@ -145,6 +146,8 @@ bool TRunRecord::Parse(const std::string& text) {
       SetPage(fields[1], std::move(page));
     } else if (kind == "skip" && fields.size() == 4) {
       skips_[fields[1]] = TSkip{fields[2], fields[3]};
+    } else if (kind == "cut" && fields.size() == 4) {
+      cuts_[fields[1]] = TSkip{fields[2], fields[3]};
     } else if (kind == "input" && fields.size() == 4) {
       groups_[fields[1]].Inputs[fields[2]] = fields[3];
     } else if (kind == "file" && fields.size() == 3) {
@@ -193,6 +196,15 @@ void TRunRecord::SetSkip(const std::string& report, TSkip skip) { skips_[report]
 
 void TRunRecord::ForgetSkip(const std::string& report) { skips_.erase(report); }
 
+const TRunRecord::TSkip* TRunRecord::CutOf(const std::string& report) const {
+  const auto found = cuts_.find(report);
+  return found == cuts_.end() ? nullptr : &found->second;
+}
+
+void TRunRecord::SetCut(const std::string& report, TSkip cut) { cuts_[report] = std::move(cut); }
+
+void TRunRecord::ForgetCut(const std::string& report) { cuts_.erase(report); }
+
 const TRunRecord::TGroup* TRunRecord::GroupOf(const std::string& name) const {
   const auto found = groups_.find(name);
   return found == groups_.end() ? nullptr : &found->second;
@@ -221,6 +233,7 @@ bool TRunRecord::Save() {
   line({"configs", configsDir_});
   for (const auto& [report, page] : pages_) line({"page", report, page.File, page.Digest, std::to_string(page.Expires)});
   for (const auto& [report, skip] : skips_) line({"skip", report, skip.Date, skip.Reason});
+  for (const auto& [report, cut] : cuts_) line({"cut", report, cut.Date, cut.Reason});
   for (const auto& [name, group] : groups_) {
     for (const auto& [key, digest] : group.Inputs) line({"input", name, key, digest});
     for (const std::string& file : group.Files) line({"file", name, file});

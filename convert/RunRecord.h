@@ -64,6 +64,11 @@ class TRunRecord {
   const TSkip* SkipOf(const std::string& report) const;
   void SetSkip(const std::string& report, TSkip skip);
   void ForgetSkip(const std::string& report);
+  // A report converted with less in the lists than it holds (its date and
+  // what was left out), told on the health page while it stays so.
+  const TSkip* CutOf(const std::string& report) const;
+  void SetCut(const std::string& report, TSkip cut);
+  void ForgetCut(const std::string& report);
 
   const TGroup* GroupOf(const std::string& name) const;
   void SetGroup(const std::string& name, TGroup group);
@@ -91,6 +96,7 @@ class TRunRecord {
   std::string configsDir_;
   std::map<std::string, TPage> pages_;  // by report name
   std::map<std::string, TSkip> skips_;  // by report name
+  std::map<std::string, TSkip> cuts_;   // by report name
   std::map<std::string, TGroup> groups_;
   std::set<std::string> pageFiles_;     // the files of pages_
   std::set<std::string> groupFiles_;    // the files of groups_

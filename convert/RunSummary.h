@@ -17,6 +17,8 @@ struct TRunSummary {
   int Converted = 0;  // changed, page written
   int Unchanged = 0;  // unchanged since the last run
   std::vector<TSkippedReport> Skipped;
+  // Reports converted with less in the lists than they hold, and why.
+  std::vector<TSkippedReport> Cut;
   std::vector<std::string> Removed;  // reports gone since the last run, pages removed
   int PagesWritten = 0;              // computer pages and list pages
   // The input folder was empty while earlier runs had converted this many

@@ -1,6 +1,8 @@
 #include "convert/SkipReason.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "page/PageBuilder.h"
 #include "platform/Disk.h"
@@ -32,6 +34,43 @@ std::string ReasonInside(TkvIniFile& report) {
   return "";
 }
 
+// The sections whose values go into the run's lists.
+std::vector<std::string> ListedSections(const TSettings& settings) {
+  std::vector<std::string> sections = {"Info", "Computer", "Hardware", "Windows_Soft"};
+  for (int k = 1; k <= 5; ++k)
+    if (settings.UserSortLists[k]) sections.push_back(settings.UserSortSection[k]);
+  return sections;
+}
+
+// A value the lists would show grows, escaped, to several times its length
+// in each of a dozen lines: one report could cost every run gigabytes. Such
+// a value is no inventory, so the report is skipped with the value named.
+std::string ReasonPastValueLimit(const TSettings& settings, TkvIniFile& report) {
+  const size_t limit = static_cast<size_t>(std::max(settings.ValueKB, 1)) * 1024;
+  for (const std::string& section : ListedSections(settings)) {
+    TStringList lines;
+    report.ReadSectionValues(section, lines);
+    for (const std::string& line : lines) {
+      const size_t eq = line.find('=');
+      const size_t value = eq == std::string::npos ? line.size() : line.size() - eq - 1;
+      if (value <= limit) continue;
+      const std::string key = eq == std::string::npos ? line.substr(0, 40) : line.substr(0, std::min<size_t>(eq, 40));
+      return "a value of [" + section + "] " + key + " is " + std::to_string(value / 1024) + " KB, past the limit of " +
+             std::to_string(limit / 1024) + " KB ([LIMITS] ValueKB)";
+    }
+  }
+  return "";
+}
+
+// Past the programs one report may bring, the rest are left out of the lists.
+std::string CutPrograms(const TSettings& settings, TkvIniFile& report) {
+  const int limit = std::max(settings.Programs, 0);
+  const std::vector<std::string> titles = report.ReadNumberedValues("Windows_Soft", "Win_Soft_", 10000);
+  if (static_cast<int>(titles.size()) <= limit) return "";
+  return std::to_string(titles.size()) + " programs, past the limit of " + std::to_string(limit) +
+         " ([LIMITS] Programs): the lists, catalog and exports show the first " + std::to_string(limit);
+}
+
 }  // namespace
 
 TScreenedReport ScreenReport(IDisk& disk, const TSettings& settings, const std::string& name, const std::string& nameProblem) {
@@ -49,5 +88,7 @@ TScreenedReport ScreenReport(IDisk& disk, const TSettings& settings, const std::
     return screened;
   }
   screened.SkipReason = ReasonInside(*screened.Report);
+  if (screened.SkipReason.empty()) screened.SkipReason = ReasonPastValueLimit(settings, *screened.Report);
+  if (screened.SkipReason.empty()) screened.Cut = CutPrograms(settings, *screened.Report);
   return screened;
 }

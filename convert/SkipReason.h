@@ -16,6 +16,9 @@ struct TScreenedReport {
   std::string SkipReason;              // why it gets no page; "" when it gets one
   bool Unreadable = false;             // it could not be opened or read
   std::string Cause;                   // and why not
+  // What of the report the lists leave out, and why ("" when nothing): a
+  // report past the programs it may bring is cut, not skipped.
+  std::string Cut;
 };
 
 // Screens report file `name` of settings.InputDir; nameProblem is why the
@@ -23,6 +26,7 @@ struct TScreenedReport {
 // the order they are tested: "name not usable: its page name would be too
 // long", "name not usable: " + nameProblem,
 // "empty", "larger than the size limit of N MB" ([LIMITS] ReportSizeMB),
-// "unreadable", "not a report" (no [Info] section), "no valid MAC address".
+// "unreadable", "not a report" (no [Info] section), "no valid MAC address",
+// "a value of [section] key is N KB, past the limit of M KB ([LIMITS] ValueKB)".
 TScreenedReport ScreenReport(IDisk& disk, const TSettings& settings, const std::string& name,
                              const std::string& nameProblem = std::string());

@@ -297,30 +297,39 @@ int RemoveGoneTitles(const TListPagesRun& run, const std::string& folder, const 
   return removed;
 }
 
-// "\uXXXX" escapes for everything beyond ASCII, so the index reads the same
-// whatever character set the page that loads it has.
+// A JavaScript string of text in UTF-8 (the index starts with a byte-order
+// mark, by which a browser reads it as UTF-8 whatever the page's charset),
+// cut to kSearchValueChars characters: the index is for finding, and one
+// report's long values must not make it everyone's download. Quotes,
+// backslashes, control characters and "<" (no "</script>" can end it) are
+// escaped.
 std::string JsText(const std::string& text) {
   const auto utf8 = Windows1251ToUtf8(text);
   const std::string& s = utf8 ? *utf8 : text;
+  const bool decoded = utf8.has_value();
   std::string out = "\"";
-  for (size_t i = 0; i < s.size();) {
-    // The text is well-formed UTF-8 (iconv made it); no character of
-    // windows-1251 lies beyond the first plane.
+  size_t chars = 0;
+  for (size_t i = 0; i < s.size() && chars < kSearchValueChars; ++chars) {
+    // The text is well-formed UTF-8 (iconv made it): a lead byte and its
+    // continuation bytes go together.
     const unsigned char c = static_cast<unsigned char>(s[i]);
-    const size_t len = c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    uint32_t code = len == 3 ? c & 0x0F : len == 2 ? c & 0x1F : c;
-    for (size_t k = 1; k < len && i + k < s.size(); ++k) code = (code << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    i += len;
-    if (code == '"' || code == '\\') {
+    size_t len = !decoded ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    len = std::min(len, s.size() - i);
+    if (len > 1) {
+      out.append(s, i, len);
+    } else if (c >= 0x80) {
+      out += "\\uFFFD";  // a byte no character stands for
+    } else if (c == '"' || c == '\\') {
       out += '\\';
-      out += static_cast<char>(code);
-    } else if (code >= 0x20 && code < 0x7F && code != '<') {
-      out += static_cast<char>(code);
+      out += static_cast<char>(c);
+    } else if (c >= 0x20 && c < 0x7F && c != '<') {
+      out += static_cast<char>(c);
     } else {
       char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(code));
+      std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(c));
       out += escaped;
     }
+    i += len;
   }
   return out + "\"";
 }
@@ -382,7 +391,7 @@ bool WriteSearchPage(TListPagesRun& run, bool withSoftware) {
     CommitListPage(run, page);
   }
   TAtomicFileWriter out = OpenListPage(run, "search-index.js");
-  out.Append("// The search index of the site, made with its pages: kind, text, page.");
+  out.Append("\xEF\xBB\xBF// The search index of the site, made with its pages: kind, text, page (UTF-8).");
   out.Append("VarnoSearch.load([");
   const auto entry = [&out](const char* kind, const std::string& text, const std::string& page) {
     if (!text.empty()) out.Append(std::string("[\"") + kind + "\"," + JsText(text) + "," + JsText(page) + "],");

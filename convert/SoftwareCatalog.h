@@ -15,6 +15,9 @@
 
 struct TListPagesRun;
 
+// How many characters of a value the search index keeps.
+constexpr size_t kSearchValueChars = 120;
+
 // The folder of the title pages, in the configs folder.
 constexpr const char* kTitleFolder = "soft";
 

@@ -376,13 +376,15 @@ class TPageBuilder {
     // The computer's owner record is held once for all its titles; it is
     // registered with its first title only.
     int computer = -1;
+    int listed = 0;
     std::string key = "Win_Soft_";
-    for (int i = 0; i <= 9999; ++i) {
+    for (int i = 0; i <= 9999 && listed < in_.Settings.Programs; ++i) {
       key.resize(9);
       key += std::to_string(i);
       const std::string raw = Read("Windows_Soft", key, "");
       if (raw.empty()) break;
       if (ExcludedFromSoftSummary(raw)) continue;
+      ++listed;
       const int title = lists_.AddSoftTitle(raw);
       if (computer < 0) computer = lists_.SoftOwners.AddComputer(lists_.Computers.back().ListRecord);
       lists_.SoftOwners.Add(title, computer);

@@ -306,6 +306,37 @@ std::string EncodeLines(const TReportLines& lines, TTextCodes& codes) {
   return out.Bytes();
 }
 
+namespace {
+
+// A line as the page builder makes it: its report's texts are escaped
+// ("&lt;", "&quot;"), and the only markup it holds is the line break of a
+// multi-line value.
+bool MadeByReading(std::string_view line) {
+  for (size_t at = line.find_first_of("<>\""); at != std::string_view::npos; at = line.find_first_of("<>\"", at)) {
+    if (line.compare(at, 4, "<br>") != 0) return false;
+    at += 4;
+  }
+  return true;
+}
+
+bool AllMadeByReading(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines)
+    if (!MadeByReading(line)) return false;
+  return true;
+}
+
+}  // namespace
+
+bool LinesLookRead(const TReportLines& lines) {
+  for (int k = 1; k <= 5; ++k)
+    if (!AllMadeByReading(lines.Sort[k]) || !MadeByReading(lines.UserSortComputer[k]) ||
+        !AllMadeByReading(lines.UserSortItems[k]))
+      return false;
+  for (int k : kSvodLists)
+    if (!AllMadeByReading(lines.Svod[k])) return false;
+  return MadeByReading(lines.SoftOwner);
+}
+
 bool DecodeLines(std::string_view bytes, TReportLines& lines, const TTextCodes& codes) {
   TRecordReader in(bytes);
   lines = TReportLines();

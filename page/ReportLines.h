@@ -95,6 +95,10 @@ class TStoredTitles {
 // Decoded lines hold their titles as SoftTitleCodes.
 std::string EncodeLines(const TReportLines& lines, TTextCodes& codes);
 bool DecodeLines(std::string_view bytes, TReportLines& lines, const TTextCodes& codes);
+// Whether the lines could come from reading a report: the database keeps
+// finished lines of the pages, so lines that hold markup a read never makes
+// (a row written into the database by hand) are not taken from it.
+bool LinesLookRead(const TReportLines& lines);
 
 // Length-prefixed fields, the format of the database's records.
 class TRecordWriter {

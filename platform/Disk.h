@@ -153,6 +153,11 @@ class IDisk {
   // only when a process is killed in the middle of one; the number removed.
   // Call it only while holding the lock of everything that writes there.
   virtual int RemoveLeftoverTemporaries(const std::string& folder) = 0;
+  // Makes the regular file at path this account's alone (mode 600 where the
+  // system has modes), creating it empty when missing; never through a link.
+  // False, with the reason, when something else is in its place or it
+  // cannot be made.
+  virtual bool MakePrivate(const std::string& path) = 0;
 };
 
 // The real disk. It keeps no state, so any thread may use it.

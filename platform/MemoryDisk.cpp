@@ -478,6 +478,14 @@ std::unique_ptr<ILock> TMemoryDisk::TryLock(const std::string& path, bool& busy)
   return std::make_unique<TMemoryLock>(mutex_, locks_, key);
 }
 
+bool TMemoryDisk::MakePrivate(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  const std::string key = Normalize(path);
+  if (key.empty() || HasFolder(key) || Fails(TDiskOp::Create, path) || !ParentExists(key)) return false;
+  if (!FileAt(key)) files_[key] = NewNode();
+  return true;
+}
+
 int TMemoryDisk::RemoveLeftoverTemporaries(const std::string& folder) {
   std::lock_guard lock(mutex_);
   const std::string key = Normalize(folder.empty() ? CurrentFolder() : folder);

@@ -62,6 +62,7 @@ class TMemoryDisk final : public IDisk {
   bool CanList(const std::string& folder) override;
   std::unique_ptr<ILock> TryLock(const std::string& path, bool& busy) override;
   int RemoveLeftoverTemporaries(const std::string& folder) override;
+  bool MakePrivate(const std::string& path) override;
 
  private:
   struct TNode;

@@ -647,6 +647,23 @@ std::unique_ptr<ILock> TPosixDisk::TryLock(const std::string& path, bool& busy) 
   return std::make_unique<TPosixLock>(fd);
 }
 
+bool TPosixDisk::MakePrivate(const std::string& path) {
+  ClearReason();
+  if (Fails(TDiskOp::Create, path)) return false;
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
+  if (fd < 0) {
+    NoteError(errno);
+    return false;
+  }
+  struct stat st {};
+  const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (!regular) NoteReason("not a regular file");
+  const bool made = regular && ((st.st_mode & 0777) == 0600 || fchmod(fd, 0600) == 0);
+  if (regular && !made) NoteError(errno);
+  close(fd);
+  return made;
+}
+
 int TPosixDisk::RemoveLeftoverTemporaries(const std::string& folder) {
   DIR* d = opendir(folder.empty() ? "." : folder.c_str());
   if (!d) return 0;

@@ -30,6 +30,7 @@ class TPosixDisk final : public IDisk {
   std::string FailureReason() override;
   std::unique_ptr<ILock> TryLock(const std::string& path, bool& busy) override;
   int RemoveLeftoverTemporaries(const std::string& folder) override;
+  bool MakePrivate(const std::string& path) override;
 
   // True when the fault hook fails op on path.
   bool Fails(TDiskOp op, const std::string& path) const { return fault_ && fault_(op, path); }

@@ -843,6 +843,24 @@ std::unique_ptr<ILock> TWin32Disk::TryLock(const std::string& path, bool& busy) 
   return std::make_unique<TWin32Lock>(h);
 }
 
+// The file takes the access rules of the program's folder; what matters here
+// is that it is a regular file, not a link.
+bool TWin32Disk::MakePrivate(const std::string& path) {
+  ClearReason();
+  if (Fails(TDiskOp::Create, path)) return false;
+  const HANDLE h = CreateFileW(SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    NoteLastError();
+    return false;
+  }
+  const bool regular = StatOfHandle(h).kind == TFileKind::Regular && !IsLink(h);
+  if (!regular) NoteReason("not a regular file");
+  CloseHandle(h);
+  return regular;
+}
+
 int TWin32Disk::RemoveLeftoverTemporaries(const std::string& folder) {
   int removed = 0;
   ForEachEntry(folder, [&](const std::wstring& wideName, const WIN32_FIND_DATAW& data) {

@@ -9,9 +9,10 @@ bool IsCorruption(int code) {
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-// How long a statement waits for another connection's lock (a reader such
-// as the sqlite3 shell) before giving up.
-constexpr int kBusyTimeoutMs = 5000;
+// A statement does not wait for another connection's lock: another
+// process that holds one (a reader such as the sqlite3 shell) makes this run
+// go on without the database at once, rather than stall it.
+constexpr int kBusyTimeoutMs = 0;
 
 }  // namespace
 

@@ -41,8 +41,16 @@ struct TSettings {
 
   TStringList NoInSoftSvod;
   int32_t TestMode = 0;
-  // [LIMITS]: a report larger than this many megabytes is skipped.
+  // [LIMITS]: what one report may bring. A report larger than ReportSizeMB
+  // megabytes is skipped, and so is one with a value longer than ValueKB
+  // kilobytes among those the lists show (identity, processor, board,
+  // programs, the items of the user sorts); past Programs titles the rest
+  // of a report's programs are left out of the lists; a computer adds at
+  // most EventsPerRun events to its history in one run.
   int32_t ReportSizeMB = 64;
+  int32_t ValueKB = 4;
+  int32_t Programs = 1000;
+  int32_t EventsPerRun = 200;
   // [HEALTH]: what the health page counts as needing a look.
   int32_t StaleDays = 30;             // a record date older than this
   std::string SmartWatched = "5,187,188,197,198";  // attributes whose raw value must stay 0

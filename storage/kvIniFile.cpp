@@ -388,6 +388,19 @@ std::unique_ptr<TkvIniFile> TkvIniFile::FromText(std::string_view text) {
   return doc;
 }
 
+std::unique_ptr<TkvIniFile> TkvIniFile::ReadUnshared(IDisk& disk, const std::string& fileName, TTextSource source) {
+  std::unique_ptr<TkvIniFile> doc(new TkvIniFile());
+  doc->fileName_ = fileName;
+  if (disk.Stat(fileName).kind == TFileKind::Missing) return doc;
+  std::string content;
+  if (!ReadWholeFile(disk, fileName, content))
+    throw EInOutError(FormatMessage("Cannot open file %s", fileName), FailureCause(disk, fileName));
+  doc->sourceEncoding_ = ConvertToWindows1251(content, source, fileName);
+  doc->impl_->ParseText(content);
+  doc->impl_->sections.RemoveDuplicates(doc->impl_->onDuplicateSection);
+  return doc;
+}
+
 std::string TkvIniFile::Text() const { return impl_->CanonicalText(); }
 
 TkvIniFile::TkvIniFile() : readOnly_(true), impl_(std::make_unique<Impl>(nullptr)) {}

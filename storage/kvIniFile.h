@@ -50,6 +50,12 @@ class TkvIniFile {
   // reads and writes no file and takes no share lock: for files the caller
   // read itself (the state file, which no reader may lock).
   static std::unique_ptr<TkvIniFile> FromText(std::string_view text);
+  // A read-only document of the file at fileName, read whole without taking
+  // or honouring any share lock, so that no other account can keep the
+  // program from reading it (the settings file). A missing file gives an
+  // empty document; one that cannot be read throws EInOutError ("Cannot open
+  // file ...").
+  static std::unique_ptr<TkvIniFile> ReadUnshared(IDisk& disk, const std::string& fileName, TTextSource source);
   ~TkvIniFile();
   TkvIniFile(const TkvIniFile&) = delete;
   TkvIniFile& operator=(const TkvIniFile&) = delete;

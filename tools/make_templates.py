@@ -452,6 +452,9 @@ def health_page() -> None:
         rows.append("<tr>" + "".join(f"<td>{{<F{n}>}}</td>" for n in range(1, len(columns) + 1)) + "</tr>")
     # One cell: the blocks have tables of different widths.
     rows.append('<tr><td class="hint">Nothing found.</td></tr>')
+    # A block past its rows ends with this line.
+    rows.append('<tr><td class="hint">And {<More>} more: every one is in'
+                ' <a href="computers.json">computers.json</a>.</td></tr>')
     write("sh_health_l.txt", rows)
 
 

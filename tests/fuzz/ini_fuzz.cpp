@@ -1,19 +1,17 @@
-// Loads arbitrary bytes as an INI document and runs every query on it.
-#include <unistd.h>
-
+// Loads arbitrary bytes as an INI document and runs every query on it. The
+// document lies on the memory disk: the fuzzer leaves no file behind.
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
+#include "platform/MemoryDisk.h"
 #include "storage/Errors.h"
-#include "storage/kvFileUtils.h"
 #include "storage/kvIniFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/varno_ini_fuzz_" + std::to_string(getpid()) + ".ini";
-  if (!WriteFileAtomic(RealDisk(), path, std::string(reinterpret_cast<const char*>(data), size), false)) return 0;
+  TMemoryDisk disk;
+  disk.AddFile("/fuzz.ini", std::string(reinterpret_cast<const char*>(data), size));
   try {
-    TkvIniFile ini(RealDisk(), path, true);
+    TkvIniFile ini(disk, "/fuzz.ini", true);
     TStringList sections;
     ini.ReadSections(sections);
     for (const auto& section : sections) {
