@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The run's database (varno_w.db beside the program).
-# 1. Pages: over a sequence of changes to a site of 300 generated reports
+# 1. Pages: over a sequence of changes to a site of generated reports
 #    (edit, add, delete, touch, a report turned into one that is skipped, no
 #    change), a site whose database is kept and one whose database is
 #    deleted before every run make the same pages, byte for byte (the credit
@@ -12,6 +12,8 @@
 #    each give a warning, the full site and exit status 0; damaged bytes are
 #    made anew; one of an earlier schema version is made anew with a log
 #    line and no warning.
+# The default run takes 80 generated reports, the soak form 300:
+# soak: DATABASE_TEST_REPORTS=300
 # Arguments: path of build/varno_w, source folder. Exit 77 = skipped.
 set -u
 BIN=${1:?path of varno_w}
@@ -23,18 +25,20 @@ trap 'rm -rf "$WORK"' EXIT
 . "$(dirname "$0")/site_support.sh"
 . "$(dirname "$0")/site_helpers.sh"
 
-# history_free_digest SITE: site_digest without changes.htm and without the
-# changes block of the computer pages.
-history_free_digest() {
-  "$PYTHON" - "$1/www/configs" <<'PY'
+# history_free_digests SITE...: site_digest of each site into SITE.sum,
+# without changes.htm and without the changes block of the computer pages.
+history_free_digests() {
+  "$PYTHON" - "$@" <<'PY'
 import hashlib, pathlib, re, sys
 credit = re.compile(rb"Created [^<]* by <a ")
 block = re.compile(rb'<div class="block" id="changes">.*?</table></div></div>\r\n', re.S)
-for page in sorted(pathlib.Path(sys.argv[1]).glob("*.htm")):
-    if page.name == "changes.htm":
-        continue
-    body = block.sub(b"", credit.sub(b"Created - by <a ", page.read_bytes()))
-    print(hashlib.md5(body).hexdigest(), page.name)
+for site in sys.argv[1:]:
+    with open(site + ".sum", "w") as out:
+        for page in sorted(pathlib.Path(site, "www", "configs").glob("*.htm")):
+            if page.name == "changes.htm":
+                continue
+            body = block.sub(b"", credit.sub(b"Created - by <a ", page.read_bytes()))
+            print(hashlib.md5(body).hexdigest(), page.name, file=out)
 PY
 }
 
@@ -43,8 +47,9 @@ last_log() { site_last_log_run "$1/varno_w.log" | tr -d '\r'; }
 # ---- 1. the same pages with the database kept and deleted -----------------------
 KEPT="$WORK/kept"
 FRESH="$WORK/fresh"
+REPORTS=${DATABASE_TEST_REPORTS:-80}
 make_site "$KEPT"
-make_reports "$KEPT" 300 16
+make_reports "$KEPT" "$REPORTS" 16
 site_enable_log "$KEPT"
 make_site "$FRESH"
 
@@ -64,9 +69,8 @@ step() {
   run_site "$FRESH"
   [ "$RC" = 0 ] || fail "$name: fresh: exit $RC: $ERR"
   [ -s "$KEPT/varno_w.db" ] || fail "$name: no database"
-  history_free_digest "$KEPT" >"$WORK/kept.sum"
-  history_free_digest "$FRESH" >"$WORK/fresh.sum"
-  [ "$(wc -l <"$WORK/kept.sum")" -gt 300 ] || fail "$name: too few pages"
+  history_free_digests "$KEPT" "$FRESH"
+  [ "$(wc -l <"$WORK/kept.sum")" -gt "$REPORTS" ] || fail "$name: too few pages"
   diff -q "$WORK/kept.sum" "$WORK/fresh.sum" >/dev/null ||
     fail "$name: pages differ: $(diff "$WORK/kept.sum" "$WORK/fresh.sum" | grep '^[<>]' | awk '{print $3}' | sort -u | tr '\n' ' ')"
 }
@@ -81,7 +85,7 @@ sed -i -e 's/^Memory_in_Mb=.*/Memory_in_Mb=65536\r/' -e 's/^Current_User_Name=.*
 last=$(grep -a -o '^Win_Soft_[0-9]*' "$edit" | sort -t_ -k3 -n | tail -1)
 sed -i "/^$last=/d" "$edit"
 step "edit"
-last_log "$KEPT" | grep -q "Took the lines of 299 unchanged reports from the database" ||
+last_log "$KEPT" | grep -q "Took the lines of $((REPORTS - 1)) unchanged reports from the database" ||
   fail "edit: the unchanged reports were not taken from the database: $(last_log "$KEPT" | grep -i -e database -e 'every report')"
 
 # Add: two new reports, copies under new names with names of their own.
