@@ -5,11 +5,13 @@
 # every link to a page of the site must load, and on a 360 px wide phone
 # no page may be wider than the screen. The same for a site whose report
 # file names carry characters that mean something in a URL.
-# Screenshots of a sort page and of a summary page (1200 px wide), and of a
+# Screenshots of a sort page and of a summary page (1200 px wide), of a
 # sort page and a computer page on a phone (390 px) and on a desktop
-# (1280 px), are kept in $SCREENSHOT_DIR when that is set: sort-page.png,
-# summary-page.png, sort-page-390.png, sort-page-1280.png,
-# computer-page-390.png, computer-page-1280.png.
+# (1280 px), of the health page, of a sort page filtered by its filter box
+# and of the search page with an answer, are kept in $SCREENSHOT_DIR when
+# that is set (the README's pictures): sort-page.png, summary-page.png,
+# sort-page-390.png, sort-page-1280.png, computer-page-390.png,
+# computer-page-1280.png, health-page.png, filter-page.png, search-page.png.
 # Arguments: path of build/varno_w, source folder. Exit 77 = skipped.
 set -u
 BIN=${1:?path of varno_w}
@@ -129,9 +131,10 @@ SHOTS=${SCREENSHOT_DIR:-$WORK}
 PAGES="$DEMO/www/configs"
 browse "$DEMO" "$PAGES/sort2.htm=$SHOTS/sort-page.png" "$PAGES/svod8.htm=$SHOTS/summary-page.png" \
   "$PAGES/sort2.htm=$SHOTS/sort-page-390.png@390" "$PAGES/sort2.htm=$SHOTS/sort-page-1280.png@1280" \
-  "$PAGES/BUH-01.htm=$SHOTS/computer-page-390.png@390" "$PAGES/BUH-01.htm=$SHOTS/computer-page-1280.png@1280" ||
-  FAILED=1
-for shot in sort-page summary-page {sort,computer}-page-{390,1280}; do
+  "$PAGES/BUH-01.htm=$SHOTS/computer-page-390.png@390" "$PAGES/BUH-01.htm=$SHOTS/computer-page-1280.png@1280" \
+  "$PAGES/health.htm=$SHOTS/health-page.png" "$PAGES/sort1.htm?q=BUH=$SHOTS/filter-page.png" \
+  "$PAGES/search.htm?q=192.168=$SHOTS/search-page.png" || FAILED=1
+for shot in sort-page summary-page {sort,computer}-page-{390,1280} health-page filter-page search-page; do
   [ "$(head -c 8 "$SHOTS/$shot.png" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
     fail "no PNG screenshot $SHOTS/$shot.png"
 done

@@ -147,6 +147,17 @@ varno_w: no page can be written to $BROKEN/www/configs: No such file or director
 varno_w --check: 4 problems: a run would not work"
 [ "$ERR" = "$expected" ] || fail "--check on a broken site said: $ERR"
 [ "$(tree_state "$BROKEN")" = "$before" ] || fail "--check on a broken site wrote something"
+# A site root made as a folder with configs/ in it, without the bundled
+# site root: a run would write pages that link files it lacks.
+BARE="$WORK/bare-root"
+demo_site "$BARE"
+rm -r "$BARE/www"
+mkdir -p "$BARE/www/configs"
+run_in "$BARE" --check
+[ "$RC" = 2 ] || fail "--check on a site root without its files: exit $RC, expected 2"
+grep -qxF "varno_w: the site's root $BARE/www lacks index.htm, favicon.ico, filter.js, search.js and images/, which its pages link: copy the bundled site root (data/www) there" <<<"$ERR" ||
+  fail "--check on a site root without its files said: $ERR"
+
 # Settings of another version: a run would only show the setup again.
 sed -i 's/^Version=.*/Version=v.1.06\r/' "$BROKEN/varno_w.ini"
 before=$(tree_state "$BROKEN")

@@ -12,7 +12,7 @@
 #    each give a warning, the full site and exit status 0; damaged bytes are
 #    made anew; one of an earlier schema version is made anew with a log
 #    line and no warning.
-# The default run takes 80 generated reports, the soak form 300:
+# The default run takes 50 generated reports, the soak form 300:
 # soak: DATABASE_TEST_REPORTS=300
 # Arguments: path of build/varno_w, source folder. Exit 77 = skipped.
 set -u
@@ -47,7 +47,7 @@ last_log() { site_last_log_run "$1/varno_w.log" | tr -d '\r'; }
 # ---- 1. the same pages with the database kept and deleted -----------------------
 KEPT="$WORK/kept"
 FRESH="$WORK/fresh"
-REPORTS=${DATABASE_TEST_REPORTS:-80}
+REPORTS=${DATABASE_TEST_REPORTS:-50}
 make_site "$KEPT"
 make_reports "$KEPT" "$REPORTS" 16
 site_enable_log "$KEPT"
@@ -102,8 +102,8 @@ step "touch"
 
 # A report that loses its MAC address is skipped from now on; one that
 # changes its program list shifts the software pages.
-sed -i '/^MAC_Addr=/d' "${reports[50]}"
-sed -i 's/^Win_Soft_0=.*/Win_Soft_0=A Program Nobody Else Has 1.0\r/' "${reports[60]}"
+sed -i '/^MAC_Addr=/d' "${reports[45]}"
+sed -i 's/^Win_Soft_0=.*/Win_Soft_0=A Program Nobody Else Has 1.0\r/' "${reports[46]}"
 step "skip and software"
 
 step "no change"
@@ -114,10 +114,10 @@ run_site "$KEPT" ALLFILES
 [ "$RC" = 0 ] || fail "ALLFILES: exit $RC: $ERR"
 last_log "$KEPT" | grep -q "Every report is read: ALLFILES" || fail "ALLFILES: no log line"
 sed -i 's/^RAMgood=.*/RAMgood=900\r/' "$KEPT/varno_w.ini" "$FRESH/varno_w.ini"
-touch "${reports[70]}"
+touch "${reports[47]}"
 step "settings"
 last_log "$KEPT" | grep -q "Every report is read: the settings changed" || fail "settings: no log line"
-touch "${reports[71]}"
+touch "${reports[48]}"
 printf '\r\n' >>"$KEPT/templates/sh_sort_l.txt"
 printf '\r\n' >>"$FRESH/templates/sh_sort_l.txt"
 step "template"
