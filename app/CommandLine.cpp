@@ -106,6 +106,6 @@ std::string UsageText(const std::string& programFolder) {
 
 std::string VersionText(bool window) {
   return std::string("varno_w ") + Trim(ProgramVersion) + Trim(ProgramBuild) + "\n" +
-         (window ? "Built with its window (FLTK); without a display it runs on the terminal.\n"
-                 : "Built without its window (no FLTK): it always runs on the terminal.\n");
+         (window ? "Built with its window; without a display it runs on the terminal.\n"
+                 : "Built without its window (no FLTK was found): it always runs on the terminal.\n");
 }

@@ -36,9 +36,12 @@ std::wstring ModuleFileName() {
   }
 }
 
+// A standard handle that leads somewhere: a file, a pipe, a device or a
+// console this process is attached to. A GUI-subsystem program started from
+// a console has none, or the console's handles without being attached to it.
 bool HasStandardHandle(DWORD which) {
   const HANDLE h = GetStdHandle(which);
-  return h != nullptr && h != INVALID_HANDLE_VALUE;
+  return h != nullptr && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
 }
 
 // Puts stream on the console device and its C descriptor on fd, where the

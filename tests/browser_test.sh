@@ -132,7 +132,7 @@ PAGES="$DEMO/www/configs"
 browse "$DEMO" "$PAGES/sort2.htm=$SHOTS/sort-page.png" "$PAGES/svod8.htm=$SHOTS/summary-page.png" \
   "$PAGES/sort2.htm=$SHOTS/sort-page-390.png@390" "$PAGES/sort2.htm=$SHOTS/sort-page-1280.png@1280" \
   "$PAGES/BUH-01.htm=$SHOTS/computer-page-390.png@390" "$PAGES/BUH-01.htm=$SHOTS/computer-page-1280.png@1280" \
-  "$PAGES/health.htm=$SHOTS/health-page.png" "$PAGES/sort1.htm?q=BUH=$SHOTS/filter-page.png" \
+  "$PAGES/health.htm=$SHOTS/health-page.png" "$PAGES/sort1.htm?q=192.168.5=$SHOTS/filter-page.png" \
   "$PAGES/search.htm?q=192.168=$SHOTS/search-page.png" || FAILED=1
 for shot in sort-page summary-page {sort,computer}-page-{390,1280} health-page filter-page search-page; do
   [ "$(head -c 8 "$SHOTS/$shot.png" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
