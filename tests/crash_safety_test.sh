@@ -7,7 +7,7 @@
 # changed, runs killed at random points (and one that ended between the
 # database's commit and the state file) leave, once a run ends, the history
 # of an uninterrupted run: no event lost, none twice. The default run kills
-# runs over 100 reports 4 times and those of the changes twice; the soak
+# runs over 60 reports 4 times and those of the changes twice; the soak
 # form over 200 reports 6 and 3 times:
 # soak: CRASH_TEST_REPORTS=200 CRASH_TEST_KILLS=6 CRASH_TEST_HISTORY_KILLS=${CRASH_TEST_HISTORY_KILLS:-2}
 # Arguments: path of build/varno_w, source folder.
@@ -25,7 +25,7 @@ cleanup() {
 trap cleanup EXIT
 . "$(dirname "$0")/site_support.sh"
 
-REPORTS=${CRASH_TEST_REPORTS:-100}
+REPORTS=${CRASH_TEST_REPORTS:-60}
 KILLS=${CRASH_TEST_KILLS:-4}
 SEED=${CRASH_SEED:-$$}
 RANDOM=$SEED

@@ -6,8 +6,11 @@
 # run the program as the package's account and are not enabled, the
 # maintainer scripts make that account and give it the program's folder,
 # and lintian finds nothing to warn about (its notes on /opt are explained
-# in tools/deb/lintian-overrides). Installing, running, removing and purging
-# it need a Debian system of their own: tools/package_check.sh.
+# in tools/deb/lintian-overrides); and the .tar.gz holds one folder with the
+# program, its data, an empty report folder and the demo reports in demo/.
+# Installing, running, removing and purging it need a Debian system of their
+# own: tools/package_check.sh. lintian takes long; the soak form runs it:
+# soak: PACKAGE_TEST_LINTIAN=1
 # Arguments: path of build/varno_w, source folder. Exit 77 = skipped.
 set -u
 BIN=${1:?path of varno_w}
@@ -21,7 +24,7 @@ trap 'rm -rf "$WORK"' EXIT
 FAILED=0
 fail() { echo "FAIL: $*"; FAILED=1; }
 
-(cd "$WORK" && cpack -G DEB -B "$WORK" --config "$BUILD/CPackConfig.cmake" >"$WORK/cpack.log" 2>&1) ||
+(cd "$WORK" && cpack -G "DEB;TGZ" -B "$WORK" --config "$BUILD/CPackConfig.cmake" >"$WORK/cpack.log" 2>&1) ||
   { cat "$WORK/cpack.log"; echo "FAIL: cpack"; exit 1; }
 deb=$(ls "$WORK"/varno-w_*.deb)
 dpkg-deb -x "$deb" "$WORK/root"
@@ -70,8 +73,20 @@ grep -Eq '(systemctl|deb-systemd-helper) .*enable' "$WORK/control/postinst" && f
 grep -q 'deluser' "$WORK/control/postrm" || fail "postrm does not remove the account on purge"
 dpkg-deb -f "$deb" Depends | grep -qw adduser || fail "the package does not depend on adduser"
 
-# ---- lintian ---------------------------------------------------------------------
-if command -v lintian >/dev/null; then
+# ---- the .tar.gz: one folder laid out as a first run expects it ------------------
+listing=$(tar tzf "$WORK"/varno_w-*.tar.gz 2>/dev/null)
+top=$(basename "$WORK"/varno_w-*.tar.gz .tar.gz)
+for entry in varno_w templates/sh_sort.txt varno_BASE/MAClist www/index.htm www/filter.js www/configs/ input/ \
+  demo/BUH-01 doc/unattended.md; do
+  grep -qx "$top/$entry" <<<"$listing" || fail "the .tar.gz lacks $top/$entry"
+done
+grep -q "^$top/input/." <<<"$listing" && fail "the .tar.gz has reports in input/"
+grep -q "^$top/etc/\|^$top/lib/" <<<"$listing" && fail "the .tar.gz carries the .deb's files"
+
+# ---- lintian (the soak form; tools/package.sh runs it too) ------------------------
+if [ "${PACKAGE_TEST_LINTIAN:-0}" = 0 ]; then
+  echo "lintian is left to the soak form (PACKAGE_TEST_LINTIAN=1) and tools/package.sh"
+elif command -v lintian >/dev/null; then
   lintian --fail-on error,warning "$deb" >"$WORK/lintian.out" 2>&1 || fail "lintian: $(grep -v 'root privileges' "$WORK/lintian.out")"
 else
   echo "lintian is missing (tools/deps.sh package installs it): not run"

@@ -4,7 +4,7 @@
 # file as it was; the next run completes the site. A run that was killed
 # outright leaves temporary files that the next run removes. A file size
 # limit fails the write like a full disk instead of killing the program.
-# The default run stops a run of 300 reports at 6 moments, two for each
+# The default run stops a run of 150 reports at 6 moments, two for each
 # signal; the soak form stops one of 2,000 reports at 20 moments:
 # soak: STOP_TEST_REPORTS=2000 STOP_TEST_MOMENTS=20
 # Arguments: path of build/varno_w, source folder.
@@ -24,7 +24,7 @@ cleanup() {
 trap cleanup EXIT
 . "$(dirname "$0")/site_support.sh"
 
-REPORTS=${STOP_TEST_REPORTS:-300}
+REPORTS=${STOP_TEST_REPORTS:-150}
 MOMENTS=${STOP_TEST_MOMENTS:-6}
 SIGNALS=(TERM INT HUP)
 

@@ -9,6 +9,13 @@
 #                          of the stop-signal, crash, overlap, database,
 #                          hostile-report and Lighthouse tests
 #
+# The tests' scratch folders (TMPDIR) go into memory, a folder of their own
+# in /dev/shm, when that is a tmpfs with room: their runs sync every page they
+# write, and on a disk other work shares each sync waits for everybody's
+# writes (a run of a few seconds becomes one of a minute). VARNO_TEST_TMPDIR
+# names another folder for them; set to the empty string it leaves TMPDIR as
+# it is.
+#
 # BUILD_DIR, CMAKE_ARGS and CTEST_ARGS pass through; VARNO_NO_INSTALL=1 skips
 # the installation.
 set -euo pipefail
@@ -23,5 +30,30 @@ bash tools/deps.sh tests
 BUILD_DIR=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -DVARNO_TESTS=ON ${CMAKE_ARGS:-} >/dev/null
 cmake --build "$BUILD_DIR" -j"$(nproc)"
+
+# A scratch folder in memory when /dev/shm is a tmpfs with this many free
+# megabytes (the soak runs write more); mode 1777 as /tmp has, since some
+# tests run the program as another account.
+scratch_in_memory() {
+  local need_mb=$1 avail_mb
+  [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ] || return 1
+  avail_mb=$(df --output=avail -BM /dev/shm 2>/dev/null | tail -n 1 | tr -dc 0-9)
+  [ "${avail_mb:-0}" -ge "$need_mb" ] || return 1
+  mktemp -d /dev/shm/varno-tests.XXXXXX
+}
+scratch=
+if [ -z "${VARNO_TEST_TMPDIR+set}" ]; then
+  need_mb=2048
+  [ "${labels[0]}" = -L ] && need_mb=6144
+  if scratch=$(scratch_in_memory "$need_mb"); then
+    chmod 1777 "$scratch"
+    trap 'rm -rf "$scratch"' EXIT
+    export TMPDIR=$scratch
+  fi
+elif [ -n "$VARNO_TEST_TMPDIR" ]; then
+  export TMPDIR=$VARNO_TEST_TMPDIR
+fi
+echo "The tests' scratch folders: ${TMPDIR:-/tmp}"
+
 cd "$BUILD_DIR"
 ctest --output-on-failure -j"$(nproc)" "${labels[@]}" ${CTEST_ARGS:-}
