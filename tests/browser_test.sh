@@ -114,8 +114,11 @@ site_lay_out "$DEMO" "$BIN" "$SRC"
 site_run "$DEMO" || fail "demo: exit status $?"
 
 # ---- report file names that mean something in a URL -----------------------------
+# Copies of one demo report under such names, beside that report; the demo's
+# other pages are seen above.
 ODD="$WORK/odd"
 site_lay_out "$ODD" "$BIN" "$SRC"
+find "$ODD/input" -type f ! -name BUH-01 -delete
 i=0
 for name in 'A & B' 'PC #1' 'q?x' '100%41' 'a:b' $'\xCE\xD2\xC4\xC5\xCB 2'; do
   i=$((i + 1))

@@ -42,7 +42,11 @@ if [ "${1:-}" = --install ]; then
   fi
   command -v npm >/dev/null || { echo "npm is missing"; exit 1; }
   mkdir -p "$CACHE"
-  npm install --prefix "$CACHE" --no-audit --no-fund --loglevel=error "lighthouse@$LIGHTHOUSE_VERSION" || exit 1
+  # A registry that cannot be reached (no network, a proxy whose certificate
+  # npm does not trust) fails within seconds instead of npm's minute of
+  # retries, which every tools/test.sh would pay again.
+  npm install --prefix "$CACHE" --no-audit --no-fund --loglevel=error --fetch-retries=1 \
+    --fetch-retry-mintimeout=2000 --fetch-retry-maxtimeout=5000 "lighthouse@$LIGHTHOUSE_VERSION" || exit 1
   echo "Lighthouse $("$CACHE/node_modules/.bin/lighthouse" --version) in $CACHE"
   exit 0
 fi

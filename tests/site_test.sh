@@ -84,9 +84,12 @@ PY
 
 # ---- report file names that mean something in a URL or in markup ---------------
 # Each is a copy of a demo report with a computer name of its own; the last
-# one is a name in windows-1251 bytes, as the collector writes it.
+# one is a name in windows-1251 bytes, as the collector writes it. The site
+# holds them and the report they copy; the demo's other pages are checked
+# above.
 ODD="$WORK/odd"
 site_lay_out "$ODD" "$BIN" "$SRC"
+find "$ODD/input" -type f ! -name BUH-01 -delete
 odd_names=('A & B' 'PC #1' 'q?x' '100%41' 'a:b' 'x"y' '<b>' $'\xCE\xD2\xC4\xC5\xCB 2')
 i=0
 for name in "${odd_names[@]}"; do
