@@ -71,8 +71,8 @@ cat /tmp/err
 pages=$(find "$HOME_DIR/www/configs" -name '*.htm' | wc -l)
 echo "the demo run: exit $rc, $pages pages in $HOME_DIR/www/configs in $((($(date +%s%N) - start) / 1000000)) ms"
 [ "$pages" -gt 30 ] || fail "only $pages pages"
-[ -z "$(find "$HOME_DIR" -user root -newer "$HOME_DIR/varno_w.ini" ! -type l)" ] ||
-  fail "files of root's after the run: $(find "$HOME_DIR" -user root -newer "$HOME_DIR/varno_w.ini" ! -type l)"
+root_files=$(find "$HOME_DIR" -mindepth 1 -user root -newer "$HOME_DIR/varno_w.ini" ! -type l)
+[ -z "$root_files" ] || fail "files of root's after the run: $root_files"
 ls -la "$HOME_DIR"
 
 step "edited template and index page kept across a reinstall"
@@ -82,9 +82,11 @@ apt-get install -y -qq --reinstall "$DEB" >/tmp/package_check.apt 2>&1 || { cat 
 grep -q 'edited by the administrator' /etc/varno_w/templates/sh_end.txt || fail "the edited template was replaced"
 grep -q 'edited index' "$HOME_DIR/www/index.htm" || fail "the edited index page was replaced"
 [ "$(stat -c '%U:%G %a' "$HOME_DIR")" = "root:$ACCOUNT 1775" ] || fail "the reinstall changed the folder's owner or mode"
-as_service >/tmp/out 2>/tmp/err || fail "the run after the reinstall: exit $?"
+# The reports did not change, so ALLFILES writes their pages again with the
+# edited template.
+as_service ALLFILES >/tmp/out 2>/tmp/err || fail "the run after the reinstall: exit $?"
 grep -q 'edited by the administrator' "$HOME_DIR/www/configs/BUH-01.htm" || fail "the run does not use the edited template"
-echo "template and index page kept; the run after the reinstall used the template"
+[ "$FAILED" = 0 ] && echo "template and index page kept; the run after the reinstall used the template"
 
 step "remove"
 apt-get remove -y -qq varno-w >/tmp/package_check.apt 2>&1 || { cat /tmp/package_check.apt; fail "remove"; }
