@@ -2,9 +2,9 @@
 // The command line. An argument that begins with "--" is an option (--help,
 // --version, --check; a lone "--" ends the options, so that what follows is
 // taken as words). One that begins with a single "-" or with "/" is a word
-// when it holds a command word (-AllFiles, /nosoft), a request for help
-// (-h, -?, /?, -help) or else a wrong option: such an argument never starts
-// a conversion. Every other argument is a word, searched for the command
+// when it holds a command word (-AllFiles, /nosoft); otherwise it asks for
+// the help (-h, -?, /?, -help) or is a wrong option, and the program
+// converts nothing. Every other argument is a word, searched for the command
 // words NOSOFT and ALLFILES anywhere in it, in any letter case.
 #include <string>
 #include <vector>

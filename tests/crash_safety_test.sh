@@ -9,7 +9,7 @@
 # of an uninterrupted run: no event lost, none twice. The default run kills
 # runs over 60 reports 4 times and those of the changes twice; the soak
 # form over 200 reports 6 and 3 times:
-# soak: CRASH_TEST_REPORTS=200 CRASH_TEST_KILLS=6 CRASH_TEST_HISTORY_KILLS=${CRASH_TEST_HISTORY_KILLS:-2}
+# soak: CRASH_TEST_REPORTS=200 CRASH_TEST_KILLS=6 CRASH_TEST_HISTORY_KILLS=3
 # Arguments: path of build/varno_w, source folder.
 set -u
 BIN=${1:?path of varno_w}

@@ -3,7 +3,7 @@
 # ends through the last-resort handler (exit 1, "Cannot open file" and the
 # state file's path) without writing anything, as for a state file held by
 # another program. The default run's site has 60 reports, the soak form's 200:
-# soak: OVERLAP_TEST_REPORTS=${OVERLAP_TEST_REPORTS:-60}
+# soak: OVERLAP_TEST_REPORTS=200
 # Arguments: path of build/varno_w, source folder.
 set -u
 BIN=${1:?path of varno_w}
