@@ -4,7 +4,7 @@
 # the tests:
 #
 #   tools/test.sh          every test but the long soak runs (ctest -LE soak):
-#                          a few minutes on two processors
+#                          three to five minutes on two processors
 #   tools/test.sh --soak   only the soak runs (ctest -L soak): the long forms
 #                          of the stop-signal, crash, overlap, database,
 #                          hostile-report and Lighthouse tests
@@ -55,5 +55,9 @@ elif [ -n "$VARNO_TEST_TMPDIR" ]; then
 fi
 echo "The tests' scratch folders: ${TMPDIR:-/tmp}"
 
+# Twice as many tests at once as there are processors: a good share of them
+# wait rather than compute (browsers loading pages, Lighthouse letting a page
+# settle, a window on a virtual display), and every test passes however
+# slowly it is scheduled (DEVELOPERS.md, tools/load_test.sh).
 cd "$BUILD_DIR"
-ctest --output-on-failure -j"$(nproc)" "${labels[@]}" ${CTEST_ARGS:-}
+ctest --output-on-failure -j"$((2 * $(nproc)))" "${labels[@]}" ${CTEST_ARGS:-}
