@@ -131,12 +131,31 @@ class TSetupCheck {
       Problem("no page can be written to " + pages + ": " + reason +
               (DirExists(disk_, pages) ? "" : "; create the folder"));
     }
+    CheckSiteRoot();
     const std::string home = WithoutTrailingSlash(ExtractFilePath(exePath_));
     if (!FolderWritable(disk_, home)) {
       Problem("the program's folder " + home + " is not writable: " + disk_.FailureReason() +
               "; the state file, the lock and the log are kept there");
     }
     return readable;
+  }
+
+  // The pages link the site's own files in the folder above them: without
+  // them a site has no index, no pictures, no filter box and a search page
+  // that finds nothing, however well the run goes.
+  void CheckSiteRoot() {
+    const std::string root = AddBackslash(WithoutTrailingSlash(settings_.WwwDir));
+    std::vector<std::string> missing;
+    for (const char* file : {"index.htm", "favicon.ico", "filter.js", "search.js"}) {
+      if (!FileExists(disk_, root + file)) missing.push_back(file);
+    }
+    if (!DirExists(disk_, root + "images")) missing.push_back("images/");
+    if (missing.empty()) return;
+    std::string names;
+    for (size_t i = 0; i < missing.size(); ++i)
+      names += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") + missing[i];
+    Problem("the site's root " + WithoutTrailingSlash(settings_.WwwDir) + " lacks " + names +
+            ", which its pages link: copy the bundled site root (data/www) there");
   }
 
   void ForecastTheRun() {

@@ -1,7 +1,10 @@
 #pragma once
 // The command line. An argument that begins with "--" is an option (--help,
 // --version, --check; a lone "--" ends the options, so that what follows is
-// taken as words). Every other argument is a word, searched for the command
+// taken as words). One that begins with a single "-" or with "/" is a word
+// when it holds a command word (-AllFiles, /nosoft); otherwise it asks for
+// the help (-h, -?, /?, -help) or is a wrong option, and the program
+// converts nothing. Every other argument is a word, searched for the command
 // words NOSOFT and ALLFILES anywhere in it, in any letter case.
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 
 struct TCommandLine {
   bool Help = false;
+  bool HelpAsked = false;  // -h, -?, /? and the like: the help, but not the --help option
   bool Version = false;
   bool Check = false;
   bool AllNames = false;  // --all: --check names every report

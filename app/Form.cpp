@@ -143,6 +143,9 @@ void TForm1::ErrorToLog(const EVarnoError& error) {
     return;
   }
   if (!platform_) return;  // failed before there was anything to show it on
-  platform_->ShowException(newMessage);
+  // A window shows the box with the version and the step, as the log has
+  // them; a terminal or a cron mail gets the message alone, in the form of
+  // the program's other lines.
+  platform_->ShowException(platform_->HasWindow() ? newMessage : "varno_w: " + error.Message());
   platform_->CloseMainWindow();
 }

@@ -58,15 +58,17 @@ bool TForm1::NewProgramVersion() {
 
 // A missing or unreadable input folder (a share that is not mounted) would
 // look like a folder without reports; it ends the run before anything is
-// converted. The folder is named as configured and as the system resolves it,
-// since a relative one depends on where the program was started, followed by
-// the system's reason and the setting to correct.
+// converted. The folder is named as configured and, when that is relative,
+// as the system resolves it, since that depends on where the program was
+// started; then the system's reason and the setting to correct.
 bool TForm1::InputFolderReadable() {
   const std::string& folder = settings_.InputDir;
   if (FolderReadable(disk_, folder)) return true;
   const std::string reason = disk_.FailureReason();
   std::string message = std::string("ERROR! Bad config - the folder of the report files cannot be read : ") + kCrLf +
-                        kCrLf + folder + kCrLf + "(" + AbsolutePath(disk_, folder) + ")";
+                        kCrLf + folder;
+  const std::string resolved = AbsolutePath(disk_, folder);
+  if (resolved != folder) message += kCrLf + ("(" + resolved + ")");
   if (!reason.empty()) message += kCrLf + reason;
   message += std::string(kCrLf) + "Mount or create the folder, or correct Kestrin_files in [FOLDERS] of " + settingsPath_;
   platform_->MessageBox(message);

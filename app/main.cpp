@@ -27,9 +27,10 @@ constexpr bool kBuiltWithWindow = true;
 constexpr bool kBuiltWithWindow = false;
 #endif
 
-// The options that answer without a run: --help, --version, --check, and a
-// wrong option. They never open a window. Returns the exit status, or -1
-// when the program is to run.
+// The options that answer without a run: --help, --version, --check, a
+// request for help in another form (-h, -?, /?) and a wrong option. They
+// never open a window. Returns the exit status, or -1 when the program is to
+// run.
 int AnswerOptions(const TCommandLine& line, const std::string& exePath) {
   std::string folder = ExtractFilePath(exePath);
   if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
@@ -37,9 +38,11 @@ int AnswerOptions(const TCommandLine& line, const std::string& exePath) {
     std::cerr << "varno_w: unknown option '" << line.UnknownOptions.front() << "'\n\n" << UsageText(folder);
     return kExitSetupEnded;
   }
-  if (line.Help) {
+  if (line.Help || line.HelpAsked) {
     std::cout << UsageText(folder);
-    return kExitConverted;
+    // Only --help is the option; the other forms answer as a wrong option
+    // does, so that a script that used one learns it was not run.
+    return line.Help ? kExitConverted : kExitSetupEnded;
   }
   if (line.Version) {
     std::cout << VersionText(kBuiltWithWindow);
@@ -100,6 +103,7 @@ int main(int argc, char** argv) {
   // Only the decimal separator follows the environment; byte handling of the
   // reports must never depend on a locale.
   std::setlocale(LC_NUMERIC, "");
+  AttachParentConsole();
 
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const std::string exePath = ExePath();

@@ -15,6 +15,11 @@ target_link_libraries(varno_platform PUBLIC user32 gdi32 comctl32 ole32 shell32 
 # the program's on a visible desktop.
 target_compile_definitions(varno_w PRIVATE VARNO_HAVE_WIN32_WINDOW=1)
 
+# A GUI-subsystem program: started from Explorer, a shortcut or Task
+# Scheduler it opens no console of its own; started from a console it
+# writes there (AttachParentConsole in platform/Platform_win32.cpp).
+set_target_properties(varno_w PROPERTIES WIN32_EXECUTABLE ON)
+
 # The manifest: common controls 6, DPI awareness (the window scales itself to
 # the screen's DPI), long paths.
 target_sources(varno_w PRIVATE ${CMAKE_SOURCE_DIR}/app/windows/varno_w.rc)

@@ -19,7 +19,15 @@ void THeadlessPlatform::Run(const std::function<void()>& startTimer) {
 void THeadlessPlatform::PrintLine(const std::string& text) {
   // A progress line being drawn must not swallow the message.
   progress_.Finish();
-  err_ << text << '\n';
+  // The texts of the message boxes break their lines with CR LF; a terminal
+  // (or a text-mode stream on Windows, which adds the CR itself) wants LF.
+  std::string lines;
+  lines.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    lines += text[i];
+  }
+  err_ << lines << '\n';
   err_.flush();
 }
 

@@ -52,5 +52,12 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext);
 // True when a window could be seen: DISPLAY or WAYLAND_DISPLAY set on Linux,
 // a visible window station on Windows.
 bool DisplayAvailable();
+// The Windows program is a GUI-subsystem program, so that started from
+// Explorer or a shortcut it opens no console beside its window; started from
+// a console (cmd, PowerShell) it writes there: the standard streams that
+// have nothing behind them are connected to the console of the parent
+// process, when it has one. Streams redirected to a file or a pipe stay as
+// they are. Nothing to do on POSIX systems.
+void AttachParentConsole();
 // True when the given standard stream (0, 1, 2) is a terminal.
 bool IsTerminal(int fd);

@@ -22,3 +22,6 @@ bool DisplayAvailable() {
   const char* w = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (w && *w);
 }
+
+// A POSIX program always has the standard streams its parent gave it.
+void AttachParentConsole() {}

@@ -36,6 +36,25 @@ std::wstring ModuleFileName() {
   }
 }
 
+// A standard handle that leads somewhere: a file, a pipe, a device or a
+// console this process is attached to. A GUI-subsystem program started from
+// a console has none, or the console's handles without being attached to it.
+bool HasStandardHandle(DWORD which) {
+  const HANDLE h = GetStdHandle(which);
+  return h != nullptr && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
+}
+
+// Puts stream on the console device and its C descriptor on fd, where the
+// rest of the program looks for it, in binary mode like the others.
+void ReopenOnConsole(FILE* stream, const char* device, const char* mode, int fd, DWORD which) {
+  if (!std::freopen(device, mode, stream)) return;
+  if (_fileno(stream) != fd) _dup2(_fileno(stream), fd);
+  SetStdHandle(which, reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
+  if (fd == 0) return;
+  _setmode(fd, _O_BINARY);
+  if (fd == 2) std::setvbuf(stream, nullptr, _IONBF, 0);  // a message is out before the program goes on
+}
+
 bool UnderWine() {
   const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
   return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
@@ -66,4 +85,14 @@ bool DisplayAvailable() {
     return display && *display;
   }
   return true;
+}
+
+void AttachParentConsole() {
+  const bool in = HasStandardHandle(STD_INPUT_HANDLE);
+  const bool out = HasStandardHandle(STD_OUTPUT_HANDLE);
+  const bool err = HasStandardHandle(STD_ERROR_HANDLE);
+  if ((in && out && err) || !AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  if (!in) ReopenOnConsole(stdin, "CONIN$", "r", 0, STD_INPUT_HANDLE);
+  if (!out) ReopenOnConsole(stdout, "CONOUT$", "w", 1, STD_OUTPUT_HANDLE);
+  if (!err) ReopenOnConsole(stderr, "CONOUT$", "w", 2, STD_ERROR_HANDLE);
 }

@@ -16,13 +16,14 @@ class TNullPlatform : public IPlatform {
   std::vector<TSetupFolders> ShownDialogs;  // the folders as the dialog showed them
   std::vector<int> Pauses;
   bool DialogAnswer = true;
+  bool Window = false;  // stands for a platform with a window (the box texts of the specification)
   bool Closed = false;
   // Called at every ProcessMessages; may throw to stand for a failing step.
   std::function<void()> OnProcessMessages;
   // Called whenever the progress bar changed.
   std::function<void(const IProgressView&)> OnProgress;
 
-  bool HasWindow() const override { return false; }
+  bool HasWindow() const override { return Window; }
   void Run(const std::function<void()>& startTimer) override { startTimer(); }
   void CloseMainWindow() override { Closed = true; }
   void ProcessMessages() override {

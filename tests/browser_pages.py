@@ -11,7 +11,8 @@ width: what is wider scrolls inside its own box.
 EXPECTATIONS is a UTF-8 text file, one page a line: the page's path, then
 tab-separated texts its visible text must all contain; a line that starts
 with "ANY" and a tab needs only one of its texts. PAGE=FILE.png arguments
-save a 1200x900 screenshot of a page; with @WIDTH, a window that wide (CSS
+save a 1200x900 screenshot of a page (PAGE may end in a query, "?q=text",
+which the page is opened with); with @WIDTH, a window that wide (CSS
 pixels): below 600 a phone's (844 high, two device pixels a CSS pixel, so
 the picture is twice as wide), else a desktop's 900 high. The browser is driven over the
 DevTools protocol on a pipe (file descriptors 3 and 4, messages closed by a
@@ -255,10 +256,11 @@ def main(chromium, expectations, shots):
                 print(f"FAIL: {path}: on a {NARROW} px wide phone the page is {width} px wide ({error or 'too wide'})")
                 failed = 1
         for shot in shots:
-            page, file = shot.split("=", 1)
+            page, file = shot.rsplit("=", 1)
             file, _, width = file.partition("@")
+            page, _, query = page.partition("?")
             browser.set_window(int(width or WIDTH))
-            error = browser.load(Path(page).resolve().as_uri())
+            error = browser.load(Path(page).resolve().as_uri() + (f"?{query}" if query else ""))
             if error:
                 raise BrowserError(f"{page} did not load for its screenshot: {error}")
             browser.screenshot(file)

@@ -5,11 +5,13 @@
 # every link to a page of the site must load, and on a 360 px wide phone
 # no page may be wider than the screen. The same for a site whose report
 # file names carry characters that mean something in a URL.
-# Screenshots of a sort page and of a summary page (1200 px wide), and of a
+# Screenshots of a sort page and of a summary page (1200 px wide), of a
 # sort page and a computer page on a phone (390 px) and on a desktop
-# (1280 px), are kept in $SCREENSHOT_DIR when that is set: sort-page.png,
-# summary-page.png, sort-page-390.png, sort-page-1280.png,
-# computer-page-390.png, computer-page-1280.png.
+# (1280 px), of the health page, of a sort page filtered by its filter box
+# and of the search page with an answer, are kept in $SCREENSHOT_DIR when
+# that is set (the README's pictures): sort-page.png, summary-page.png,
+# sort-page-390.png, sort-page-1280.png, computer-page-390.png,
+# computer-page-1280.png, health-page.png, filter-page.png, search-page.png.
 # Arguments: path of build/varno_w, source folder. Exit 77 = skipped.
 set -u
 BIN=${1:?path of varno_w}
@@ -95,39 +97,51 @@ sys.stdout.buffer.write(text.encode("utf-8", "surrogateescape"))
 PY
 }
 
-# browse SITE [SHOT...]: every page of a converted site in the browser.
+# browse SITE [SHOT...]: every page of a converted site in the browser;
+# fails (after saying why) when a check fails.
 browse() {
   local site=$1
   shift
-  expectations "$site" >"$site.expect" || { fail "no expectations for $site"; return; }
+  expectations "$site" >"$site.expect" || { echo "FAIL: no expectations for $site"; return 1; }
   local status=0
   timeout 300 python3 "$SRC/tests/browser_pages.py" "$CHROMIUM" "$site.expect" "$@" || status=$?
-  [ "$status" = 0 ] || fail "browser checks of $site (exit status $status)"
+  [ "$status" = 0 ] || { echo "FAIL: browser checks of $site (exit status $status)"; return 1; }
 }
 
 # ---- the demo ------------------------------------------------------------------
 DEMO="$WORK/demo"
 site_lay_out "$DEMO" "$BIN" "$SRC"
 site_run "$DEMO" || fail "demo: exit status $?"
-SHOTS=${SCREENSHOT_DIR:-$WORK}
-PAGES="$DEMO/www/configs"
-browse "$DEMO" "$PAGES/sort2.htm=$SHOTS/sort-page.png" "$PAGES/svod8.htm=$SHOTS/summary-page.png" \
-  "$PAGES/sort2.htm=$SHOTS/sort-page-390.png@390" "$PAGES/sort2.htm=$SHOTS/sort-page-1280.png@1280" \
-  "$PAGES/BUH-01.htm=$SHOTS/computer-page-390.png@390" "$PAGES/BUH-01.htm=$SHOTS/computer-page-1280.png@1280"
-for shot in sort-page summary-page {sort,computer}-page-{390,1280}; do
-  [ "$(head -c 8 "$SHOTS/$shot.png" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
-    fail "no PNG screenshot $SHOTS/$shot.png"
-done
 
 # ---- report file names that mean something in a URL -----------------------------
+# Copies of one demo report under such names, beside that report; the demo's
+# other pages are seen above.
 ODD="$WORK/odd"
 site_lay_out "$ODD" "$BIN" "$SRC"
+find "$ODD/input" -type f ! -name BUH-01 -delete
 i=0
 for name in 'A & B' 'PC #1' 'q?x' '100%41' 'a:b' $'\xCE\xD2\xC4\xC5\xCB 2'; do
   i=$((i + 1))
   sed "s/^Computer_Name=.*/Computer_Name=\xCE\xC4\xC8\xCD-$i\r/" "$ODD/input/BUH-01" >"$ODD/input/$name"
 done
 site_run "$ODD" || fail "odd names: exit status $?"
-browse "$ODD"
+
+# The two sites in two browsers side by side: a browser mostly waits for its
+# pages to load. The odd site's lines are printed after the demo's.
+browse "$ODD" >"$WORK/odd.log" 2>&1 &
+odd_browser=$!
+SHOTS=${SCREENSHOT_DIR:-$WORK}
+PAGES="$DEMO/www/configs"
+browse "$DEMO" "$PAGES/sort2.htm=$SHOTS/sort-page.png" "$PAGES/svod8.htm=$SHOTS/summary-page.png" \
+  "$PAGES/sort2.htm=$SHOTS/sort-page-390.png@390" "$PAGES/sort2.htm=$SHOTS/sort-page-1280.png@1280" \
+  "$PAGES/BUH-01.htm=$SHOTS/computer-page-390.png@390" "$PAGES/BUH-01.htm=$SHOTS/computer-page-1280.png@1280" \
+  "$PAGES/health.htm=$SHOTS/health-page.png" "$PAGES/sort1.htm?q=192.168.5=$SHOTS/filter-page.png" \
+  "$PAGES/search.htm?q=192.168=$SHOTS/search-page.png" || FAILED=1
+for shot in sort-page summary-page {sort,computer}-page-{390,1280} health-page filter-page search-page; do
+  [ "$(head -c 8 "$SHOTS/$shot.png" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+    fail "no PNG screenshot $SHOTS/$shot.png"
+done
+wait "$odd_browser" || FAILED=1
+cat "$WORK/odd.log"
 
 exit $FAILED

@@ -74,11 +74,7 @@ run
 titles=$(find "$CONFIGS/soft" -name 't*.htm' | wc -l)
 [ "$titles" -gt 10 ] || fail "only $titles title pages"
 mapfile -t pages < <(find "$CONFIGS" -name '*.htm' | sort)
-for page in "${pages[@]}"; do
-  grep -qa '{<' "$page" && fail "template tag left in $page"
-  declared=$(grep -aoi 'charset="\?[^" >;]*' "$page" | tr -d '"' | tr 'A-Z' 'a-z' | sort -u)
-  [ "$declared" = "charset=windows-1251" ] || fail "$page declares [$declared]"
-done
+python3 "$SRC/tests/page_basics.py" "${pages[@]}" || fail "pages unfilled or of another charset (above)"
 bash "$SRC/tests/tidy_check.sh" --lenient "$SITE/www/index.htm" "${pages[@]}" || fail "tidy finds errors (above)"
 python3 "$SRC/tests/check_links.py" "$SITE/www/index.htm" "${pages[@]}" || fail "broken links (above)"
 odd_shown=$(printf '%s' "$ODD_TITLE" | sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g' -e 's/"/\&quot;/g' |

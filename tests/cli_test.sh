@@ -54,15 +54,22 @@ for dir in "$EMPTY" "$SITE"; do
   [ "$RC" = 0 ] && [ -z "$ERR" ] || fail "--help in $dir: exit $RC, stderr: $ERR"
   for text in "Usage: varno_w [--check [--all]] [WORD]..." "--check" "--version" "NOSOFT" "ALLFILES" \
     "Files beside the program, in $dir:" "varno_w.ini" "varno_w.files" "varno_w.lock" "varno_w.log" "varno_w.manifest" \
-    "Exit status:" "128+N"; do
+    "varno_w.db" "Exit status:" "128+N"; do
     grep -qF -- "$text" <<<"$OUT" || fail "--help does not say '$text'"
+  done
+  help=$OUT
+  # The other ways of asking for help: the same text, but they are no
+  # options, so a script learns from exit status 2 that nothing ran.
+  for option in -h -? /? -HELP /h; do
+    run_in "$dir" "$option"
+    [ "$RC" = 2 ] && [ -z "$ERR" ] && [ "$OUT" = "$help" ] || fail "$option in $dir: exit $RC, stderr: $ERR"
   done
   run_in "$dir" --version
   [ "$RC" = 0 ] && [ -z "$ERR" ] || fail "--version in $dir: exit $RC, stderr: $ERR"
   [ "$(head -n 1 <<<"$OUT")" = "varno_w v.1.07.0" ] || fail "--version said: $OUT"
   # An unknown option, also when it holds a command word: the usage on
   # standard error, exit 2, no conversion.
-  for option in --frobnicate --nosoft-extra --allfiles; do
+  for option in --frobnicate --nosoft-extra --allfiles --bogus -frobnicate /x /srv/reports -help=yes; do
     run_in "$dir" "$option" ALLFILES
     [ "$RC" = 2 ] || fail "$option in $dir: exit $RC, expected 2"
     [ -z "$OUT" ] || fail "$option in $dir wrote to standard output: $OUT"
@@ -73,9 +80,10 @@ for dir in "$EMPTY" "$SITE"; do
 done
 
 # ---- command words: only in arguments that do not begin with "--" -----------
-# NOSOFT leaves the software summary (svod7.htm) out; a single "-" is no
-# option, and after a lone "--" every argument is a word again.
-for words in "-nosoft" "-- --nosoft-extra"; do
+# NOSOFT leaves the software summary (svod7.htm) out, also written as an
+# option is on Windows; a single "-" is no option, and after a lone "--"
+# every argument is a word again.
+for words in "-nosoft" "/NoSoft -" "-- --nosoft-extra -h"; do
   WORDS_SITE="$WORK/words${words// /}"
   demo_site "$WORDS_SITE"
   # shellcheck disable=SC2086
@@ -139,6 +147,17 @@ varno_w: no page can be written to $BROKEN/www/configs: No such file or director
 varno_w --check: 4 problems: a run would not work"
 [ "$ERR" = "$expected" ] || fail "--check on a broken site said: $ERR"
 [ "$(tree_state "$BROKEN")" = "$before" ] || fail "--check on a broken site wrote something"
+# A site root made as a folder with configs/ in it, without the bundled
+# site root: a run would write pages that link files it lacks.
+BARE="$WORK/bare-root"
+demo_site "$BARE"
+rm -r "$BARE/www"
+mkdir -p "$BARE/www/configs"
+run_in "$BARE" --check
+[ "$RC" = 2 ] || fail "--check on a site root without its files: exit $RC, expected 2"
+grep -qxF "varno_w: the site's root $BARE/www lacks index.htm, favicon.ico, filter.js, search.js and images/, which its pages link: copy the bundled site root (data/www) there" <<<"$ERR" ||
+  fail "--check on a site root without its files said: $ERR"
+
 # Settings of another version: a run would only show the setup again.
 sed -i 's/^Version=.*/Version=v.1.06\r/' "$BROKEN/varno_w.ini"
 before=$(tree_state "$BROKEN")

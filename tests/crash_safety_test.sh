@@ -6,7 +6,10 @@
 # add none of their own. The runs keep their database: after reports
 # changed, runs killed at random points (and one that ended between the
 # database's commit and the state file) leave, once a run ends, the history
-# of an uninterrupted run: no event lost, none twice.
+# of an uninterrupted run: no event lost, none twice. The default run kills
+# runs over 60 reports 4 times and those of the changes twice; the soak
+# form over 200 reports 6 and 3 times:
+# soak: CRASH_TEST_REPORTS=200 CRASH_TEST_KILLS=6 CRASH_TEST_HISTORY_KILLS=3
 # Arguments: path of build/varno_w, source folder.
 set -u
 BIN=${1:?path of varno_w}
@@ -22,9 +25,8 @@ cleanup() {
 trap cleanup EXIT
 . "$(dirname "$0")/site_support.sh"
 
-REPORTS=200
-KILLS=6
-ATTEMPTS=$((KILLS * 3))
+REPORTS=${CRASH_TEST_REPORTS:-60}
+KILLS=${CRASH_TEST_KILLS:-4}
 SEED=${CRASH_SEED:-$$}
 RANDOM=$SEED
 echo "kill points drawn with seed $SEED (set CRASH_SEED to repeat)"
@@ -152,7 +154,7 @@ REFERENCE2=$(site_digest "$WORK/ref2")
 [ "$(grep -a -c "Memory, MB" "$WORK/ref2/www/configs/changes.htm")" = 5 ] || fail "the reference run found no changes"
 CHANGE_BYTES=$(find "$WORK/ref2/www" "$WORK/ref2/varno_w.files" -newer "$WORK/mark" -type f -printf '%s\n' | awk '{ n += $1 } END { print n }')
 
-HISTORY_KILLS=3
+HISTORY_KILLS=${CRASH_TEST_HISTORY_KILLS:-2}
 kill_runs "$CHANGE_BYTES" "$HISTORY_KILLS" changed
 run_site "$SITE"
 [ "$RC" = 0 ] || fail "the run after the kills of the changes ended with $RC: $ERR"

@@ -20,10 +20,12 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # Warnings about broken nesting fail too, except with "lenient": a grouped
 # section whose first lines have no first word writes rows before any group
 # opens, which tidy repairs.
+# check_html strict|lenient PAGE...
 check_html() {
   local flag=()
-  [ "${2:-strict}" = lenient ] && flag=(--lenient)
-  bash "$SRC/tests/tidy_check.sh" "${flag[@]}" "$1" || fail "tidy finds faults in $1"
+  [ "$1" = lenient ] && flag=(--lenient)
+  shift
+  bash "$SRC/tests/tidy_check.sh" "${flag[@]}" "$@" || fail "tidy finds faults (above)"
 }
 
 # 1. Templates filled by hand in every sequence the converter can write.
@@ -288,9 +290,13 @@ for stem in ["sh_svod%d" % n for n in range(6, 11)] + ["sh_Usvod%d" % k for k in
                  [("Group &amp; one", [ROW, ROW.replace("BUH-01", "KADR-02")]), ("Empty group", []),
                   ("Third", [ROW])], 3)
 PY
+lenient=("$WORK"/pages/*_lenient.htm)
+strict=()
 for page in "$WORK"/pages/*.htm; do
-  case $page in *_lenient.htm) check_html "$page" lenient ;; *) check_html "$page" ;; esac
+  case $page in *_lenient.htm) ;; *) strict+=("$page") ;; esac
 done
+check_html lenient "${lenient[@]}"
+check_html strict "${strict[@]}"
 
 # 2. Line roles: the converter indexes these lines directly.
 count_lines() { tr -cd '\n' <"$1" | wc -c; }
@@ -369,7 +375,7 @@ if [ -x "$BINARY" ]; then
   pages=$(find "$DEMO/www/configs" -name '*.htm' | wc -l)
   if [ "$pages" -gt 0 ]; then
     [ "$status" -eq 0 ] || fail "varno_w exited with $status on the demo"
-    for page in "$DEMO"/www/configs/*.htm; do check_html "$page"; done
+    check_html strict "$DEMO"/www/configs/*.htm
     echo "demo: $pages pages validated"
   else
     echo "demo: the program wrote no page yet (exit status $status); not validated"

@@ -22,6 +22,8 @@ new_home() {
   (cd "$WORK/$1" && pwd -P)
 }
 
+CR=$'\r'
+
 # Runs the program of folder $1 with stdin not a terminal; sets RC, ERR.
 run() {
   local dir=$1
@@ -30,22 +32,24 @@ run() {
   RC=$?
   ERR=$(cat "$WORK/err"; echo x)  # the x keeps trailing line ends
   ERR=${ERR%x}
+  # Standard error is read on a terminal or in a mail: LF line ends only.
+  case $ERR in *"$CR"*) fail "a CR on standard error: $(printf '%q' "${ERR:0:200}")" ;; esac
 }
 
 # The section heads and key names of a settings file, one per line.
 layout() { tr -d '\r' <"$1" | sed -n -e '/^\[/p' -e 's/^\([^=[][^=]*\)=.*/\1/p'; }
 
-CR=$'\r'
 HOME_A=$(new_home a)
 INI="$HOME_A/varno_w.ini"
 
 # ---- first run -------------------------------------------------------------
 run "$HOME_A"
 [ "$RC" = 2 ] || fail "first run: exit $RC, expected 2"
-expected_msg="File created :$CR
-$CR
-$INI$CR
-$CR
+# Without a window the message box is printed with the terminal's line ends.
+expected_msg="File created :
+
+$INI
+
 Please, check settings and re-run programm again.
 "
 [ "$ERR" = "$expected_msg" ] || fail "first run message: $(printf '%q' "$ERR")"
@@ -110,16 +114,16 @@ run "$HOME_A"
 missing=""
 for n in sh_start.txt sh_list.txt sh_sublist.txt sh_end.txt sh_sort.txt sh_sort_l.txt \
          sh_svod6.txt sh_svod7.txt sh_svod8.txt sh_svod9.txt sh_svod10.txt; do
-  missing+="$HOME_A/templates/$n$CR"$'\n'
+  missing+="$HOME_A/templates/$n"$'\n'
 done
 for n in MAClist winBIOS AwrdBios AmiBios Chipsets IntelID SMART; do
-  missing+="$HOME_A/varno_BASE/$n$CR"$'\n'
+  missing+="$HOME_A/varno_BASE/$n"$'\n'
 done
 for n in sh_Usvod1.txt sh_Usvod2.txt; do
-  missing+="$HOME_A/templates/$n$CR"$'\n'
+  missing+="$HOME_A/templates/$n"$'\n'
 done
-expected_msg="ERROR! Bad config - file(s) not found : $CR
-$CR
+expected_msg="ERROR! Bad config - file(s) not found : 
+
 $missing
 "
 [ "$ERR" = "$expected_msg" ] || fail "missing-files message: $(printf '%q' "$ERR")"
@@ -172,7 +176,7 @@ rubbish() {
   run "$dir"
   [ "$RC" = 2 ] || fail "$name: exit $RC, expected 2"
   case "$ERR" in
-    *"New programm version :  v.1.07$CR"*) ;;
+    *"New programm version :  v.1.07"$'\n'*) ;;
     *) fail "$name: unexpected message $(printf '%q' "${ERR:0:200}")" ;;
   esac
   [ -f "$dir/varno_w.ini." ] || fail "$name: old settings not kept aside"

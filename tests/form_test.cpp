@@ -111,8 +111,10 @@ TEST_F(FormTest, CompleteRunWithoutTestModeLeavesNoLog) {
 
 TEST_F(FormTest, ErrorInTheRunIsLoggedShownAndEndsWithOne) {
   CompleteSettings(1);
+  platform->Window = true;
   platform->OnProcessMessages = [] { throw EFCreateError("/www/configs/sort2.htm"); };
   EXPECT_EQ(Run(), kExitErrorHandled);
+  // The window's box names the version and the step, as the log does.
   const std::string shown = " v.1.07.0, ProcName:ReadSetup, Message:\r\nCannot create file /www/configs/sort2.htm";
   EXPECT_EQ(platform->Exceptions, (std::vector<std::string>{shown}));
   EXPECT_TRUE(platform->Closed);
@@ -143,10 +145,10 @@ TEST_F(FormTest, ErrorWithoutTestModeTouchesNoLog) {
 TEST_F(FormTest, UnreadableSettingsReachTheLastResortHandler) {
   std::filesystem::create_directory(dir / "varno_w.ini");
   EXPECT_EQ(Run(), kExitErrorHandled);
-  ASSERT_EQ(platform->Exceptions.size(), 1u);
-  EXPECT_EQ(platform->Exceptions[0],
-            " v.1.07.0, ProcName:ReadSetup, Message:\r\nCannot open file " + (dir / "varno_w.ini") +
-                ": it is a folder, not a file");
+  // Without a window the message stands alone, as the program's other lines
+  // on standard error do: no version, no step name.
+  EXPECT_EQ(platform->Exceptions, (std::vector<std::string>{"varno_w: Cannot open file " + (dir / "varno_w.ini") +
+                                                            ": it is a folder, not a file"}));
 }
 
 }  // namespace

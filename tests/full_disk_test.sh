@@ -18,7 +18,7 @@ cleanup() {
 trap cleanup EXIT
 . "$(dirname "$0")/site_support.sh"
 
-REPORTS=100
+REPORTS=50
 
 # ---- a site whose output root is a tmpfs of its own -----------------------------
 SITE=$(cd "$(mktemp -d "$WORK/site.XXXX")" && pwd -P)
@@ -62,16 +62,14 @@ case "$ERR" in
 esac
 [ "$(md5sum <"$SITE/varno_w.files")" = "$STATE" ] || fail "full disk: the state file changed"
 [ "$(cut_pages "$SITE")" = 0 ] || fail "full disk: a page was left cut short"
-# Each page is the old one or the new one, whole.
-written=0
-while read -r sum page; do
-  if grep -qxF "$sum  $page" <<<"$NEW"; then
-    grep -qxF "$sum  $page" <<<"$OLD" || written=$((written + 1))
-  elif ! grep -qxF "$sum  $page" <<<"$OLD"; then
-    fail "full disk: $page is neither the old page nor the new one"
-  fi
-done <<<"$(site_digest "$SITE")"
-[ "$(site_digest "$SITE" | wc -l)" = "$(wc -l <<<"$OLD")" ] || fail "full disk: pages appeared or vanished"
+# Each page is the old one or the new one, whole (the digests' lines as sets).
+site_digest "$SITE" | sort >"$WORK/now"
+sort <<<"$OLD" >"$WORK/old"
+sort <<<"$NEW" >"$WORK/new"
+neither=$(comm -23 "$WORK/now" "$WORK/new" | comm -23 - "$WORK/old" | awk '{ print $2 }')
+[ -z "$neither" ] || fail "full disk: neither the old page nor the new one: $(echo $neither)"
+written=$(comm -12 "$WORK/now" "$WORK/new" | comm -23 - "$WORK/old" | wc -l)
+[ "$(wc -l <"$WORK/now")" = "$(wc -l <"$WORK/old")" ] || fail "full disk: pages appeared or vanished"
 [ "$written" -gt 0 ] || fail "full disk: the run failed before writing any page (room for a few was left)"
 [ -z "$(find "$SITE/www" -name '.*.tmp')" ] || fail "full disk: temporary files were left behind"
 

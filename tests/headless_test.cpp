@@ -10,13 +10,14 @@ namespace {
 
 TSetupFolders ShownFolders() { return {"/a/templates", "/a/varno_BASE", "/a/input", "/a/www", "/a/varno_w.ini"}; }
 
-TEST(Headless, MessagesAreWrittenWholeWithALineEnd) {
+TEST(Headless, MessagesAreWrittenWholeWithTerminalLineEnds) {
   std::istringstream in;
   std::ostringstream err;
   THeadlessPlatform p(in, err, false, -1);
   p.MessageBox("File created :\r\n\r\n/a/varno_w.ini");
   p.ShowException("boom");
-  EXPECT_EQ(err.str(), "File created :\r\n\r\n/a/varno_w.ini\nboom\n");
+  p.MessageBox("a lone\rCR and a lone\nLF stay\r");
+  EXPECT_EQ(err.str(), "File created :\n\n/a/varno_w.ini\nboom\na lone\rCR and a lone\nLF stay\r\n");
 }
 
 TEST(Headless, RunCallsTheTimerOnceAtOnce) {

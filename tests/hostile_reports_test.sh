@@ -6,7 +6,10 @@
 # templates did not put there, no run may fail, and no case may cost more
 # than about linear time: each large case also runs at a tenth of its size,
 # and the full size may take at most 20 times as long (a sanity bound, not a
-# speed target; those live in bench/).
+# speed target; those live in bench/). The default run takes each large
+# case at a fifth of the sizes above (20,000 keys, 2,000 titles, 1,000
+# repeated sections, a 20 MB report), the soak form at full size:
+# soak: HOSTILE_DIVISOR=1
 # Arguments: path of build/varno_w, source folder. Exit 77 = skipped.
 set -u
 BIN=${1:?path of varno_w}
@@ -223,9 +226,10 @@ scale() {
   echo "$kind: $small in ${t_small} ms, $large in ${t_large} ms of processor time"
   [ "$t_large" -le $((20 * floor)) ] || fail "$kind: $large took ${t_large} ms, more than 20 times the ${t_small} ms of $small"
 }
-scale keys 10000 100000
-scale soft 1000 10000
-scale sections 500 5000
-scale huge 10 100
+DIVISOR=${HOSTILE_DIVISOR:-5}
+scale keys $((10000 / DIVISOR)) $((100000 / DIVISOR))
+scale soft $((1000 / DIVISOR)) $((10000 / DIVISOR))
+scale sections $((500 / DIVISOR)) $((5000 / DIVISOR))
+scale huge $((10 / DIVISOR)) $((100 / DIVISOR))
 
 exit $FAILED

@@ -23,8 +23,9 @@ declare -A MAY_USE=(
 failed=0
 for layer in "${!MAY_USE[@]}"; do
   while IFS=: read -r file _ include; do
-    used=$(sed -E 's/.*#include "([^/"]+)\/.*/\1/' <<<"$include")
-    [ "$used" = "$include" ] && continue  # not a project header
+    # The folder of a project header ("layer/Name.h"); others are skipped.
+    [[ $include =~ \#include\ \"([^/\"]+)/ ]] || continue
+    used=${BASH_REMATCH[1]}
     case " ${MAY_USE[$layer]} " in
       *" $used "*) ;;
       *) echo "FAIL: $file (layer $layer) includes a header of $used: $include"; failed=1 ;;

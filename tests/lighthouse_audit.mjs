@@ -1,9 +1,9 @@
-// Audits pages of a served site with Lighthouse, each with a phone's screen
-// and with a desktop's, in one Chromium, and checks what lighthouse_test.sh
-// asks of them: accessibility and best practices at MIN_SCORE or more, and
-// no error logged to the console.
+// Audits pages of a served site with Lighthouse in one Chromium, each with
+// a phone's screen ("mobile") or a desktop's ("desktop"), and checks what
+// lighthouse_test.sh asks of them: accessibility and best practices at
+// MIN_SCORE or more, and no error logged to the console.
 //
-//   node lighthouse_audit.mjs PACKAGES CHROMIUM BASE_URL REPORTS PAGE...
+//   node lighthouse_audit.mjs PACKAGES CHROMIUM BASE_URL REPORTS FORM:PAGE...
 //
 // PACKAGES is the folder whose node_modules hold lighthouse; REPORTS a folder
 // for the JSON reports. Prints one line per page and form factor, and every
@@ -18,7 +18,7 @@ const CATEGORIES = ['accessibility', 'best-practices'];
 const CHROME_FLAGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
   '--disable-component-update', '--disable-sync', '--no-first-run'];
 
-const [packages, chromePath, baseUrl, reports, ...pages] = process.argv.slice(2);
+const [packages, chromePath, baseUrl, reports, ...audits] = process.argv.slice(2);
 const require = createRequire(join(packages, 'package.json'));
 const load = name => import(pathToFileURL(require.resolve(name)).href);
 const {default: lighthouse} = await load('lighthouse');
@@ -47,21 +47,22 @@ function faults(lhr) {
 const chrome = await chromeLauncher.launch({chromePath, chromeFlags: CHROME_FLAGS, logLevel: 'silent'});
 let failed = false;
 try {
-  for (const [form, config] of [['mobile', undefined], ['desktop', desktopConfig]]) {
-    for (const page of pages) {
-      const flags = {port: chrome.port, output: 'json', logLevel: 'error', onlyCategories: CATEGORIES,
-        disableFullPageScreenshot: true};
-      const result = await lighthouse(`${baseUrl}/${page}`, flags, config);
-      const lhr = result.lhr;
-      writeFileSync(join(reports, `${page.replace(/^.*\//, '').replace(/\.htm$/, '')}-${form}.json`),
-          result.report);
-      const score = name => String(Math.round(100 * (lhr.categories[name].score ?? 0))).padStart(3);
-      console.log(`${`${page} (${form})`.padEnd(30)} accessibility ${score('accessibility')}` +
-          `  best practices ${score('best-practices')}`);
-      for (const fault of faults(lhr)) {
-        console.log(`FAIL: ${page} (${form}): ${fault}`);
-        failed = true;
-      }
+  const configs = {mobile: undefined, desktop: desktopConfig};
+  for (const audit of audits) {
+    const split = audit.indexOf(':');
+    const [form, page] = [audit.slice(0, split), audit.slice(split + 1)];
+    if (!(form in configs)) throw new Error(`no form factor ${form} (mobile or desktop): ${audit}`);
+    const flags = {port: chrome.port, output: 'json', logLevel: 'error', onlyCategories: CATEGORIES,
+      disableFullPageScreenshot: true};
+    const result = await lighthouse(`${baseUrl}/${page}`, flags, configs[form]);
+    const lhr = result.lhr;
+    writeFileSync(join(reports, `${page.replace(/^.*\//, '').replace(/\.htm$/, '')}-${form}.json`), result.report);
+    const score = name => String(Math.round(100 * (lhr.categories[name].score ?? 0))).padStart(3);
+    console.log(`${`${page} (${form})`.padEnd(30)} accessibility ${score('accessibility')}` +
+        `  best practices ${score('best-practices')}`);
+    for (const fault of faults(lhr)) {
+      console.log(`FAIL: ${page} (${form}): ${fault}`);
+      failed = true;
     }
   }
 } finally {

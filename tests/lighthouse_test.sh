@@ -2,9 +2,13 @@
 # Lighthouse audit of the converted demo site, as a reader's browser gets it:
 # the site is served over HTTP on 127.0.0.1 and Lighthouse (from the npm
 # registry, the version pinned below) audits the index and one page of every
-# kind the converter writes, with a phone's screen and with a desktop's
-# (tests/lighthouse_audit.mjs). Each must score at least 95 for accessibility
-# and for best practices, and log no error to the console.
+# kind the converter writes (tests/lighthouse_audit.mjs). Each must score at
+# least 95 for accessibility and for best practices, and log no error to the
+# console. The default run audits every page with a phone's screen; the soak
+# form with a desktop's as well. An audit mostly waits for the page to
+# settle, so the audits are shared out among LIGHTHOUSE_WORKERS browsers that
+# work side by side.
+# soak: LIGHTHOUSE_FORMS="mobile desktop"
 #
 #   lighthouse_test.sh BINARY SRC   the audit; exit 77 = skipped when
 #                                   Chromium, node or Lighthouse is missing
@@ -38,7 +42,11 @@ if [ "${1:-}" = --install ]; then
   fi
   command -v npm >/dev/null || { echo "npm is missing"; exit 1; }
   mkdir -p "$CACHE"
-  npm install --prefix "$CACHE" --no-audit --no-fund --loglevel=error "lighthouse@$LIGHTHOUSE_VERSION" || exit 1
+  # A registry that cannot be reached (no network, a proxy whose certificate
+  # npm does not trust) fails within seconds instead of npm's minute of
+  # retries, which every tools/test.sh would pay again.
+  npm install --prefix "$CACHE" --no-audit --no-fund --loglevel=error --fetch-retries=1 \
+    --fetch-retry-mintimeout=2000 --fetch-retry-maxtimeout=5000 "lighthouse@$LIGHTHOUSE_VERSION" || exit 1
   echo "Lighthouse $("$CACHE/node_modules/.bin/lighthouse" --version) in $CACHE"
   exit 0
 fi
@@ -59,7 +67,10 @@ done
 
 WORK=$(mktemp -d)
 SERVER=
+workers=()
 cleanup() {
+  local worker
+  for worker in "${workers[@]}"; do kill "$worker" 2>/dev/null; done
   if [ -n "$SERVER" ]; then
     kill "$SERVER" 2>/dev/null
     wait "$SERVER" 2>/dev/null
@@ -91,9 +102,29 @@ done
 REPORTS=${LIGHTHOUSE_REPORTS:-$WORK/reports}
 mkdir -p "$REPORTS"
 echo "Lighthouse $LIGHTHOUSE_VERSION, $("$CHROMIUM" --version 2>/dev/null)"
-# Chromium's temporary profile goes to the scratch folder.
+# The audits (form factor and page), dealt out to the workers in turn.
+WORKERS=${LIGHTHOUSE_WORKERS:-3}
+declare -a share
+n=0
+for form in ${LIGHTHOUSE_FORMS:-mobile}; do
+  for page in "${PAGES[@]}"; do
+    share[n % WORKERS]+="$form:$page "
+    n=$((n + 1))
+  done
+done
+# Chromium's temporary profiles go to the scratch folder. Each worker's
+# lines are printed together once it is done.
+for w in "${!share[@]}"; do
+  # shellcheck disable=SC2086 # the share is a list of words without blanks
+  TMPDIR=$WORK timeout 900 node "$SRC/tests/lighthouse_audit.mjs" "$CACHE" "$CHROMIUM" "http://127.0.0.1:$port" \
+    "$REPORTS" ${share[w]} >"$WORK/worker$w.out" 2>&1 &
+  workers+=("$!")
+done
 status=0
-TMPDIR=$WORK timeout 900 node "$SRC/tests/lighthouse_audit.mjs" "$CACHE" "$CHROMIUM" "http://127.0.0.1:$port" \
-  "$REPORTS" "${PAGES[@]}" || status=$?
-[ "$status" = 0 ] || echo "FAIL: the audit (exit status $status)"
+for w in "${!workers[@]}"; do
+  worker_status=0
+  wait "${workers[w]}" || worker_status=$?
+  cat "$WORK/worker$w.out"
+  [ "$worker_status" = 0 ] || { echo "FAIL: audit worker $w (exit status $worker_status)"; status=1; }
+done
 exit "$status"

@@ -2,7 +2,8 @@
 # Two runs of the real program on one site at once: one converts, the other
 # ends through the last-resort handler (exit 1, "Cannot open file" and the
 # state file's path) without writing anything, as for a state file held by
-# another program.
+# another program. The default run's site has 60 reports, the soak form's 200:
+# soak: OVERLAP_TEST_REPORTS=200
 # Arguments: path of build/varno_w, source folder.
 set -u
 BIN=${1:?path of varno_w}
@@ -19,7 +20,7 @@ cleanup() {
 trap cleanup EXIT
 . "$(dirname "$0")/site_support.sh"
 
-REPORTS=200
+REPORTS=${OVERLAP_TEST_REPORTS:-60}
 
 # The run that failed must say why, name the state file and have written
 # nothing (checked by the caller).

@@ -2,6 +2,7 @@
 // words and the IP subnet table they prepare.
 #include <gtest/gtest.h>
 
+#include "app/CommandLine.h"
 #include "app/Form.h"
 #include "app/SetupForm.h"
 #include "tests/ShellTestSupport.h"
@@ -179,6 +180,30 @@ TEST_F(ReadSetupTest, CommandLineWords) {
     f.ReadSetup();
     EXPECT_EQ(f.Settings().NoSoft, c.noSoft) << testing::PrintToString(c.args);
     EXPECT_EQ(f.Settings().AllFiles, c.allFiles) << testing::PrintToString(c.args);
+  }
+}
+
+// What each argument that begins with "-" or "/" is taken for.
+TEST(CommandLine, ArgumentsThatLookLikeOptions) {
+  struct Case {
+    std::string arg;
+    const char* taken;  // word, help, asked, unknown, check
+  };
+  const std::vector<Case> cases = {
+      {"-AllFiles", "word"},  {"/nosoft", "word"},    {"-", "word"},       {"/", "word"},
+      {"x/y", "word"},        {"help", "word"},       {"--help", "help"},  {"--check", "check"},
+      {"-h", "asked"},        {"-?", "asked"},        {"/?", "asked"},     {"/HELP", "asked"},
+      {"-hh", "unknown"},     {"--bogus", "unknown"}, {"/srv", "unknown"}, {"--allfiles", "unknown"},
+  };
+  for (const Case& c : cases) {
+    const TCommandLine line = ParseCommandLine({c.arg});
+    const std::string taken = !line.Words.empty()         ? "word"
+                              : line.Help                 ? "help"
+                              : line.HelpAsked            ? "asked"
+                              : line.Check                ? "check"
+                              : !line.UnknownOptions.empty() ? "unknown"
+                                                          : "nothing";
+    EXPECT_EQ(taken, c.taken) << c.arg;
   }
 }
 

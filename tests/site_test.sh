@@ -21,28 +21,15 @@ trap 'rm -rf "$WORK"' EXIT
 FAILED=0
 fail() { echo "FAIL: $*"; FAILED=1; }
 
-# check_site DIR: the four checks over the pages of a converted site.
+# check_site DIR: the four checks over the pages of a converted site: every
+# tag of every template filled, one charset declaration per page and that
+# one windows-1251, valid for tidy, every link leading to a file.
 check_site() {
-  local dir=$1 page
-  local pages=("$dir"/www/configs/*.htm)
-  local all=("$dir/www/index.htm" "${pages[@]}")
-
-  # Every tag of every template is filled.
-  for page in "${pages[@]}"; do
-    if grep -qa '{<' "$page"; then
-      fail "template tag left in $page: $(grep -ao '{<[^>]*>}' "$page" | sort -u | tr '\n' ' ')"
-    fi
-  done
-
+  local dir=$1
+  local all=("$dir/www/index.htm" "$dir"/www/configs/*.htm)
+  python3 "$SRC/tests/page_basics.py" "${all[@]}" || fail "pages unfilled or of another charset (above)"
   bash "$SRC/tests/tidy_check.sh" --lenient "${all[@]}" || fail "tidy finds errors (above)"
-
   python3 "$SRC/tests/check_links.py" "${all[@]}" || fail "broken links (above)"
-
-  # One charset declaration per page, and that one windows-1251 (quoted or not).
-  for page in "${all[@]}"; do
-    declared=$(grep -aoi 'charset="\?[^" >;]*' "$page" | tr -d '"' | tr 'A-Z' 'a-z' | sort | uniq -c | sed 's/^ *//')
-    [ "$declared" = "1 charset=windows-1251" ] || fail "$page declares [$declared], not windows-1251 once"
-  done
 }
 
 # ---- the demo ------------------------------------------------------------------
@@ -98,9 +85,12 @@ PY
 
 # ---- report file names that mean something in a URL or in markup ---------------
 # Each is a copy of a demo report with a computer name of its own; the last
-# one is a name in windows-1251 bytes, as the collector writes it.
+# one is a name in windows-1251 bytes, as the collector writes it. The site
+# holds them and the report they copy; the demo's other pages are checked
+# above.
 ODD="$WORK/odd"
 site_lay_out "$ODD" "$BIN" "$SRC"
+find "$ODD/input" -type f ! -name BUH-01 -delete
 odd_names=('A & B' 'PC #1' 'q?x' '100%41' 'a:b' 'x"y' '<b>' $'\xCE\xD2\xC4\xC5\xCB 2')
 i=0
 for name in "${odd_names[@]}"; do

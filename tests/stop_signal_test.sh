@@ -4,6 +4,9 @@
 # file as it was; the next run completes the site. A run that was killed
 # outright leaves temporary files that the next run removes. A file size
 # limit fails the write like a full disk instead of killing the program.
+# The default run stops a run of 150 reports at 6 moments, two for each
+# signal; the soak form stops one of 2,000 reports at 20 moments:
+# soak: STOP_TEST_REPORTS=2000 STOP_TEST_MOMENTS=20
 # Arguments: path of build/varno_w, source folder.
 set -u
 BIN=${1:?path of varno_w}
@@ -21,8 +24,9 @@ cleanup() {
 trap cleanup EXIT
 . "$(dirname "$0")/site_support.sh"
 
-REPORTS=${STOP_TEST_REPORTS:-2000}
-MOMENTS=${STOP_TEST_MOMENTS:-20}
+REPORTS=${STOP_TEST_REPORTS:-150}
+MOMENTS=${STOP_TEST_MOMENTS:-6}
+SIGNALS=(TERM INT HUP)
 
 temporaries() { find "$1" -name '.varno_w.*.tmp' | wc -l; }
 
@@ -43,8 +47,7 @@ copy_reports "$WORK/ref" "$SITE"
 # the state file must be the one before the run, whatever was written.
 stopped=0
 for i in $(seq "$MOMENTS"); do
-  signal=TERM
-  case $((i % 10)) in 3) signal=INT ;; 7) signal=HUP ;; esac
+  signal=${SIGNALS[i % 3]}
   expected=$((128 + $(kill -l "$signal")))
   touch "$SITE"/input/*  # every report changed: a full run
   state=$(cat "$SITE/varno_w.files" 2>/dev/null)

@@ -120,8 +120,13 @@ before=$(site_snapshot "$SITE")
 mv "$SITE/input" "$SITE/input.away"
 run_site "$SITE"
 [ "$RC" = 2 ] || fail "missing input folder: exit $RC, expected 2"
-case $ERR in *"folder of the report files cannot be read"*"$SITE/input"*"($SITE/input)"*) ;;
-  *) fail "missing input folder said: $ERR" ;; esac
+# An absolute folder is named once; a relative one as written and as resolved.
+expected="ERROR! Bad config - the folder of the report files cannot be read : 
+
+$SITE/input
+No such file or directory
+Mount or create the folder, or correct Kestrin_files in [FOLDERS] of $SITE/varno_w.ini"
+[ "$ERR" = "$expected" ] || fail "missing input folder said: $ERR"
 [ "$(site_snapshot "$SITE")" = "$before" ] || fail "missing input folder: the site changed"
 # A relative folder is named as written and as resolved from where the
 # program was started.

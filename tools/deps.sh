@@ -5,11 +5,14 @@
 #                           and fontconfig (the progress bar's text), FLTK
 #                           (the window), SQLite (the run's database),
 #                           libxlsxwriter (the spreadsheet exports)
-#   tools/deps.sh tests     also everything the tests, the sanitizer and fuzz
-#                           builds and the page audits use (LibreOffice Calc
-#                           opens the exports, Java runs the Nu HTML
-#                           Checker), and the pinned Lighthouse and Nu HTML
-#                           Checker from the npm registry
+#   tools/deps.sh package   also what making and checking the Debian package
+#                           needs: file and dpkg-dev (CPack's DEB generator
+#                           and its dependency list), lintian
+#   tools/deps.sh tests     all of the above, and everything the tests, the
+#                           sanitizer and fuzz builds and the page audits use
+#                           (LibreOffice Calc opens the exports, Java runs the
+#                           Nu HTML Checker), and the pinned Lighthouse and Nu
+#                           HTML Checker from the npm registry
 #
 # Nothing is installed when every package is there already. apt-get runs
 # directly as root, otherwise through sudo; when neither can work (no
@@ -18,10 +21,11 @@
 # VARNO_NO_INSTALL=1 skips all of this (the build then finds what it finds).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-what=${1:?program or tests}
+what=${1:?program, package or tests}
 
 PROGRAM_PACKAGES="cmake g++ make pkg-config libfreetype-dev libfontconfig-dev fonts-dejavu-core libfltk1.3-dev
   libsqlite3-dev libxlsxwriter-dev"
+PACKAGE_PACKAGES="file dpkg-dev lintian"
 TEST_PACKAGES="libgtest-dev libbenchmark-dev tidy ieee-data xvfb xauth xdotool x11-apps x11-utils imagemagick
   tmux clang python3 python3-jsonschema chromium nodejs npm libreoffice-calc-nogui default-jre-headless"
 
@@ -29,8 +33,9 @@ TEST_PACKAGES="libgtest-dev libbenchmark-dev tidy ieee-data xvfb xauth xdotool x
 
 case $what in
   program) wanted=$PROGRAM_PACKAGES ;;
-  tests) wanted="$PROGRAM_PACKAGES $TEST_PACKAGES" ;;
-  *) echo "usage: $0 program|tests" >&2; exit 2 ;;
+  package) wanted="$PROGRAM_PACKAGES $PACKAGE_PACKAGES" ;;
+  tests) wanted="$PROGRAM_PACKAGES $PACKAGE_PACKAGES $TEST_PACKAGES" ;;
+  *) echo "usage: $0 program|package|tests" >&2; exit 2 ;;
 esac
 
 # The command each of these packages stands for. Machines that carry Node.js

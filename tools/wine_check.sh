@@ -81,7 +81,7 @@ echo "-- zip"
 (cd build-windows && cpack -G ZIP >/dev/null)
 zip=$(ls build-windows/varno_w-*-windows-x64.zip)
 listing=$(python3 -m zipfile -l "$zip")
-for entry in varno_w.exe templates/sh_sort.txt varno_BASE/ www/index.htm www/configs/ input/; do
+for entry in varno_w.exe templates/sh_sort.txt varno_BASE/ www/index.htm www/configs/ input/ demo/BUH-01; do
   grep -q "/$entry " <<<"$listing" || { echo "$zip lacks $entry" >&2; exit 1; }
 done
 echo "$zip: $(grep -c '/' <<<"$listing") entries"
