@@ -7,8 +7,9 @@
 # lock on the settings file or the database's side files stops no run;
 # `--check` shows names as the run's messages do; a row written into the
 # database by hand puts no markup into a page. Each case prints what it
-# measured. VARNO_SOAK=1 takes the sizes of the issue (10,000 computers, 50
-# runs); the default run takes smaller ones.
+# measured. VARNO_SOAK=1 takes the full sizes (10,000 computers, 50 runs);
+# the default run takes smaller ones.
+# soak: VARNO_SOAK=1
 # Arguments: path of build/varno_w, source folder.
 set -u
 BIN=${1:?path of varno_w}

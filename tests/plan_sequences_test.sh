@@ -6,6 +6,7 @@
 # run over the same reports, settings, templates and history (time stamps
 # masked). VARNO_SEQUENCES sets how many sequences (default 10; the soak
 # runs take 50), VARNO_SEQUENCE_REPORTS how many reports (default 300).
+# soak: VARNO_SEQUENCES=50
 # Arguments: path of build/varno_w, source folder.
 set -u
 BIN=${1:?path of varno_w}
