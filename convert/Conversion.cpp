@@ -10,6 +10,9 @@
 #include "convert/Exports.h"
 #include "convert/HealthPage.h"
 #include "convert/History.h"
+#include "convert/Licenses.h"
+#include "convert/Notify.h"
+#include "convert/Overview.h"
 #include "convert/PagePipeline.h"
 #include "convert/RunMemory.h"
 #include "convert/RunPlan.h"
@@ -46,6 +49,7 @@ TOutputGroup GroupOfFile(const std::string& name) {
   if (name == "search.htm" || name == "search-index.js") return TOutputGroup::Search;
   if (name == "computers.csv" || name == "computers.json") return TOutputGroup::Exports;
   if (name == "software.csv") return TOutputGroup::SoftwareExport;
+  if (name == "overview.htm" || name == "licenses.csv") return TOutputGroup::Overview;
   return TOutputGroup::ListPages;
 }
 
@@ -84,6 +88,7 @@ class TConversion {
     BuildGroups();
     observer_.Progress("Finish !", progressMax_);
     SaveState();
+    Notify();
     return summary_;
   }
 
@@ -392,7 +397,14 @@ class TConversion {
     // What needs a look, and the inventory for other programs. The exports
     // are the largest files of a run and read only the finished lists, so
     // with a worker to spare they are written while the pages are made.
-    const THealthFindings health = FindHealth(settings_, lists_.Computers, summary_.Skipped, clock_.Now());
+    THealthFindings health = FindHealth(settings_, lists_.Computers, summary_.Skipped, clock_.Now());
+    // Licences and watch lists, from the software owners.
+    const TLicenseBook licenses(settings_, lists_);
+    for (const std::string& problem : licenses.Problems()) Warn(problem);
+    health.Licenses = licenses.Uses();
+    health.Watch = FindWatchFindings(settings_, lists_);
+    run.Licenses = &licenses;
+    findings_ = ListFindings(health, lists_.Computers);
     int exportsWritten = 0;
     const TExportParts parts{Rebuilds(TOutputGroup::Exports), Rebuilds(TOutputGroup::SoftwareExport)};
     TSideTask exports(request_.PageWorkers > 0, [&] {
@@ -408,6 +420,7 @@ class TConversion {
     if (Rebuilds(TOutputGroup::Search)) WriteSearchPage(run, titlePages);
     if (Rebuilds(TOutputGroup::Health)) WriteHealthPage(run, health, lists_.Computers);
     if (Rebuilds(TOutputGroup::Changes)) WriteChanges(run);
+    if (Rebuilds(TOutputGroup::Overview)) WriteOverview(run, health, licenses);
     exports.Wait();
     run.PagesWritten += exportsWritten;
     if (run.ProgressMax > 0) progressMax_ = run.ProgressMax;
@@ -429,6 +442,25 @@ class TConversion {
     WriteChangesPage(run, changeTemplates_, *events, settings_.HistoryPageDays);
   }
 
+  // overview.htm and licenses.csv. The fleet's counts of today go into the
+  // database, which gives the overview the counts of the days before.
+  void WriteOverview(TListPagesRun& run, const THealthFindings& health, const TLicenseBook& licenses) {
+    const TLocalTime today = clock_.Now();
+    const TDayCounts counts = CountFleet(settings_, lists_.Computers, health, today);
+    const std::optional<std::vector<TDayCounts>> days =
+        memory_.DayCounts(counts, OverviewFirstDay(today), DayCountsKeptFrom(today));
+    std::string why;
+    if (!days) {
+      why = settings_.UseDatabase == 0 || request_.DatabasePath.empty()
+                ? "No trends: the database is off ([HISTORY] Database=0). These are the counts of today."
+                : "No trends: the database could not be used in this run. These are the counts of today.";
+    } else if (days->size() < 2) {
+      why = "The database keeps the fleet's counts from today on: the charts begin with the second day counted.";
+    }
+    WriteOverviewPage(run, {health, lists_.Computers, counts, days, why});
+    WriteLicensesCsv(run, licenses);
+  }
+
   // ---- the end ---------------------------------------------------------------------
   // The pages must be on disk before the state file says they are done. A
   // stop asked for until here still leaves the state file as it was.
@@ -439,6 +471,18 @@ class TConversion {
     memory_.Commit(plan_.LineDigest);
     if (!plan_.Idle()) SaveRecord();
     if (!settings_.AllFiles) state().Save();
+  }
+
+  // After a run whose findings differ from those last handed to [NOTIFY]
+  // Command, the command gets the new and the cleared ones. `--check` never
+  // gets here.
+  void Notify() {
+    if (!findings_ || settings_.NotifyCommand.empty() || !request_.Commands) return;
+    const TNotifyResult result = NotifyFindings(
+        {disk_, *request_.Commands, settings_, ChangeFileExt(request_.StateFilePath, ".findings"), clock_.Now()},
+        *findings_);
+    for (const std::string& line : result.Log) Log(line);
+    if (!result.Warning.empty()) Warn(result.Warning);
   }
 
   // What each output was made from, and the files of each group rebuilt;
@@ -491,6 +535,7 @@ class TConversion {
   bool anyPageWritten_ = false;
   int64_t now_ = 0;
   TChangeTemplates changeTemplates_;
+  std::optional<std::vector<TFinding>> findings_;  // of a run that made its lists
   int progressPosition_ = 0;
   int progressMax_ = 0;
 };

@@ -17,14 +17,22 @@ namespace {
 
 // The roles of the lines of sh_health_l.txt: one row line per block, then
 // the line a block without rows shows.
-enum TRowLine { rlSkipped, rlStale, rlSmart, rlDrive, rlSharedMac, rlSharedName, rlNone, kRowLines };
+enum TRowLine {
+  rlSkipped, rlStale, rlSmart, rlDrive, rlSharedMac, rlSharedName, rlNone, kRowLines,
+  // The blocks of licences and watch lists came later: a line template
+  // without their lines leaves their rows out.
+  rlLicense = kRowLines, rlRequired, rlForbidden
+};
 
 struct TBlock {
   const char* Key;  // {<Count_KEY>}, {<Rows_KEY>}
   TRowLine Row;
 };
 constexpr TBlock kBlocks[] = {{"skipped", rlSkipped}, {"stale", rlStale},         {"smart", rlSmart},
-                              {"drives", rlDrive},    {"macs", rlSharedMac},      {"names", rlSharedName}};
+                              {"drives", rlDrive},    {"macs", rlSharedMac},      {"names", rlSharedName},
+                              {"licenses", rlLicense}, {"required", rlRequired},  {"forbidden", rlForbidden}};
+// A licence over its seats lists this many of its computers; licenses.csv has them all.
+constexpr size_t kListedLicenseOwners = 100;
 
 // The number at text[pos..] and where it ends; false without one.
 bool NumberAt(const std::string& text, size_t& pos, double& value) {
@@ -64,7 +72,26 @@ std::string LinkedList(const std::vector<size_t>& computers, const std::vector<T
   return out;
 }
 
+std::string Joined(const std::vector<std::string>& texts) {
+  std::string out;
+  for (const std::string& t : texts) out += (out.empty() ? "" : ", ") + EscapeRaw(t);
+  return out;
+}
+
 }  // namespace
+
+std::string LicensedComputers(const TLicenseUse& use, const std::vector<TComputerFacts>& all, size_t shown) {
+  std::string out;
+  for (size_t i = 0; i < use.Owners.size() && i < shown; ++i)
+    out += (out.empty() ? "" : ", ") + LinkedName(all[use.Owners[i].Computer]);
+  if (use.Owners.size() > shown)
+    out += " and " + std::to_string(use.Owners.size() - shown) + " more (<a href=\"licenses.csv\">licenses.csv</a>)";
+  return out;
+}
+
+size_t THealthFindings::LicensesOver() const {
+  return static_cast<size_t>(std::count_if(Licenses.begin(), Licenses.end(), [](const TLicenseUse& u) { return u.Over(); }));
+}
 
 bool RecordDateDays(const std::string& text, long long& days) {
   int day = 0, month = 0, year = 0;
@@ -103,6 +130,16 @@ THealthFindings::TPerComputer THealthFindings::ByComputer(size_t count) const {
     for (size_t c : s.Computers) add(c, "sharedMac", "MAC address " + s.Value + " also in other reports");
   for (const TShared& s : SharedNames)
     for (size_t c : s.Computers) add(c, "sharedName", "name " + s.Value + " also in other reports");
+  for (const TLicenseUse& use : Licenses)
+    for (const TPatternOwners::TOwner& owner : use.Owners)
+      if (use.Over())
+        add(owner.Computer, "licence", "licence " + use.License.Pattern + ": " + std::to_string(use.Installed()) +
+                                           " installed, " + std::to_string(use.License.Seats) + " owned");
+  for (const TWatchFinding& f : Watch.Missing)
+    for (const std::string& pattern : f.Patterns) add(f.Computer, "required", "required software missing: " + pattern);
+  for (const TWatchFinding& f : Watch.Forbidden)
+    for (size_t i = 0; i < f.Patterns.size(); ++i)
+      add(f.Computer, "forbidden", "forbidden software installed: " + f.Titles[i] + " (" + f.Patterns[i] + ")");
   return out;
 }
 
@@ -179,6 +216,25 @@ bool WriteHealthPage(TListPagesRun& run, const THealthFindings& h, const std::ve
     rows[4].push_back(ReplaceTags(row(rlSharedMac), {{"{<F1>}", EscapeRaw(s.Value)}, {"{<F2>}", LinkedList(s.Computers, all)}}));
   for (const auto& s : h.SharedNames)
     rows[5].push_back(ReplaceTags(row(rlSharedName), {{"{<F1>}", EscapeRaw(s.Value)}, {"{<F2>}", LinkedList(s.Computers, all)}}));
+  const bool watchLines = lines.Count() > rlForbidden;
+  for (const TLicenseUse& use : h.Licenses) {
+    if (!watchLines || !use.Over()) continue;
+    rows[6].push_back(ReplaceTags(row(rlLicense), {{"{<F1>}", EscapeRaw(use.License.Pattern)},
+                                           {"{<F2>}", std::to_string(use.License.Seats)},
+                                           {"{<F3>}", std::to_string(use.Installed())},
+                                           {"{<F4>}", std::to_string(use.OverBy())},
+                                           {"{<F5>}", LicensedComputers(use, all, kListedLicenseOwners)}}));
+  }
+  for (const TWatchFinding& f : h.Watch.Missing)
+    if (watchLines)
+      rows[7].push_back(ReplaceTags(row(rlRequired), {{"{<F1>}", LinkedName(all[f.Computer])}, {"{<F2>}", Joined(f.Patterns)}}));
+  for (const TWatchFinding& f : h.Watch.Forbidden) {
+    if (!watchLines) continue;
+    std::string found;
+    for (size_t i = 0; i < f.Patterns.size(); ++i)
+      found += (found.empty() ? "" : ", ") + EscapeRaw(f.Titles[i]) + " (" + EscapeRaw(f.Patterns[i]) + ")";
+    rows[8].push_back(ReplaceTags(row(rlForbidden), {{"{<F1>}", LinkedName(all[f.Computer])}, {"{<F2>}", found}}));
+  }
 
   TAtomicFileWriter out = OpenListPage(run, "health.htm");
   for (const std::string& t : page) {

@@ -17,6 +17,8 @@
 #include "storage/StringList.h"
 #include "storage/kvFileUtils.h"
 
+class TLicenseBook;
+
 // The files a run produced: written, or found holding what the run would
 // have written. These are the run's own from then on. Page writers on any
 // thread add to it.
@@ -76,6 +78,9 @@ struct TListPagesRun {
   const TListTemplates* Previous = nullptr;
   int ProgressMax = 0;
   int PagesWritten = 0;
+  // The licences and their computers, for the catalog and the title pages;
+  // null shows none.
+  const TLicenseBook* Licenses = nullptr;
 };
 
 // A page of the configs folder, streamed to its file. A page that comes out

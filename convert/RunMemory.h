@@ -67,6 +67,11 @@ class TRunMemory {
   // Drops the events before dropBefore and gives those seen since `since`;
   // nothing without a database.
   std::optional<std::vector<THistoryEvent>> Events(int64_t since, int64_t dropBefore);
+  // Keeps the fleet's counts of today (replacing those of an earlier run of
+  // the day), drops the days before dropBefore and gives the days since
+  // `since`, oldest first, today's among them; nothing without a database.
+  std::optional<std::vector<TDayCounts>> DayCounts(const TDayCounts& today, const std::string& since,
+                                                   const std::string& dropBefore);
   // Makes everything of the run one; lineDigest is what the stored lines are
   // made from.
   void Commit(const std::string& lineDigest);

@@ -45,17 +45,22 @@ const std::vector<TGroupRule>& GroupRules() {
       {TOutputGroup::ListPages, "lists", "the sort and summary pages", {"FOLDERS"}, SummaryTemplates(), false},
       {TOutputGroup::SoftwareSummary, "svod7", "the software summary (svod7.htm)", {"FOLDERS", "SOFTWARE"},
        {"sh_svod7.txt", "sh_svod7_l.txt"}, false},
-      {TOutputGroup::Health, "health", "the health page", {"FOLDERS", "HEALTH"}, {"sh_health.txt", "sh_health_l.txt"},
-       true},
+      {TOutputGroup::Health, "health", "the health page", {"FOLDERS", "HEALTH", "LICENSES", "WATCH"},
+       {"sh_health.txt", "sh_health_l.txt"}, true},
       {TOutputGroup::Changes, "changes", "the changes page", {"FOLDERS", "HISTORY"},
        {"sh_changes.txt", "sh_changes_l.txt"}, true},
-      {TOutputGroup::Catalog, "catalog", "the software catalog and its title pages", {"FOLDERS", "SOFTWARE"},
+      {TOutputGroup::Catalog, "catalog", "the software catalog and its title pages", {"FOLDERS", "SOFTWARE", "LICENSES"},
        {"sh_soft.txt", "sh_soft_l.txt", "sh_softtitle.txt", "sh_softtitle_l.txt"}, false},
       {TOutputGroup::Search, "search", "the search page and its index", {"FOLDERS"}, {"sh_search.txt"}, false},
       {TOutputGroup::Exports, "exports", "the exports of the computers (computers.csv, computers.json)",
-       {"FOLDERS", "HEALTH"}, {}, true},
+       {"FOLDERS", "HEALTH", "LICENSES", "WATCH"}, {}, true},
       {TOutputGroup::SoftwareExport, "software-export", "the export of the software (software.csv)", {"FOLDERS"}, {},
        false},
+      // The overview shows the day's counts and the database's trends of them:
+      // its day is the day the database last counted.
+      {TOutputGroup::Overview, "overview", "the overview and the licence export (overview.htm, licenses.csv)",
+       {"FOLDERS", "OVERVIEW", "LICENSES", "WATCH", "HEALTH", "HISTORY"}, {"sh_overview.txt", "sh_overview_l.txt"},
+       true},
   };
   return rules;
 }

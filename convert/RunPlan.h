@@ -35,8 +35,8 @@ TInputDigests DigestInputs(IDisk& disk, const TSettings& settings, const std::st
                            const TStringList& sectionNames);
 
 // The groups of outputs, each built whole or not at all.
-enum class TOutputGroup { ListPages, SoftwareSummary, Health, Changes, Catalog, Search, Exports, SoftwareExport };
-constexpr size_t kOutputGroups = 8;
+enum class TOutputGroup { ListPages, SoftwareSummary, Health, Changes, Catalog, Search, Exports, SoftwareExport, Overview };
+constexpr size_t kOutputGroups = 9;
 // The group's name in the run's record, and in words.
 const char* GroupKey(TOutputGroup group);
 const char* GroupText(TOutputGroup group);

@@ -11,6 +11,7 @@
 #include <thread>
 #include <unordered_set>
 
+#include "convert/Licenses.h"
 #include "convert/SoftwareOwners.h"
 #include "convert/SortPages.h"
 #include "platform/Clock.h"
@@ -76,6 +77,7 @@ struct TTitle {
   std::string Text;  // as the lists carry it: escaped
   std::string Page;  // its page's file name
   std::vector<int> Computers;  // owner ids, each once
+  std::string License;  // the licences that cover it, as markup; "" for none
 };
 
 std::vector<TTitle> CollectTitles(const TRunLists& lists) {
@@ -173,13 +175,14 @@ class TTitlePageTemplate {
         case TPiece::Rows:
           for (int computer : t.Computers) out += row.RowOf(computer);
           break;
+        case TPiece::License: out += t.License; break;
       }
     }
     return out;
   }
 
  private:
-  enum class TPiece { Text, Title, Count, Sign, Rows };
+  enum class TPiece { Text, Title, Count, Sign, Rows, License };
   struct TPart {
     TPiece Piece;
     std::string Text;  // for Text
@@ -187,7 +190,8 @@ class TTitlePageTemplate {
 
   void CutLine(const std::string& line) {
     static const std::pair<const char*, TPiece> kTags[] = {
-        {"{<Title>}", TPiece::Title}, {"{<Count>}", TPiece::Count}, {"{<Sign>}", TPiece::Sign}};
+        {"{<Title>}", TPiece::Title}, {"{<Count>}", TPiece::Count}, {"{<Sign>}", TPiece::Sign},
+        {"{<License>}", TPiece::License}};
     size_t from = 0;
     for (;;) {
       size_t at = std::string::npos, length = 0;
@@ -258,6 +262,7 @@ void WriteCatalogPage(TListPagesRun& run, const TStringList& page, const TString
     }
     std::string row = Replace(lines[clTitle], "{<TitlePage>}", std::string(kTitleFolder) + "/" + t.Page);
     row = Replace(Replace(row, "{<Title>}", t.Text), "{<Count>}", std::to_string(t.Computers.size()));
+    row = Replace(row, "{<License>}", t.License);
     groups.append(row).append("\r\n");
   }
   if (!letter.empty()) groups.append(lines[clGroupClose]).append("\r\n");
@@ -342,7 +347,9 @@ TCatalogCount WriteSoftwareCatalog(TListPagesRun& run) {
     return count;
   }
   run.ProcName = "Software";
-  const std::vector<TTitle> titles = CollectTitles(run.Lists);
+  std::vector<TTitle> titles = CollectTitles(run.Lists);
+  if (run.Licenses)
+    for (TTitle& t : titles) t.License = run.Licenses->TextOf(t.Text);
   WriteCatalogPage(run, Load(run.Disk, catalog), Load(run.Disk, catalogLines), titles);
 
   const std::string folder = s.ConfigsDir + "/" + kTitleFolder;
