@@ -87,8 +87,8 @@ class TConversion {
     FinishPages();
     BuildGroups();
     observer_.Progress("Finish !", progressMax_);
-    SaveState();
     Notify();
+    SaveState();
     return summary_;
   }
 
@@ -474,15 +474,29 @@ class TConversion {
   }
 
   // After a run whose findings differ from those last handed to [NOTIFY]
-  // Command, the command gets the new and the cleared ones. `--check` never
-  // gets here.
+  // Command, the command gets the new and the cleared ones: once the pages
+  // are written, before the state file says the run is done, so that a run
+  // that ends in between is made again and tells its findings then. `--check`
+  // never gets here.
   void Notify() {
     if (!findings_ || settings_.NotifyCommand.empty() || !request_.Commands) return;
+    procName_ = "Notify";
     const TNotifyResult result = NotifyFindings(
         {disk_, *request_.Commands, settings_, ChangeFileExt(request_.StateFilePath, ".findings"), clock_.Now()},
         *findings_);
     for (const std::string& line : result.Log) Log(line);
     if (!result.Warning.empty()) Warn(result.Warning);
+    alertFailed_ = !result.Warning.empty();
+  }
+
+  // An alert that failed is offered again by the next run: the record says
+  // the overview was made with it pending, so the next run makes its lists.
+  void KeepAlertPending(TRunRecord& r) {
+    const TRunRecord::TGroup* overview = r.GroupOf(GroupKey(TOutputGroup::Overview));
+    if (!alertFailed_ || !overview) return;
+    TRunRecord::TGroup pending = *overview;
+    pending.Inputs[kAlertPending] = "failed";
+    r.SetGroup(GroupKey(TOutputGroup::Overview), std::move(pending));
   }
 
   // What each output was made from, and the files of each group rebuilt;
@@ -512,6 +526,7 @@ class TConversion {
       built.Inputs["fleet"] = fleet;
       r.SetGroup(GroupKey(static_cast<TOutputGroup>(g)), std::move(built));
     }
+    KeepAlertPending(r);
     if (!r.Save()) Warn("the record of what the runs wrote cannot be saved: " + FailureCause(disk_, ManifestPathOf(request_)));
   }
 
@@ -536,6 +551,7 @@ class TConversion {
   int64_t now_ = 0;
   TChangeTemplates changeTemplates_;
   std::optional<std::vector<TFinding>> findings_;  // of a run that made its lists
+  bool alertFailed_ = false;
   int progressPosition_ = 0;
   int progressMax_ = 0;
 };

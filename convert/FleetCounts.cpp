@@ -28,6 +28,20 @@ std::string DayKey(const TLocalTime& t) {
   return text;
 }
 
+TLocalTime CivilFromDays(long long days) {
+  days += 719468;
+  const long long era = (days >= 0 ? days : days - 146096) / 146097;
+  const long long doe = days - era * 146097;
+  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long long mp = (5 * doy + 2) / 153;
+  TLocalTime t;
+  t.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  t.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  t.year = static_cast<int>(yoe + era * 400 + (t.month <= 2 ? 1 : 0));
+  return t;
+}
+
 const std::vector<std::string>& OsFamilies() {
   static const std::vector<std::string> families = {
       "Windows 11", "Windows 10",   "Windows 8",    "Windows 7",       "Windows Vista", "Windows XP",

@@ -26,6 +26,8 @@ struct TDayCounts {
 
 // "yyyy-mm-dd" of a date.
 std::string DayKey(const TLocalTime& t);
+// The date of a day counted as DaysFromCivil counts it.
+TLocalTime CivilFromDays(long long days);
 // The family of an operating system text ("Windows XP Professional" ->
 // "Windows XP"), from a fixed list, so that a day has few keys whatever
 // the reports say.

@@ -33,21 +33,6 @@ constexpr THeadline kHeadlines[] = {{"computers", false}, {"reporting", false}, 
                                     {"skipped", true},    {"smart", true},      {"drives", true},
                                     {"overused", true},   {"forbidden", true},  {"required", true}};
 
-TLocalTime CivilFromDays(long long days) {
-  // Days since 1970-01-01 to a date of the proleptic Gregorian calendar.
-  days += 719468;
-  const long long era = (days >= 0 ? days : days - 146096) / 146097;
-  const long long doe = days - era * 146097;
-  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const long long mp = (5 * doy + 2) / 153;
-  TLocalTime t;
-  t.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  t.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  t.year = static_cast<int>(yoe + era * 400 + (t.month <= 2 ? 1 : 0));
-  return t;
-}
-
 long long DaysOf(const TLocalTime& t) {
   return DaysFromCivil(t.year, static_cast<unsigned>(t.month), static_cast<unsigned>(t.day));
 }
@@ -230,18 +215,6 @@ class TOverviewWriter {
   const TStringList& lines_;
 };
 
-std::string MadeIso(const TLocalTime& t) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
-  return text;
-}
-
-std::string MadeText(const TLocalTime& t) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d", t.day, t.month, t.year, t.hour, t.minute);
-  return text;
-}
-
 std::string HeadlineTags(std::string line, const TDayCounts& today) {
   for (const THeadline& h : kHeadlines) {
     const long long count = today.Of(h.Key);
@@ -275,8 +248,10 @@ bool WriteOverviewPage(TListPagesRun& run, const TOverviewFacts& facts) {
   lines.LoadFromFile(run.Disk, lineTemplate);
   (void)lines[kOverviewLines - 1];  // a short line template fails here, before any writing
   const TOverviewWriter writer(run, facts, lines);
-  const TLocalTime now = run.Clock.Now();
-  TAtomicFileWriter out = OpenListPage(run, "overview.htm");
+  // Written whenever it is made, also when it shows what it showed: its
+  // credit line tells when the last run made it, and the banner of a page
+  // gone stale is reckoned from there.
+  TAtomicFileWriter out(run.Disk, run.Settings.ConfigsDir + "/overview.htm", false);
   for (const std::string& t : page) {
     if (t.find("{<Licenses>}") != std::string::npos) {
       out.Append(writer.Licenses());
@@ -286,12 +261,12 @@ bool WriteOverviewPage(TListPagesRun& run, const TOverviewFacts& facts) {
       out.Append(writer.Trends());
       continue;
     }
-    std::string line = ReplaceTags(t, {{"{<Made>}", MadeText(now)},
-                                       {"{<MadeIso>}", MadeIso(now)},
-                                       {"{<StaleHours>}", std::to_string(run.Settings.OverviewStaleHours)},
+    std::string line = ReplaceTags(t, {{"{<StaleHours>}", std::to_string(run.Settings.OverviewStaleHours)},
                                        {"{<StaleDays>}", std::to_string(run.Settings.StaleDays)}});
     out.Append(TkvSign(run.Clock, HeadlineTags(std::move(line), facts.Today), run.Credit));
   }
-  CommitListPage(run, out);
+  out.Commit();
+  run.Produced.Add(out.Path());
+  ++run.PagesWritten;
   return true;
 }

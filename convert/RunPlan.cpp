@@ -128,6 +128,7 @@ std::string ChangedInputs(const std::map<std::string, std::string>& before,
     why += (i == 0 ? "" : ", ") + InputWords(changed[i]);
   }
   if (changed.size() == 1 && changed[0] == "day") return "a new day";
+  if (changed.size() == 1 && changed[0] == kAlertPending) return "an alert failed and is offered again";
   return why + (changed.size() == 1 ? " changed" : " changed");
 }
 

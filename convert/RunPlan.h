@@ -34,6 +34,10 @@ using TInputDigests = std::map<std::string, std::string>;
 TInputDigests DigestInputs(IDisk& disk, const TSettings& settings, const std::string& program,
                            const TStringList& sectionNames);
 
+// The input the record gives a group that was made while an alert to
+// [NOTIFY] Command failed: the plan has it never, so the group is made again.
+constexpr const char* kAlertPending = "alert pending";
+
 // The groups of outputs, each built whole or not at all.
 enum class TOutputGroup { ListPages, SoftwareSummary, Health, Changes, Catalog, Search, Exports, SoftwareExport, Overview };
 constexpr size_t kOutputGroups = 9;

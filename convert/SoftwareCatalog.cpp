@@ -77,7 +77,7 @@ struct TTitle {
   std::string Text;  // as the lists carry it: escaped
   std::string Page;  // its page's file name
   std::vector<int> Computers;  // owner ids, each once
-  std::string License;  // the licences that cover it, as markup; "" for none
+  std::string License{};  // the licences that cover it, as markup; "" for none
 };
 
 std::vector<TTitle> CollectTitles(const TRunLists& lists) {

@@ -24,14 +24,14 @@ trap 'rm -rf "$WORK"' EXIT
 . "$(dirname "$0")/site_helpers.sh"
 
 # history_free_digest SITE: site_digest without changes.htm and without the
-# changes block of the computer pages.
+# changes block of the computer pages, and without overview.htm (its trends).
 history_free_digest() {
   "$PYTHON" - "$1/www/configs" <<'PY'
 import hashlib, pathlib, re, sys
 credit = re.compile(rb"Created [^<]* by <a ")
 block = re.compile(rb'<div class="block" id="changes">.*?</table></div></div>\r\n', re.S)
 for page in sorted(pathlib.Path(sys.argv[1]).glob("*.htm")):
-    if page.name == "changes.htm":
+    if page.name in ("changes.htm", "overview.htm"):
         continue
     body = block.sub(b"", credit.sub(b"Created - by <a ", page.read_bytes()))
     print(hashlib.md5(body).hexdigest(), page.name)
@@ -129,7 +129,7 @@ make_site "$SITE"
 cp -p "$SRC"/data/demo/input/* "$SITE/input/"
 run_site "$SITE"
 [ "$RC" = 0 ] || fail "demo: exit $RC: $ERR"
-site_digest "$SITE" | grep -v ' changes.htm$' >"$WORK/demo.sum"
+site_digest "$SITE" | grep -v -e ' changes.htm$' -e ' overview.htm$' >"$WORK/demo.sum"
 
 # unusable NAME: after the database was replaced by something unusable, a
 # run over a touched report converts, warns and ends with 0.
@@ -139,7 +139,7 @@ unusable() {
   run_site "$SITE"
   [ "$RC" = 0 ] || fail "$name: exit $RC: $ERR"
   grep -q "warning: .*varno_w.db" <<<"$ERR" || fail "$name: no warning: $ERR"
-  site_digest "$SITE" | grep -v ' changes.htm$' | cmp -s - "$WORK/demo.sum" || fail "$name: the pages differ"
+  site_digest "$SITE" | grep -v -e ' changes.htm$' -e ' overview.htm$' | cmp -s - "$WORK/demo.sum" || fail "$name: the pages differ"
 }
 
 head -c 65536 /dev/urandom >"$SITE/varno_w.db"
@@ -159,7 +159,7 @@ run_site "$SITE"
 [ "$RC" = 0 ] && [ -z "$ERR" ] || fail "earlier schema: exit $RC: $ERR"
 last_log "$SITE" | grep -q "Every report is read: the database is of another schema version (1)" ||
   fail "earlier schema: no log line: $(last_log "$SITE")"
-site_digest "$SITE" | grep -v ' changes.htm$' | cmp -s - "$WORK/demo.sum" || fail "earlier schema: the pages differ"
+site_digest "$SITE" | grep -v -e ' changes.htm$' -e ' overview.htm$' | cmp -s - "$WORK/demo.sum" || fail "earlier schema: the pages differ"
 
 rm -f "$SITE"/varno_w.db*
 mkdir "$SITE/varno_w.db"
@@ -186,7 +186,7 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && id nobody >/dev/null 2
   RC=$?
   [ "$RC" = 0 ] || fail "read-only: exit $RC: $(cat "$WORK/ro.err")"
   grep -q "warning: .*varno_w.db" "$WORK/ro.err" || fail "read-only: no warning: $(cat "$WORK/ro.err")"
-  site_digest "$SITE" | grep -v ' changes.htm$' | cmp -s - "$WORK/demo.sum" || fail "read-only: the pages differ"
+  site_digest "$SITE" | grep -v -e ' changes.htm$' -e ' overview.htm$' | cmp -s - "$WORK/demo.sum" || fail "read-only: the pages differ"
 else
   echo "not root, or setpriv or the account nobody is missing: the read-only case is not run"
 fi

@@ -51,7 +51,10 @@ stale 21
 smart 4
 drives 2
 macs 1
-names 1"
+names 1
+licenses 0
+required 0
+forbidden 0"
 [ "$(counts "$DEMO")" = "$expected" ] || fail "demo counts: $(counts "$DEMO" | tr '\n' ' ')"
 [ "$(block_links "$DEMO" smart)" = "BUH-01.htm SKLAD-01.htm" ] || fail "smart links: $(block_links "$DEMO" smart)"
 [ "$(block_links "$DEMO" drives)" = "OLD-PC.htm SALE-01.htm" ] || fail "drive links: $(block_links "$DEMO" drives)"

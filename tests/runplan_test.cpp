@@ -30,10 +30,11 @@ namespace {
 TInputDigests SiteInputs() {
   TInputDigests inputs = {{"program", "p1"}, {"pictures", "g1"}};
   for (const char* s : {"FOLDERS", "COLORS", "PERFOMANCE", "IP_SUBNETS", "SECTION", "HISTORY", "USER_SORTS",
-                        "noInSoftSvod", "HEALTH", "LIMITS", "SOFTWARE", "HIDDEN"})
+                        "noInSoftSvod", "HEALTH", "LIMITS", "SOFTWARE", "HIDDEN", "OVERVIEW", "LICENSES", "WATCH",
+                        "NOTIFY"})
     inputs[std::string("settings [") + s + "]"] = "s1";
   for (const char* t : {"sh_start.txt", "sh_end.txt", "sh_sort.txt", "sh_sort_l.txt", "sh_svod7.txt", "sh_health.txt",
-                        "sh_changes.txt", "sh_soft.txt", "sh_search.txt"})
+                        "sh_changes.txt", "sh_soft.txt", "sh_search.txt", "sh_overview.txt"})
     inputs[std::string("template ") + t] = "t1";
   inputs["list MAClist"] = "l1";
   return inputs;
@@ -107,8 +108,8 @@ class RunPlanTest : public ::testing::Test {
 };
 
 const std::set<std::string> kAllReports = {"pc1", "pc2", "pc3"};
-const std::set<std::string> kAllGroups = {"lists",   "svod7",  "health",  "changes",
-                                          "catalog", "search", "exports", "software-export"};
+const std::set<std::string> kAllGroups = {"lists",  "svod7",   "health",          "changes", "catalog",
+                                          "search", "exports", "software-export", "overview"};
 const std::set<std::string> kNone;
 
 TEST_F(RunPlanTest, AnEditRebuildsExactlyTheOutputsThatReadIt) {
@@ -119,7 +120,7 @@ TEST_F(RunPlanTest, AnEditRebuildsExactlyTheOutputsThatReadIt) {
   const std::vector<TCase> cases = {
       {"settings [COLORS]", kAllReports, kAllGroups},  // colours reach the pages and the lines
       {"settings [HIDDEN]", kNone, kNone},             // the log switch reaches no page
-      {"settings [HISTORY]", kAllReports, {"changes"}},
+      {"settings [HISTORY]", kAllReports, {"changes", "overview"}},  // the overview's trends need the database
       {"settings [HEALTH]", kNone, kAllGroups},        // watched attributes are in every computer's facts
       {"settings [SOFTWARE]", kNone, {"svod7", "catalog"}},
       {"settings [USER_SORTS]", kNone, kAllGroups},
@@ -128,6 +129,11 @@ TEST_F(RunPlanTest, AnEditRebuildsExactlyTheOutputsThatReadIt) {
       {"template sh_svod7.txt", kNone, {"svod7"}},
       {"template sh_health.txt", kNone, {"health"}},
       {"template sh_search.txt", kNone, {"search"}},
+      {"template sh_overview.txt", kNone, {"overview"}},
+      {"settings [LICENSES]", kNone, {"health", "catalog", "exports", "overview"}},
+      {"settings [WATCH]", kNone, {"health", "exports", "overview"}},
+      {"settings [OVERVIEW]", kNone, {"overview"}},
+      {"settings [NOTIFY]", kNone, kNone},  // alerts are no page
       {"list MAClist", kAllReports, kAllGroups},
       {"pictures", kAllReports, kNone},
       {"program", kAllReports, kAllGroups},
@@ -146,7 +152,7 @@ TEST_F(RunPlanTest, AnEditRebuildsExactlyTheOutputsThatReadIt) {
 
 TEST_F(RunPlanTest, ReportsDaysAndWordsReachTheirOutputs) {
   BuiltEverything();
-  const std::set<std::string> dayGroups = {"health", "changes", "exports"};
+  const std::set<std::string> dayGroups = {"health", "changes", "exports", "overview"};
   EXPECT_EQ(Rebuilt(Plan({2026, 12, 17})), dayGroups) << "a new day";
 
   scan = TInputScan();
@@ -157,7 +163,7 @@ TEST_F(RunPlanTest, ReportsDaysAndWordsReachTheirOutputs) {
 
   settings.NoSoft = true;
   plan = Plan();
-  EXPECT_EQ(Rebuilt(plan), (std::set<std::string>{"lists", "health", "changes", "search", "exports"}));
+  EXPECT_EQ(Rebuilt(plan), (std::set<std::string>{"lists", "health", "changes", "search", "exports", "overview"}));
   EXPECT_EQ(plan.Group(TOutputGroup::Catalog).Why, "NOSOFT");
   settings.NoSoft = false;
 

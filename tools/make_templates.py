@@ -609,15 +609,18 @@ OVERVIEW_RULES = "\n".join([
     "table.num caption{text-align:left;font-size:12px;color:#3a4b5c;padding:2px 0}",
 ])
 
-# Shows the banner when the page is older than its hours; without scripts
-# the page reads the same, the banner hidden.
+# Shows the banner when the page is older than its hours, reckoned from
+# the credit line's "Created dd.mm.yyyy hh:mm:ss" (the run's local time);
+# without scripts the page reads the same, the banner hidden.
 STALE_SCRIPT = [
     "<script>",
     "(function () {",
-    '  var made = document.getElementById("made");',
-    '  var hours = Number(made.getAttribute("data-hours"));',
-    '  var age = Date.now() - new Date(made.getAttribute("datetime")).getTime();',
-    '  if (hours > 0 && age > hours * 3600000) document.getElementById("stale").hidden = false;',
+    '  var banner = document.getElementById("stale"), made = document.getElementById("made");',
+    "  var m = /Created (\\d+)\\.(\\d+)\\.(\\d+) (\\d+):(\\d+):(\\d+)/.exec(made ? made.textContent : \"\");",
+    '  var hours = Number(banner.getAttribute("data-hours"));',
+    "  if (!m || !(hours > 0)) return;",
+    "  var when = new Date(+m[3], m[2] - 1, +m[1], +m[4], +m[5], +m[6]);",
+    "  if (Date.now() - when.getTime() > hours * 3600000) banner.hidden = false;",
     "})();",
     "</script>",
 ]
@@ -636,10 +639,12 @@ def overview_page() -> None:
         *nav("../", "overview.htm"),
         '<main id="main">',
         '<h1><img src="../images/logo_s.gif" width="16" height="16" alt="">The fleet at a glance</h1>',
-        '<p id="stale" class="stale" role="alert" hidden>This page is older than {<StaleHours>} hours:'
-        ' the conversion has not run since it was made. Look at the scheduled run and its log.</p>',
-        '<p class="intro">Made <time id="made" datetime="{<MadeIso>}" data-hours="{<StaleHours>}">{<Made>}</time>;'
-        ' a computer reports when its record date is at most {<StaleDays>} days old.</p>',
+        '<p id="stale" class="stale" role="alert" data-hours="{<StaleHours>}" hidden>This page is older than'
+        ' {<StaleHours>} hours: the conversion has not run since it was made. Look at the scheduled run and'
+        ' its log.</p>',
+        '<p class="intro" id="made">{<Sign>}</p>',
+        '<p class="intro">A computer reports when its record date is at most {<StaleDays>} days old.'
+        ' Each count leads to its list.</p>',
         '<ul class="cards">',
         *cards,
         '</ul>',
@@ -649,7 +654,7 @@ def overview_page() -> None:
         '<h2 class="sec">Trends</h2>',
         '{<Trends>}',
         '</main>',
-        '<footer class="foot">{<Sign>}</footer>',
+        '<footer class="foot">Varno WWW site &middot; <a href="../index.htm">index</a></footer>',
         *STALE_SCRIPT,
         '</body>',
         '</html>',
