@@ -107,7 +107,8 @@ run_site "$SITE"
 [ "$(calls)" = 1 ] || fail "a run with nothing new ran the command"
 
 # ---- one more computer with Firefox: just that finding ---------------------------------
-sed -i 's/^\[Windows_Soft\]\r$/[Windows_Soft]\r\nWin_Soft_99=Mozilla Firefox 3.6.13\r/' "$SITE/input/DIR-01"
+# (the titles are numbered without a gap: the new one comes after the last)
+sed -i 's/^\(Win_Soft_6=.*\r\)$/\1\nWin_Soft_7=Mozilla Firefox 3.6.13\r/' "$SITE/input/DIR-01"
 run_site "$SITE"
 [ "$(calls)" = 2 ] || fail "Firefox on DIR-01: $(calls) calls"
 [ "$(check_document 2)" = "forbidden DIR-01
@@ -115,7 +116,7 @@ run_site "$SITE"
 
 # ---- a command that fails is offered the same again ------------------------------------
 echo 3 >"$WORK/status"
-sed -i '/^Win_Soft_99=/d' "$SITE/input/DIR-01"
+sed -i '/^Win_Soft_7=/d' "$SITE/input/DIR-01"
 run_site "$SITE"
 [ "$RC" = 0 ] || fail "failing command: exit $RC"
 grep -q "varno_w: warning: the notify command failed (exit status 3); the next run offers its findings again" <<<"$ERR" ||
