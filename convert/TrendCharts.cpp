@@ -145,7 +145,7 @@ std::string ChartSvg(const TChart& chart) {
 std::string ChartLegend(const TChart& chart) {
   std::string out = "<ul class=\"legend\">";
   for (size_t s = 0; s < chart.Series.size(); ++s)
-    out += "<li><span class=\"sw " + SeriesClass(s) + "\" aria-hidden=\"true\"></span>" +
+    out += "<li><span class=\"sw " + SeriesClass(s) + "\" aria-hidden=\"true\">&#9632;</span>" +
            EscapeRaw(chart.Series[s].Name) + "</li>";
   return out + "</ul>";
 }

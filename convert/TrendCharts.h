@@ -33,7 +33,8 @@ size_t CountedPoints(const TChart& chart);
 // The chart as an <svg> element (role img, title and description), meant
 // for at least two counted points.
 std::string ChartSvg(const TChart& chart);
-// The series' names with their class, for a legend: "<li><span class="sw s0"></span>Computers</li>"...
+// The series' names with their class, for a legend: a square in the
+// series' colour and the name, "<li><span class="sw s0" ...>&#9632;</span>Computers</li>"...
 std::string ChartLegend(const TChart& chart);
 // The numbers as a table, newest point first, points without a value left out.
 std::string ChartTable(const TChart& chart);

@@ -100,7 +100,7 @@ done
 run_site "$HEALTHY"
 [ "$RC" = 0 ] || fail "healthy: exit $RC: $ERR"
 [ "$(counts "$HEALTHY" | awk '{ s += $2 } END { print s }')" = 0 ] || fail "healthy counts: $(counts "$HEALTHY" | tr '\n' ' ')"
-[ "$(grep -c 'Nothing found' "$HEALTHY/www/configs/health.htm")" = 6 ] || fail "healthy: a block does not say so"
+[ "$(grep -c 'Nothing found' "$HEALTHY/www/configs/health.htm")" = 9 ] || fail "healthy: a block does not say so"
 
 # ---- a hostile report comes back unchanged from both exports -------------------------------
 HOSTILE="$WORK/hostile"

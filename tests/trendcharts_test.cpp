@@ -50,8 +50,8 @@ TEST(TrendChartTest, TheTableListsTheCountedPointsNewestFirst) {
             "<tr><th scope=\"row\">15.12.2026</th><td>4</td><td>2</td></tr>"
             "<tr><th scope=\"row\">13.12.2026</th><td>3</td><td>1</td></tr></table>");
   EXPECT_EQ(ChartLegend(Computers()),
-            "<ul class=\"legend\"><li><span class=\"sw s0\" aria-hidden=\"true\"></span>Computers</li>"
-            "<li><span class=\"sw s1\" aria-hidden=\"true\"></span>Reported &lt;30 days</li></ul>");
+            "<ul class=\"legend\"><li><span class=\"sw s0\" aria-hidden=\"true\">&#9632;</span>Computers</li>"
+            "<li><span class=\"sw s1\" aria-hidden=\"true\">&#9632;</span>Reported &lt;30 days</li></ul>");
   EXPECT_EQ(CountedPoints(Computers()), 3u);
 }
 

@@ -603,7 +603,7 @@ OVERVIEW_RULES = "\n".join([
     "svg.chart .s4,svg.chart .s5,svg.chart .s6,svg.chart .s7{stroke-dasharray:6 3}",
     *[f".s{i}{{stroke:{c};color:{c}}}" for i, c in enumerate(SERIES_COLOURS)],
     "ul.legend{list-style:none;margin:4px 0;padding:0;display:flex;flex-wrap:wrap;gap:2px 12px}",
-    ".sw{display:inline-block;width:12px;height:12px;margin-right:4px;vertical-align:middle;background:currentColor}",
+    ".sw{margin-right:3px;font-size:15px;line-height:1}",
     "summary{cursor:pointer;color:#1a4f8b;margin:4px 0}",
     "table.num td{text-align:right}",
     "table.num caption{text-align:left;font-size:12px;color:#3a4b5c;padding:2px 0}",
