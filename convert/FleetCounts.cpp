@@ -99,12 +99,18 @@ TDayCounts CountFleet(const TSettings& settings, const std::vector<TComputerFact
   auto& v = counts.Values;
   const long long now = DaysFromCivil(today.year, static_cast<unsigned>(today.month), static_cast<unsigned>(today.day));
   long long reporting = 0;
+  // Counted by the family's and the class's place in their lists, named once.
+  std::vector<long long> families(OsFamilies().size()), sizes(MemoryClasses().size());
   for (const TComputerFacts& c : computers) {
     long long days = 0;
     if (RecordDateDays(c.RecordDate, days) && now - days <= settings.StaleDays) ++reporting;
-    ++v["os:" + OsFamily(c.OS)];
-    ++v["memory:" + MemoryClassOf(c.Memory)];
+    ++families[static_cast<size_t>(&OsFamily(c.OS) - OsFamilies().data())];
+    ++sizes[static_cast<size_t>(&MemoryClassOf(c.Memory) - MemoryClasses().data())];
   }
+  for (size_t i = 0; i < families.size(); ++i)
+    if (families[i] > 0) v["os:" + OsFamilies()[i]] = families[i];
+  for (size_t i = 0; i < sizes.size(); ++i)
+    if (sizes[i] > 0) v["memory:" + MemoryClasses()[i]] = sizes[i];
   v["computers"] = static_cast<long long>(computers.size());
   v["reporting"] = reporting;
   v["stale"] = static_cast<long long>(health.Stale.size());

@@ -176,16 +176,9 @@ THealthFindings FindHealth(const TSettings& settings, const std::vector<TCompute
 }
 
 bool WriteHealthPage(TListPagesRun& run, const THealthFindings& h, const std::vector<TComputerFacts>& all) {
-  const std::string& pageTemplate = run.Settings.TplHealth;
-  const std::string lineTemplate = ChangeFileExt(pageTemplate, "_l.txt");
-  if (!FileExists(run.Disk, pageTemplate) || !FileExists(run.Disk, lineTemplate)) {
-    run.Observer.Log("Health page skipped: no templates " + pageTemplate);
-    return false;
-  }
-  run.ProcName = "Health";
-  TStringList page, lines;
-  page.LoadFromFile(run.Disk, pageTemplate);
-  lines.LoadFromFile(run.Disk, lineTemplate);
+  const std::optional<TListTemplates> templates = LoadPageTemplates(run, run.Settings.TplHealth, "Health page", "Health");
+  if (!templates) return false;
+  const TStringList &page = templates->Page, &lines = templates->Lines;
   const auto row = [&](TRowLine role) -> const std::string& { return lines[role]; };
   (void)row(static_cast<TRowLine>(kRowLines - 1));  // a short line template fails here, before any writing
 

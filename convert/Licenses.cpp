@@ -1,6 +1,7 @@
 #include "convert/Licenses.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 #include "convert/Exports.h"
@@ -13,14 +14,11 @@ namespace {
 
 const char* const kByteOrderMark = "\xEF\xBB\xBF";
 
+// A number of seats: a whole number, 0 or more.
 bool ParseSeats(const std::string& text, long long& seats) {
-  const std::string digits = Trim(text);
-  if (digits.empty() || digits.size() > 12) return false;
-  seats = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return false;
-    seats = seats * 10 + (c - '0');
-  }
+  int32_t n = 0;
+  if (!TryStrToInt(Trim(text), n) || n < 0) return false;
+  seats = n;
   return true;
 }
 
@@ -85,6 +83,11 @@ std::string TLicenseBook::TextOf(const std::string& escapedTitle) const {
 }
 
 void WriteLicensesCsv(TListPagesRun& run, const TLicenseBook& book) {
+  // A computer is on the rows of every licence it has, a title on those of
+  // its computers: each converted to UTF-8 once.
+  const std::vector<TComputerFacts>& computers = run.Lists.Computers;
+  std::vector<std::optional<std::string>> computerFields(computers.size());
+  std::unordered_map<int, std::string> titleFields;
   TAtomicFileWriter out = OpenListPage(run, "licenses.csv");
   out.Append(std::string(kByteOrderMark) + "Licence,Owned,Installed,Over,Computer,Page,Title");
   std::string line;
@@ -95,13 +98,22 @@ void WriteLicensesCsv(TListPagesRun& run, const TLicenseBook& book) {
              std::to_string(use.OverBy()) + ",";
     if (use.Owners.empty()) out.Append(start + ",,");
     for (const TPatternOwners::TOwner& owner : use.Owners) {
-      const TComputerFacts& c = run.Lists.Computers[owner.Computer];
+      std::optional<std::string>& computer = computerFields[owner.Computer];
+      if (!computer) {
+        const TComputerFacts& c = computers[owner.Computer];
+        AppendCsvField(computer.emplace(), c.Name.empty() ? c.File : c.Name);
+        *computer += ',';
+        AppendCsvField(*computer, c.Page);
+        *computer += ',';
+      }
+      auto title = titleFields.find(owner.Title);
+      if (title == titleFields.end()) {
+        title = titleFields.emplace(owner.Title, std::string()).first;
+        AppendCsvField(title->second, run.Lists.SoftOwners.RawTitle(owner.Title));
+      }
       line = start;
-      AppendCsvField(line, c.Name.empty() ? c.File : c.Name);
-      line += ',';
-      AppendCsvField(line, c.Page);
-      line += ',';
-      AppendCsvField(line, run.Lists.SoftOwners.RawTitle(owner.Title));
+      line += *computer;
+      line += title->second;
       out.Append(line);
     }
   }

@@ -57,18 +57,19 @@ void AppendFindings(std::string& out, const char* key, const std::vector<TFindin
   out += "\":[";
   for (size_t i = 0; i < findings.size(); ++i) {
     const TFinding& f = findings[i];
+    // The members in their order; those that name a computer are null for
+    // a finding of the whole fleet.
+    const struct {
+      const char* Key;
+      const std::string& Value;
+      bool NullWhenEmpty;
+    } members[] = {{"kind", f.Kind, false},      {"computer", f.Computer, true}, {"report", f.Report, true},
+                   {"page", f.Page, true},       {"subject", f.Subject, false},  {"details", f.Details, false}};
     out += i ? ",\n{" : "\n{";
-    AppendMember(out, "kind", f.Kind, false);
-    out += ',';
-    AppendMember(out, "computer", f.Computer, true);
-    out += ',';
-    AppendMember(out, "report", f.Report, true);
-    out += ',';
-    AppendMember(out, "page", f.Page, true);
-    out += ',';
-    AppendMember(out, "subject", f.Subject, false);
-    out += ',';
-    AppendMember(out, "details", f.Details, false);
+    for (const auto& m : members) {
+      if (&m != members) out += ',';
+      AppendMember(out, m.Key, m.Value, m.NullWhenEmpty);
+    }
     out += '}';
   }
   out += "]";
@@ -128,13 +129,16 @@ std::vector<TFinding> ListFindings(const THealthFindings& h, const std::vector<T
 
 TFindingChanges CompareFindings(const std::vector<TFinding>& before, const std::vector<TFinding>& now) {
   TFindingChanges changes;
-  std::unordered_set<std::string> had, has;
-  for (const TFinding& f : before) had.insert(f.Key());
-  for (const TFinding& f : now) has.insert(f.Key());
-  for (const TFinding& f : now)
-    if (!had.count(f.Key())) changes.New.push_back(f);
-  for (const TFinding& f : before)
-    if (!has.count(f.Key())) changes.Cleared.push_back(f);
+  // Each key made once; the sets look them up in place.
+  std::vector<std::string> beforeKeys, nowKeys;
+  for (const TFinding& f : before) beforeKeys.push_back(f.Key());
+  for (const TFinding& f : now) nowKeys.push_back(f.Key());
+  const std::unordered_set<std::string_view> had(beforeKeys.begin(), beforeKeys.end());
+  const std::unordered_set<std::string_view> has(nowKeys.begin(), nowKeys.end());
+  for (size_t i = 0; i < now.size(); ++i)
+    if (!had.count(nowKeys[i])) changes.New.push_back(now[i]);
+  for (size_t i = 0; i < before.size(); ++i)
+    if (!has.count(beforeKeys[i])) changes.Cleared.push_back(before[i]);
   return changes;
 }
 

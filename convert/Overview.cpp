@@ -7,7 +7,6 @@
 #include "convert/ListPage.h"
 #include "convert/TrendCharts.h"
 #include "platform/Clock.h"
-#include "platform/Platform.h"
 #include "storage/kvFileUtils.h"
 #include "template/Primitives.h"
 
@@ -236,16 +235,9 @@ std::string OverviewFirstDay(const TLocalTime& today) {
 std::string DayCountsKeptFrom(const TLocalTime& today) { return DayKey(CivilFromDays(DaysOf(today) - kDaysKept)); }
 
 bool WriteOverviewPage(TListPagesRun& run, const TOverviewFacts& facts) {
-  const std::string& pageTemplate = run.Settings.TplOverview;
-  const std::string lineTemplate = ChangeFileExt(pageTemplate, "_l.txt");
-  if (!FileExists(run.Disk, pageTemplate) || !FileExists(run.Disk, lineTemplate)) {
-    run.Observer.Log("Overview skipped: no templates " + pageTemplate);
-    return false;
-  }
-  run.ProcName = "Overview";
-  TStringList page, lines;
-  page.LoadFromFile(run.Disk, pageTemplate);
-  lines.LoadFromFile(run.Disk, lineTemplate);
+  const std::optional<TListTemplates> templates = LoadPageTemplates(run, run.Settings.TplOverview, "Overview", "Overview");
+  if (!templates) return false;
+  const TStringList &page = templates->Page, &lines = templates->Lines;
   (void)lines[kOverviewLines - 1];  // a short line template fails here, before any writing
   const TOverviewWriter writer(run, facts, lines);
   // Written whenever it is made, also when it shows what it showed: its

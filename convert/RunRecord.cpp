@@ -236,5 +236,12 @@ std::string TRunRecord::RelativeName(const std::string& configsDir, const std::s
 }
 
 std::string EscapedRecordField(std::string_view field) { return Escaped(field); }
-bool UnescapedRecordField(std::string_view field, std::string& out) { return Unescaped(field, out); }
+bool UnescapedRecordField(std::string_view field, std::string& out) {
+  // Most fields hold nothing escaped: taken whole.
+  if (field.find('%') == std::string_view::npos) {
+    out.assign(field);
+    return true;
+  }
+  return Unescaped(field, out);
+}
 std::vector<std::string_view> SplitRecordLine(std::string_view line) { return SplitTabs(line); }

@@ -13,14 +13,11 @@ set -u
 BIN=${1:?path of varno_w}
 SRC=${2:?source folder}
 [ -x "$BIN" ] || { echo "no program at $BIN"; exit 1; }
-PYTHON=""
-for candidate in "$(command -v python3)" /usr/bin/python3; do
-  [ -x "$candidate" ] && "$candidate" -c 'import jsonschema' 2>/dev/null && { PYTHON=$candidate; break; }
-done
+. "$(dirname "$0")/site_support.sh"
+PYTHON=$(python_with_jsonschema)
 [ -n "$PYTHON" ] || { echo "skipped: no python3 with jsonschema"; exit 77; }
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-. "$(dirname "$0")/site_support.sh"
 
 SITE="$WORK/demo"
 CALLS="$WORK/calls"

@@ -9,16 +9,11 @@ set -u
 BIN=${1:?path of varno_w}
 SRC=${2:?source folder}
 [ -x "$BIN" ] || { echo "no program at $BIN"; exit 1; }
-# The first python3 that has jsonschema: the one on PATH may be a separate
-# install that does not see Debian's python3-jsonschema.
-PYTHON=""
-for candidate in "$(command -v python3)" /usr/bin/python3; do
-  [ -x "$candidate" ] && "$candidate" -c 'import jsonschema' 2>/dev/null && { PYTHON=$candidate; break; }
-done
+. "$(dirname "$0")/site_support.sh"
+PYTHON=$(python_with_jsonschema)
 [ -n "$PYTHON" ] || { echo "skipped: no python3 with jsonschema"; exit 77; }
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-. "$(dirname "$0")/site_support.sh"
 
 # counts SITE: "key count" for every block of the health page.
 counts() {

@@ -204,4 +204,13 @@ TEST_F(CommandRunnerTest, WhatACommandLeavesRunningIsNotWaitedFor) {
   EXPECT_EQ(outcome.Output, "sent\n");
 }
 
+TEST_F(CommandRunnerTest, TheDocumentReachesACommandOfCmd) {
+  SKIP_UNLESS_WINDOWS("the command runs under cmd /c");
+  const TCommandOutcome outcome = Run("findstr \"^\" > \"" + Path("got") + "\" & echo done& exit /b 3", "alpha\r\nbeta\r\n");
+  EXPECT_TRUE(outcome.Started) << outcome.Error;
+  EXPECT_EQ(outcome.ExitStatus, 3);
+  EXPECT_EQ(outcome.Output, "done\r\n");
+  EXPECT_EQ(Read(Path("got")), "alpha\r\nbeta\r\n");
+}
+
 }  // namespace

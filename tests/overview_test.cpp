@@ -20,19 +20,10 @@
 #include "platform/MemoryDisk.h"
 #include "storage/Database.h"
 #include "storage/SettingsFile.h"
+#include "tests/MemorySite.h"
 #include "tests/ScratchDirTest.h"
 
 namespace {
-
-class TQuietObserver : public IRunObserver {
- public:
-  std::vector<std::string> Lines;
-  void Log(const std::string& text) override { Lines.push_back(text); }
-  void BeginProgress(const TProgressPhase&) override {}
-  void Progress(const std::string&, int) override {}
-  void ProcessMessages() override {}
-  void Pause(int) override {}
-};
 
 class TRecordingRunner : public ICommandRunner {
  public:
@@ -45,13 +36,6 @@ class TRecordingRunner : public ICommandRunner {
   }
   mutable std::vector<std::string> Inputs;
 };
-
-std::string FileOf(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
@@ -77,19 +61,7 @@ class OverviewRunTest : public ScratchDirTest {
  protected:
   void SetUp() override {
     ScratchDirTest::SetUp();
-    const std::filesystem::path data = std::filesystem::path(VARNO_SOURCE_DIR) / "data";
-    for (const char* folder : {"templates", "varno_BASE"})
-      for (const auto& e : std::filesystem::directory_iterator(data / folder))
-        disk.AddFile(std::string("/site/") + folder + "/" + e.path().filename().string(), FileOf(e.path()));
-    disk.AddFolder("/site/input");
-    disk.AddFolder("/site/www/configs");
-    settings.TemplatesDir = "/site/templates";
-    settings.BaseDir = "/site/varno_BASE";
-    settings.FilesDir = "/site/input";
-    settings.WwwDir = "/site/www";
-    std::string missing;
-    DerivePaths(disk, settings, missing);
-    settings.IpSubnets.emplace();
+    LayOutMemorySite(disk, settings);
     settings.Licenses = TStringList({"Office*=4"});
     settings.WatchForbidden = "Mozilla Firefox*";
     settings.NotifyCommand = "notify";
@@ -123,7 +95,7 @@ class OverviewRunTest : public ScratchDirTest {
   TMemoryDisk disk;
   TFixedClock clock{{2025, 12, 17, 6, 0, 0}};
   TSettings settings;
-  TQuietObserver observer;
+  TLogObserver observer;
   TRecordingRunner runner;
 };
 

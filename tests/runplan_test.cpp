@@ -21,6 +21,7 @@
 #include "platform/MemoryDisk.h"
 #include "storage/SettingsFile.h"
 #include "storage/kvFileUtils.h"
+#include "tests/MemorySite.h"
 
 namespace {
 
@@ -274,23 +275,6 @@ TEST(RunRecordTest, ADamagedRecordClaimsNothing) {
 
 // ---- whole runs on the memory disk, at fixed dates -----------------------------
 
-class TLogObserver : public IRunObserver {
- public:
-  std::vector<std::string> Lines;
-  void Log(const std::string& text) override { Lines.push_back(text); }
-  void BeginProgress(const TProgressPhase&) override {}
-  void Progress(const std::string&, int) override {}
-  void ProcessMessages() override {}
-  void Pause(int) override {}
-};
-
-std::string RealFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 std::string Report(const std::string& name, const std::string& recordDate) {
   return "[Info]\r\nComputer_Name=" + name + "\r\nMAC_Addr=00E04C1234" + name.substr(name.size() - 2) +
          "\r\nIP_Addr=10.0.0." + name.substr(name.size() - 1) + "\r\nRecord_Date=" + recordDate +
@@ -300,20 +284,7 @@ std::string Report(const std::string& name, const std::string& recordDate) {
 class WholeRunTest : public ::testing::Test {
  protected:
   WholeRunTest() {
-    const std::filesystem::path data = std::filesystem::path(VARNO_SOURCE_DIR) / "data";
-    for (const char* folder : {"templates", "varno_BASE"})
-      for (const auto& e : std::filesystem::directory_iterator(data / folder))
-        disk.AddFile(std::string("/site/") + folder + "/" + e.path().filename().string(), RealFile(e.path()));
-    disk.AddFolder("/site/input");
-    disk.AddFolder("/site/www/configs");
-    settings.TemplatesDir = "/site/templates";
-    settings.BaseDir = "/site/varno_BASE";
-    settings.FilesDir = "/site/input";
-    settings.WwwDir = "/site/www";
-    std::string missing;
-    DerivePaths(disk, settings, missing);
-    EXPECT_EQ(missing, "");
-    settings.IpSubnets.emplace();
+    LayOutMemorySite(disk, settings);
     disk.AddFile("/site/input/pc01", Report("pc01", "15.11.2026"));
     disk.AddFile("/site/input/pc02", Report("pc02", "16.12.2026"));
   }

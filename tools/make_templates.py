@@ -590,6 +590,7 @@ OVERVIEW_RULES = "\n".join([
     "p.stale{background:#fbe3df;border:1px solid #b8321f;color:#6e1a0e;padding:6px 10px;font-weight:bold}",
     "h2.sec{font-size:16px;margin:16px 0 8px;color:#22384f}",
     "tr.over td{background:#fbe3df}",
+    "td.who{min-width:14em}",
     "section.trend{background:#fff;border:1px solid #c5d0dc;margin:0 0 12px;padding:6px 10px}",
     "section.trend h3{margin:2px 0 6px;font-size:14px;color:#22384f}",
     ".charts{display:grid;grid-template-columns:repeat(auto-fit,minmax(280px,1fr));gap:12px}",
@@ -663,7 +664,7 @@ def overview_page() -> None:
         '<div class="scroll"><table class="list"><tr><th scope="col">Licence</th><th scope="col">Owned</th>'
         '<th scope="col">Installed</th><th scope="col">Over</th>'
         '<th scope="col">Computers of a licence over its seats</th></tr>',
-        '<tr{<Mark>}><td>{<F1>}</td><td>{<F2>}</td><td>{<F3>}</td><td>{<F4>}</td><td>{<F5>}</td></tr>',
+        '<tr{<Mark>}><td>{<F1>}</td><td>{<F2>}</td><td>{<F3>}</td><td>{<F4>}</td><td class="who">{<F5>}</td></tr>',
         '</table></div>',
         '<p class="hint">No licences: list them in [LICENSES] of the settings, a line PATTERN=SEATS each.</p>',
         '<section class="trend" aria-labelledby="{<Id>}"><h3 id="{<Id>}">{<Title>}</h3>'
