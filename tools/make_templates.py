@@ -12,6 +12,10 @@ Line roles that the converter relies on (counted from 0):
   sh_sort_l.txt    0-2 group header, 3 one computer of a group, 4 footer
   sh_svodN_l.txt,
   sh_UsvodN_l.txt  0-3 group header, 4 one line, 5 footer
+  sh_health_l.txt  0-5 a row of each first block, 6 a block without rows,
+                   7-9 a row of the licences, required and forbidden blocks
+  sh_overview_l.txt 0-2 the licence table's start, row and end, 3 no
+                   licences, 4 a trend's section, 5 one chart, 6 a note
 Template lines are kept short: the converter keeps at most 555 characters
 behind a replaced tag.
 
