@@ -404,7 +404,7 @@ class TConversion {
     health.Licenses = licenses.Uses();
     health.Watch = FindWatchFindings(settings_, lists_);
     run.Licenses = &licenses;
-    findings_ = ListFindings(health, lists_.Computers);
+    if (!settings_.NotifyCommand.empty()) findings_ = ListFindings(health, lists_.Computers);
     int exportsWritten = 0;
     const TExportParts parts{Rebuilds(TOutputGroup::Exports), Rebuilds(TOutputGroup::SoftwareExport)};
     TSideTask exports(request_.PageWorkers > 0, [&] {

@@ -206,11 +206,12 @@ TEST_F(CommandRunnerTest, WhatACommandLeavesRunningIsNotWaitedFor) {
 
 TEST_F(CommandRunnerTest, TheDocumentReachesACommandOfCmd) {
   SKIP_UNLESS_WINDOWS("the command runs under cmd /c");
-  const TCommandOutcome outcome = Run("findstr \"^\" > \"" + Path("got") + "\" & echo done& exit /b 3", "alpha\r\nbeta\r\n");
+  const TCommandOutcome outcome = Run("more > \"" + Path("got") + "\" & echo done& exit /b 3", "alpha\r\nbeta\r\n");
   EXPECT_TRUE(outcome.Started) << outcome.Error;
   EXPECT_EQ(outcome.ExitStatus, 3);
   EXPECT_EQ(outcome.Output, "done\r\n");
-  EXPECT_EQ(Read(Path("got")), "alpha\r\nbeta\r\n");
+  // (more may end the text with a line end of its own)
+  EXPECT_EQ(Read(Path("got")).rfind("alpha\r\nbeta\r\n", 0), 0u) << Read(Path("got"));
 }
 
 }  // namespace

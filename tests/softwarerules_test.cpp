@@ -172,7 +172,10 @@ TEST(FleetCountsTest, TheDaysCountsAreTheHealthPagesAndTheFleets) {
   computers[2].Memory = "8000";
   const TLocalTime today{2026, 12, 16};
   THealthFindings health = FindHealth(settings, computers, {{"notes", "not a report", true}}, today);
-  health.Licenses.push_back({{"7-Zip*", 0}, {{0, 0}}});
+  TLicenseUse zip;  // no seats, one computer
+  zip.License.Pattern = "7-Zip*";
+  zip.Owners.push_back({0, 0});
+  health.Licenses.push_back(zip);
   health.Watch.Installs = {{"*Firefox*", 2}};
   const TDayCounts counts = CountFleet(settings, computers, health, today);
   EXPECT_EQ(counts.Day, "2026-12-16");
