@@ -19,7 +19,9 @@
 #
 #   bench/overview_bench.sh [program] [count]   (defaults: build/varno_w, 10000)
 # BENCH_DIR (default /tmp/varno_bench) holds the sites; BENCH_KEEP=1 keeps
-# them; RUNS (default 3); CALLGRIND=0 leaves the instruction count out.
+# them; RUNS (default 3); CALLGRIND=0 leaves the instruction count out;
+# GLANCE_INI names a file of [LICENSES] and [WATCH] lines to use instead of
+# the broad ones below.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 PROGRAM=$(realpath "${1:-$ROOT/build/varno_w}")
@@ -72,8 +74,14 @@ plain="$BENCH_DIR/plain"
 make_site "$glance"
 make_site "$plain"
 rm -f "$plain"/templates/sh_overview*.txt
-printf '[LICENSES]\r\nSkype*=100\r\nOracle*=500\r\n*Anti-Virus*=1000\r\nMicrosoft Office*=5000\r\n\r\n' >>"$glance/varno_w.ini"
-printf '[WATCH]\r\nRequired=Kaspersky*;*Anti-Virus*\r\nForbidden=*Messenger*;Mozilla*\r\n\r\n' >>"$glance/varno_w.ini"
+if [ -n "${GLANCE_INI:-}" ]; then
+  cat "$GLANCE_INI" >>"$glance/varno_w.ini"
+else
+  # Broad patterns: most computers count against a licence, and half of
+  # them miss a required title (some 20,000 findings at 10,000 reports).
+  printf '[LICENSES]\r\nSkype*=100\r\nOracle*=500\r\n*Anti-Virus*=1000\r\nMicrosoft Office*=5000\r\n\r\n' >>"$glance/varno_w.ini"
+  printf '[WATCH]\r\nRequired=Kaspersky*;*Anti-Virus*\r\nForbidden=*Messenger*;Mozilla*\r\n\r\n' >>"$glance/varno_w.ini"
+fi
 printf '[NOTIFY]\r\nCommand=cat >/dev/null\r\n\r\n' >>"$glance/varno_w.ini"
 run "$glance"
 run "$plain"
