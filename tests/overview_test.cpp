@@ -62,6 +62,9 @@ class OverviewRunTest : public ScratchDirTest {
   void SetUp() override {
     ScratchDirTest::SetUp();
     LayOutMemorySite(disk, settings);
+    // The run keeps the database private through its disk before SQLite
+    // opens the real file: the memory disk has the scratch folder too.
+    disk.AddFolder(dir_);
     settings.Licenses = TStringList({"Office*=4"});
     settings.WatchForbidden = "Mozilla Firefox*";
     settings.NotifyCommand = "notify";
