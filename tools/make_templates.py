@@ -707,8 +707,10 @@ def overview_page() -> None:
         '<p class="hint">No licences: list them in [LICENSES] of the settings, a line PATTERN=SEATS each.</p>',
         '<section class="trend" aria-labelledby="{<Id>}"><h3 id="{<Id>}">{<Title>}</h3>'
         '<div class="charts">{<Charts>}</div></section>',
-        '<figure>{<Svg>}<figcaption>{<Caption>}{<Legend>}</figcaption><details{<Open>}>'
-        '<summary>The numbers</summary><div class="scroll">{<Table>}</div></details></figure>',
+        # The numbers go inside the caption: a figure's caption is its first
+        # or last child.
+        '<figure>{<Svg>}<figcaption>{<Caption>}{<Legend>}<details{<Open>}>'
+        '<summary>The numbers</summary><div class="scroll">{<Table>}</div></details></figcaption></figure>',
         '<p class="hint">{<Note>}</p>',
     ])
 
