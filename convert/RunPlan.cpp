@@ -13,7 +13,7 @@ namespace {
 
 // The version of how pages and lines are made from a report, beside the
 // program's own: a change of it rebuilds everything.
-constexpr const char* kFormats = "lines 2";
+constexpr const char* kFormats = "lines 3";  // 3: the facts' programs end at [LIMITS] Programs
 
 const char* const kReferenceLists[] = {"MAClist", "winBIOS", "AwrdBios", "AmiBios", "Chipsets", "IntelID", "SMART"};
 
