@@ -9,6 +9,7 @@
 #include "convert/Conversion.h"
 #include "convert/PagePipeline.h"
 #include "platform/Clock.h"
+#include "platform/Process.h"
 #include "platform/Signals.h"
 #include "storage/kvStrUtils.h"
 
@@ -102,6 +103,7 @@ void TForm1::ExecuteRun() {
 void TForm1::Convert() {
   TRunRequest request{settings_,  disk_, clock_, CreditProgram, {}, statePath_, ChangeFileExt(exePath_, ".lock"),
                       TPagePipeline::WorkerCount(), ChangeFileExt(exePath_, ".db"), ChangeFileExt(exePath_, ".manifest")};
+  request.Commands = &RealCommandRunner();
   setupForm_->ReadSection(request.SectionNames);
   TRunView view(settings_, log_, progress_, *platform_);
   // From here on a stop signal ends the run cleanly instead of killing it.

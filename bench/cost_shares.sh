@@ -24,19 +24,9 @@ command -v valgrind >/dev/null && command -v callgrind_annotate >/dev/null && co
   { echo "needs valgrind (callgrind, callgrind_annotate) and taskset" >&2; exit 1; }
 [ -x "$PROGRAM" ] || { echo "no program at $PROGRAM" >&2; exit 1; }
 
+. "$ROOT/bench/bench_site.sh"
 # make_site DIR: a site over the generated reports in $BENCH_DIR/shares_input.
-make_site() {
-  local site=$1
-  rm -rf "$site"
-  mkdir -p "$site/www/configs"
-  cp "$PROGRAM" "$site/varno_w"
-  cp -r "$ROOT/data/templates" "$site/templates"
-  cp -r "$ROOT/data/varno_BASE" "$site/varno_BASE"
-  cp -r "$ROOT/data/www/." "$site/www/"
-  "$ROOT/tools/demo.sh" --write-ini "$site" >/dev/null
-  # The sites share one set of reports.
-  sed -i "s#^Kestrin_files=.*#Kestrin_files=$BENCH_DIR/shares_input\r#" "$site/varno_w.ini"
-}
+make_site() { bench_site "$1" "$BENCH_DIR/shares_input"; }
 
 # counted_run SITE: the instructions of a full run of the site; leaves
 # SITE.callgrind for callgrind_annotate.
@@ -49,14 +39,9 @@ counted_run() {
   sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$site.valgrind"
 }
 
-# inclusive SITE PATTERN: the instructions spent in the calls of the
-# functions whose names match the pattern, callees included, summed over the
-# places that call them (the annotated source's "=>" lines).
-inclusive() {
-  callgrind_annotate --inclusive=yes --auto=yes "$1.callgrind" 2>/dev/null |
-    grep -E "^ *[0-9,]+ .*=> [^ ]+:(\(anonymous namespace\)::)?($2)\(" |
-    awk '{ gsub(",", "", $1); sum += $1 } END { printf "%d\n", sum }'
-}
+# inclusive SITE PATTERN: the instructions the run of SITE spent in the
+# functions matching the pattern.
+inclusive() { callgrind_part "$1.callgrind" "$2"; }
 
 share() { awk -v part="$1" -v whole="$2" 'BEGIN { printf "%5.1f%%", 100 * part / whole }'; }
 

@@ -10,11 +10,14 @@
 #include "convert/Exports.h"
 #include "convert/HealthPage.h"
 #include "convert/History.h"
-#include "convert/SiteIndex.h"
+#include "convert/Licenses.h"
+#include "convert/Notify.h"
+#include "convert/Overview.h"
 #include "convert/PagePipeline.h"
 #include "convert/RunMemory.h"
 #include "convert/RunPlan.h"
 #include "convert/SideTask.h"
+#include "convert/SiteIndex.h"
 #include "convert/SkipReason.h"
 #include "convert/SoftwareCatalog.h"
 #include "convert/SortPages.h"
@@ -48,6 +51,7 @@ TOutputGroup GroupOfFile(const std::string& name) {
   if (name == "computers.csv" || name == "computers.json" || name == "computers.xlsx") return TOutputGroup::Exports;
   if (name == "software.csv" || name == "software.xlsx") return TOutputGroup::SoftwareExport;
   if (name == "index.htm") return TOutputGroup::SiteIndex;
+  if (name == "overview.htm" || name == "licenses.csv") return TOutputGroup::Overview;
   return TOutputGroup::ListPages;
 }
 
@@ -85,6 +89,7 @@ class TConversion {
     FinishPages();
     BuildGroups();
     observer_.Progress("Finish !", progressMax_);
+    Notify();
     SaveState();
     return summary_;
   }
@@ -422,7 +427,14 @@ class TConversion {
     // with a worker to spare they are written while the pages are made.
     std::vector<TSkippedReport> noted = summary_.Skipped;
     for (const TSkippedReport& cut : summary_.Cut) noted.push_back({cut.Name, "cut: " + cut.Reason, cut.News});
-    const THealthFindings health = FindHealth(settings_, lists_.Computers, noted, clock_.Now());
+    THealthFindings health = FindHealth(settings_, lists_.Computers, noted, clock_.Now());
+    // Licences and watch lists, from the software owners.
+    const TLicenseBook licenses(settings_, lists_);
+    for (const std::string& problem : licenses.Problems()) Warn(problem);
+    health.Licenses = licenses.Uses();
+    health.Watch = FindWatchFindings(settings_, lists_);
+    run.Licenses = &licenses;
+    if (!settings_.NotifyCommand.empty()) findings_ = ListFindings(health, lists_.Computers);
     int exportsWritten = 0;
     const TExportParts parts{Rebuilds(TOutputGroup::Exports), Rebuilds(TOutputGroup::SoftwareExport)};
     TSideTask exports(request_.PageWorkers > 0, [&] {
@@ -439,6 +451,7 @@ class TConversion {
     if (Rebuilds(TOutputGroup::Health)) WriteHealthPage(run, health, lists_.Computers);
     if (Rebuilds(TOutputGroup::Changes)) WriteChanges(run);
     if (Rebuilds(TOutputGroup::SiteIndex)) WriteSiteIndex(run);
+    if (Rebuilds(TOutputGroup::Overview)) WriteOverview(run, health, licenses);
     exports.Wait();
     run.PagesWritten += exportsWritten;
     if (run.ProgressMax > 0) progressMax_ = run.ProgressMax;
@@ -460,6 +473,25 @@ class TConversion {
     WriteChangesPage(run, changeTemplates_, events->Shown, settings_.HistoryPageDays, events->Totals);
   }
 
+  // overview.htm and licenses.csv. The fleet's counts of today go into the
+  // database, which gives the overview the counts of the days before.
+  void WriteOverview(TListPagesRun& run, const THealthFindings& health, const TLicenseBook& licenses) {
+    const TLocalTime today = clock_.Now();
+    const TDayCounts counts = CountFleet(settings_, lists_.Computers, health, today);
+    const std::optional<std::vector<TDayCounts>> days =
+        memory_.DayCounts(counts, OverviewFirstDay(today), DayCountsKeptFrom(today));
+    std::string why;
+    if (!days) {
+      why = settings_.UseDatabase == 0 || request_.DatabasePath.empty()
+                ? "No trends: the database is off ([HISTORY] Database=0). These are the counts of today."
+                : "No trends: the database could not be used in this run. These are the counts of today.";
+    } else if (days->size() < 2) {
+      why = "The database keeps the fleet's counts from today on: the charts begin with the second day counted.";
+    }
+    WriteOverviewPage(run, {health, lists_.Computers, counts, days, why});
+    WriteLicensesCsv(run, licenses);
+  }
+
   // ---- the end ---------------------------------------------------------------------
   // The pages must be on disk before the state file says they are done. A
   // stop asked for until here still leaves the state file as it was.
@@ -470,6 +502,32 @@ class TConversion {
     memory_.Commit(plan_.LineDigest);
     if (!plan_.Idle()) SaveRecord();
     if (!settings_.AllFiles) state().Save();
+  }
+
+  // After a run whose findings differ from those last handed to [NOTIFY]
+  // Command, the command gets the new and the cleared ones: once the pages
+  // are written, before the state file says the run is done, so that a run
+  // that ends in between is made again and tells its findings then. `--check`
+  // never gets here.
+  void Notify() {
+    if (!findings_ || settings_.NotifyCommand.empty() || !request_.Commands) return;
+    procName_ = "Notify";
+    const TNotifyResult result = NotifyFindings(
+        {disk_, *request_.Commands, settings_, ChangeFileExt(request_.StateFilePath, ".findings"), clock_.Now()},
+        *findings_);
+    for (const std::string& line : result.Log) Log(line);
+    if (!result.Warning.empty()) Warn(result.Warning);
+    alertFailed_ = !result.Warning.empty();
+  }
+
+  // An alert that failed is offered again by the next run: the record says
+  // the overview was made with it pending, so the next run makes its lists.
+  void KeepAlertPending(TRunRecord& r) {
+    const TRunRecord::TGroup* overview = r.GroupOf(GroupKey(TOutputGroup::Overview));
+    if (!alertFailed_ || !overview) return;
+    TRunRecord::TGroup pending = *overview;
+    pending.Inputs[kAlertPending] = "failed";
+    r.SetGroup(GroupKey(TOutputGroup::Overview), std::move(pending));
   }
 
   // What each output was made from, and the files of each group rebuilt;
@@ -499,6 +557,7 @@ class TConversion {
       built.Inputs["fleet"] = fleet;
       r.SetGroup(GroupKey(static_cast<TOutputGroup>(g)), std::move(built));
     }
+    KeepAlertPending(r);
     if (!r.Save()) Warn("the record of what the runs wrote cannot be saved: " + FailureCause(disk_, ManifestPathOf(request_)));
   }
 
@@ -522,6 +581,8 @@ class TConversion {
   bool anyPageWritten_ = false;
   int64_t now_ = 0;
   TChangeTemplates changeTemplates_;
+  std::optional<std::vector<TFinding>> findings_;  // of a run that made its lists
+  bool alertFailed_ = false;
   int progressPosition_ = 0;
   int progressMax_ = 0;
 };

@@ -8,6 +8,7 @@
 #include "convert/RunSummary.h"
 #include "platform/Clock.h"
 #include "platform/Disk.h"
+#include "platform/Process.h"
 #include "storage/Settings.h"
 #include "storage/StringList.h"
 
@@ -29,6 +30,9 @@ struct TRunRequest {
   // The run's record of what it made (varno_w.manifest); "" puts it beside
   // the state file.
   std::string ManifestPath;
+  // Runs [NOTIFY] Command after a run whose findings changed; null runs no
+  // command.
+  const ICommandRunner* Commands = nullptr;
 };
 
 // The whole conversion: run lock, input scan, per-file pass, sort and summary

@@ -19,7 +19,13 @@ namespace {
 
 // The roles of the lines of sh_health_l.txt: one row line per block, then
 // the line a block without rows shows.
-enum TRowLine { rlSkipped, rlStale, rlSmart, rlDrive, rlSharedMac, rlSharedName, rlNone, kRowLines, rlMore = kRowLines };
+enum TRowLine {
+  rlSkipped, rlStale, rlSmart, rlDrive, rlSharedMac, rlSharedName, rlNone, kRowLines,
+  // Lines that came later: a block past its rows ends with rlMore; the
+  // blocks of licences and watch lists have their own row lines, and a line
+  // template without them leaves their rows out.
+  rlMore = kRowLines, rlLicense, rlRequired, rlForbidden
+};
 
 // The line of a block past its rows, for line templates made before it.
 const char* const kMoreLine =
@@ -30,7 +36,10 @@ struct TBlock {
   TRowLine Row;
 };
 constexpr TBlock kBlocks[] = {{"skipped", rlSkipped}, {"stale", rlStale},         {"smart", rlSmart},
-                              {"drives", rlDrive},    {"macs", rlSharedMac},      {"names", rlSharedName}};
+                              {"drives", rlDrive},    {"macs", rlSharedMac},      {"names", rlSharedName},
+                              {"licenses", rlLicense}, {"required", rlRequired},  {"forbidden", rlForbidden}};
+// A licence over its seats lists this many of its computers; licenses.csv has them all.
+constexpr size_t kListedLicenseOwners = 100;
 
 // The number at text[pos..] and where it ends; false without one.
 bool NumberAt(const std::string& text, size_t& pos, double& value) {
@@ -93,7 +102,31 @@ std::string FindingText(const TSmartFinding& f) {
   return "raw value above 0";
 }
 
+std::string Joined(const std::vector<std::string>& texts) {
+  std::string out;
+  for (const std::string& t : texts) out += (out.empty() ? "" : ", ") + EscapeRaw(t);
+  return out;
+}
+
+// The first `shown` computers of a licence, then how many more licenses.csv has.
+std::string LicenseOwners(const TLicenseUse& use, const TShownNames& names, size_t shown) {
+  std::string out;
+  for (size_t i = 0; i < use.Owners.size() && i < shown; ++i)
+    out += (out.empty() ? "" : ", ") + names.Linked(use.Owners[i].Computer);
+  if (use.Owners.size() > shown)
+    out += " and " + std::to_string(use.Owners.size() - shown) + " more (<a href=\"licenses.csv\">licenses.csv</a>)";
+  return out;
+}
+
 }  // namespace
+
+std::string LicensedComputers(const TLicenseUse& use, const std::vector<TComputerFacts>& all, size_t shown) {
+  return LicenseOwners(use, TShownNames(all), shown);
+}
+
+size_t THealthFindings::LicensesOver() const {
+  return static_cast<size_t>(std::count_if(Licenses.begin(), Licenses.end(), [](const TLicenseUse& u) { return u.Over(); }));
+}
 
 bool RecordDateDays(const std::string& text, long long& days) {
   TRecordDate d;
@@ -130,6 +163,16 @@ THealthFindings::TPerComputer THealthFindings::ByComputer(size_t count) const {
     for (size_t c : s.Computers) add(c, "sharedMac", "MAC address " + s.Value + " also in other reports");
   for (const TShared& s : SharedNames)
     for (size_t c : s.Computers) add(c, "sharedName", "name " + s.Value + " also in other reports");
+  for (const TLicenseUse& use : Licenses)
+    for (const TPatternOwners::TOwner& owner : use.Owners)
+      if (use.Over())
+        add(owner.Computer, "licence", "licence " + use.License.Pattern + ": " + std::to_string(use.Installed()) +
+                                           " installed, " + std::to_string(use.License.Seats) + " owned");
+  for (const TWatchFinding& f : Watch.Missing)
+    for (const std::string& pattern : f.Patterns) add(f.Computer, "required", "required software missing: " + pattern);
+  for (const TWatchFinding& f : Watch.Forbidden)
+    for (size_t i = 0; i < f.Patterns.size(); ++i)
+      add(f.Computer, "forbidden", "forbidden software installed: " + f.Titles[i] + " (" + f.Patterns[i] + ")");
   return out;
 }
 
@@ -166,16 +209,9 @@ THealthFindings FindHealth(const TSettings& settings, const std::vector<TCompute
 }
 
 bool WriteHealthPage(TListPagesRun& run, const THealthFindings& h, const std::vector<TComputerFacts>& all) {
-  const std::string& pageTemplate = run.Settings.TplHealth;
-  const std::string lineTemplate = ChangeFileExt(pageTemplate, "_l.txt");
-  if (!FileExists(run.Disk, pageTemplate) || !FileExists(run.Disk, lineTemplate)) {
-    run.Observer.Log("Health page skipped: no templates " + pageTemplate);
-    return false;
-  }
-  run.ProcName = "Health";
-  TStringList page, lines;
-  page.LoadFromFile(run.Disk, pageTemplate);
-  lines.LoadFromFile(run.Disk, lineTemplate);
+  const std::optional<TListTemplates> templates = LoadPageTemplates(run, run.Settings.TplHealth, "Health page", "Health");
+  if (!templates) return false;
+  const TStringList &page = templates->Page, &lines = templates->Lines;
   const auto row = [&](TRowLine role) -> const std::string& { return lines[role]; };
   (void)row(static_cast<TRowLine>(kRowLines - 1));  // a short line template fails here, before any writing
 
@@ -208,6 +244,25 @@ bool WriteHealthPage(TListPagesRun& run, const THealthFindings& h, const std::ve
     rows[4].push_back(ReplaceTags(row(rlSharedMac), {{"{<F1>}", EscapeRaw(s.Value)}, {"{<F2>}", names.LinkedList(s.Computers)}}));
   for (const auto& s : h.SharedNames)
     rows[5].push_back(ReplaceTags(row(rlSharedName), {{"{<F1>}", EscapeRaw(s.Value)}, {"{<F2>}", names.LinkedList(s.Computers)}}));
+  const bool watchLines = lines.Count() > rlForbidden;
+  for (const TLicenseUse& use : h.Licenses) {
+    if (!watchLines || !use.Over()) continue;
+    rows[6].push_back(ReplaceTags(row(rlLicense), {{"{<F1>}", EscapeRaw(use.License.Pattern)},
+                                           {"{<F2>}", std::to_string(use.License.Seats)},
+                                           {"{<F3>}", std::to_string(use.Installed())},
+                                           {"{<F4>}", std::to_string(use.OverBy())},
+                                           {"{<F5>}", LicenseOwners(use, names, kListedLicenseOwners)}}));
+  }
+  for (const TWatchFinding& f : h.Watch.Missing)
+    if (watchLines)
+      rows[7].push_back(ReplaceTags(row(rlRequired), {{"{<F1>}", names.Linked(f.Computer)}, {"{<F2>}", Joined(f.Patterns)}}));
+  for (const TWatchFinding& f : h.Watch.Forbidden) {
+    if (!watchLines) continue;
+    std::string found;
+    for (size_t i = 0; i < f.Patterns.size(); ++i)
+      found += (found.empty() ? "" : ", ") + EscapeRaw(f.Titles[i]) + " (" + EscapeRaw(f.Patterns[i]) + ")";
+    rows[8].push_back(ReplaceTags(row(rlForbidden), {{"{<F1>}", names.Linked(f.Computer)}, {"{<F2>}", found}}));
+  }
 
   TAtomicFileWriter out = OpenListPage(run, "health.htm");
   for (const std::string& t : page) {

@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "convert/Licenses.h"
 #include "convert/RunSummary.h"
+#include "convert/WatchLists.h"
 #include "page/ComputerFacts.h"
 #include "platform/Clock.h"
 #include "storage/Settings.h"
@@ -36,6 +38,11 @@ struct THealthFindings {
   std::vector<TSmart> Smart;
   std::vector<TDrive> LowDrives;
   std::vector<TShared> SharedMacs, SharedNames;
+  // Every licence of the settings with its computers, and the watch lists'
+  // findings (filled in beside FindHealth, from the software owners).
+  std::vector<TLicenseUse> Licenses;
+  TWatchFindings Watch;
+  size_t LicensesOver() const;
 
   // What concerns each of the first count computers, each finding as a kind
   // and a text (for the exports).
@@ -55,6 +62,9 @@ bool DriveSpace(const std::string& text, double& sizeMB, double& freeMB);
 
 // How many rows each block of health.htm shows; the rest are counted.
 constexpr size_t kHealthRowsPerBlock = 500;
+// The computers of a licence as links to their pages (from the configs
+// folder), the first `shown` of them, then how many more licenses.csv has.
+std::string LicensedComputers(const TLicenseUse& use, const std::vector<TComputerFacts>& all, size_t shown);
 
 struct TListPagesRun;
 // Writes health.htm in the configs folder; false (after a log line) when its

@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "platform/Platform.h"
 #include "template/Primitives.h"
 
 std::vector<std::string> TProducedFiles::Paths() const {
@@ -24,4 +25,18 @@ void CommitListPage(TListPagesRun& run, TAtomicFileWriter& page) {
   page.Commit();
   run.Produced.Add(page.Path());
   if (!page.Kept()) ++run.PagesWritten;
+}
+
+std::optional<TListTemplates> LoadPageTemplates(TListPagesRun& run, const std::string& pageTemplate,
+                                                const std::string& what, const char* step) {
+  const std::string lineTemplate = ChangeFileExt(pageTemplate, "_l.txt");
+  if (!FileExists(run.Disk, pageTemplate) || !FileExists(run.Disk, lineTemplate)) {
+    run.Observer.Log(what + " skipped: no templates " + pageTemplate);
+    return std::nullopt;
+  }
+  run.ProcName = step;
+  TListTemplates templates;
+  templates.Page.LoadFromFile(run.Disk, pageTemplate);
+  templates.Lines.LoadFromFile(run.Disk, lineTemplate);
+  return templates;
 }

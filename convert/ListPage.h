@@ -17,6 +17,9 @@
 #include "storage/StringList.h"
 #include "storage/kvFileUtils.h"
 
+class TLicenseBook;
+struct TListPagesRun;
+
 // The files a run produced: written, or found holding what the run would
 // have written. These are the run's own from then on. Page writers on any
 // thread add to it.
@@ -76,6 +79,9 @@ struct TListPagesRun {
   const TListTemplates* Previous = nullptr;
   int ProgressMax = 0;
   int PagesWritten = 0;
+  // The licences and their computers, for the catalog and the title pages;
+  // null shows none.
+  const TLicenseBook* Licenses = nullptr;
 };
 
 // A page of the configs folder, streamed to its file. A page that comes out
@@ -87,3 +93,8 @@ TAtomicFileWriter OpenListPage(const TListPagesRun& run, const std::string& name
 // Commits a page of OpenListPage; it counts as written unless it was left.
 void CommitListPage(TListPagesRun& run, TAtomicFileWriter& page);
 
+// A feature page's template and its line template (NAME_l.txt beside it),
+// loaded as the step `step`; none, after the log line "WHAT skipped: no
+// templates PATH", when either is missing.
+std::optional<TListTemplates> LoadPageTemplates(TListPagesRun& run, const std::string& pageTemplate,
+                                                const std::string& what, const char* step);

@@ -1,5 +1,6 @@
 #include "convert/ReportCache.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/Disk.h"
@@ -9,8 +10,8 @@
 namespace {
 
 // The schema's version, kept in the file's header. A database of another
-// version is made anew.
-constexpr int64_t kSchemaVersion = 2;
+// version is made anew, unless it is one that kUpgrades brings up to date.
+constexpr int64_t kSchemaVersion = 3;
 
 // A new file gets pages of 16 KB, which take a report's row whole, and the
 // run's transaction a page cache of up to 64 MB, so that it is written once
@@ -29,6 +30,19 @@ const char* const kSchema =
     " new_value BLOB NOT NULL, seen INTEGER NOT NULL);"
     "CREATE INDEX events_of_computer ON events(computer, seen);"
     "CREATE INDEX events_by_time ON events(seen);";
+
+// What each later version adds to the schema above (version 2's): the
+// database of version From becomes one of version From + 1 with this, its
+// content kept. A new database gets them all.
+struct TUpgrade {
+  int64_t From;
+  const char* Sql;
+};
+const TUpgrade kUpgrades[] = {
+    // The fleet's counts by day, for the overview's trends.
+    {2, "CREATE TABLE day_counts(day BLOB NOT NULL, key BLOB NOT NULL, value INTEGER NOT NULL,"
+        " PRIMARY KEY(day, key)) WITHOUT ROWID;"},
+};
 
 THistoryEvent EventAt(TStatement& row) {
   THistoryEvent e;
@@ -72,7 +86,7 @@ TReportCache::TReportCache(IDisk& disk, const std::string& path) {
     db_ = std::make_unique<TDatabase>(path);
     db_->Exec(kPragmas);
     const int64_t version = db_->UserVersion();
-    if (version == kSchemaVersion) return;
+    if (version == kSchemaVersion || Upgrade(version)) return;
     if (version == 0 && !existed) {
       remade_ = "no database yet";
       MakeSchema();
@@ -96,8 +110,20 @@ TReportCache::TReportCache(IDisk& disk, const std::string& path) {
 void TReportCache::MakeSchema() {
   db_->Begin();
   db_->Exec(kSchema);
+  for (const TUpgrade& u : kUpgrades) db_->Exec(u.Sql);
   db_->SetUserVersion(kSchemaVersion);
   db_->Commit();
+}
+
+bool TReportCache::Upgrade(int64_t version) {
+  const auto first = std::find_if(std::begin(kUpgrades), std::end(kUpgrades),
+                                  [version](const TUpgrade& u) { return u.From == version; });
+  if (first == std::end(kUpgrades)) return false;
+  db_->Begin();
+  for (auto u = first; u != std::end(kUpgrades); ++u) db_->Exec(u->Sql);
+  db_->SetUserVersion(kSchemaVersion);
+  db_->Commit();
+  return true;
 }
 
 std::string TReportCache::Meta(const char* key) {
@@ -238,6 +264,31 @@ size_t TReportCache::EventCountOf(const std::string& computer, int64_t since) {
 void TReportCache::DropEventsBefore(int64_t before) {
   TStatement drop(*db_, "DELETE FROM events WHERE seen < ?1");
   drop.Bind(1, before).Run();
+}
+
+// ---- the fleet's counts by day ---------------------------------------------------
+
+void TReportCache::PutDayCounts(const TDayCounts& counts) {
+  TStatement drop(*db_, "DELETE FROM day_counts WHERE day = ?1");
+  drop.Bind(1, counts.Day).Run();
+  TStatement put(*db_, "INSERT INTO day_counts(day, key, value) VALUES(?1, ?2, ?3)");
+  for (const auto& [key, value] : counts.Values) put.Bind(1, counts.Day).Bind(2, key).Bind(3, int64_t{value}).Run();
+}
+
+std::vector<TDayCounts> TReportCache::DayCountsSince(const std::string& firstDay) {
+  TStatement get(*db_, "SELECT day, key, value FROM day_counts WHERE day >= ?1 ORDER BY day, key");
+  get.Bind(1, firstDay);
+  std::vector<TDayCounts> days;
+  while (get.Step()) {
+    if (days.empty() || days.back().Day != get.View(0)) days.push_back({get.Bytes(0), {}});
+    days.back().Values.emplace_hint(days.back().Values.end(), get.Bytes(1), get.Int(2));
+  }
+  return days;
+}
+
+void TReportCache::DropDayCountsBefore(const std::string& day) {
+  TStatement drop(*db_, "DELETE FROM day_counts WHERE day < ?1");
+  drop.Bind(1, day).Run();
 }
 
 // ---- software titles as numbers ---------------------------------------------

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "convert/FleetCounts.h"
 #include "convert/HistoryEvent.h"
 #include "page/ReportLines.h"
 #include "storage/Database.h"
@@ -79,6 +80,11 @@ class TReportCache {
   size_t EventCountOf(const std::string& computer, int64_t since);
   void DropEventsBefore(int64_t before);
   void SetLineDigest(const std::string& lineDigest);
+  // The fleet's counts by day, for the overview's trends: a day's counts
+  // replace what the day had; days are given oldest first.
+  void PutDayCounts(const TDayCounts& counts);
+  std::vector<TDayCounts> DayCountsSince(const std::string& firstDay);
+  void DropDayCountsBefore(const std::string& day);
   void Commit();
 
   // The files of a database at path (the database, its log and index).
@@ -87,6 +93,9 @@ class TReportCache {
  private:
   static void KeepPrivate(IDisk& disk, const std::string& path);
   void MakeSchema();
+  // Brings a database of an earlier version that this one only adds to up
+  // to date, keeping what it holds; false for one that must be made anew.
+  bool Upgrade(int64_t version);
   std::string Meta(const char* key);
   void SetMeta(const char* key, const std::string& value);
 

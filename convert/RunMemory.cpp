@@ -129,6 +129,18 @@ std::optional<TRunMemory::TEvents> TRunMemory::Events(int64_t since, int64_t dro
   return events;
 }
 
+std::optional<std::vector<TDayCounts>> TRunMemory::DayCounts(const TDayCounts& today, const std::string& since,
+                                                               const std::string& dropBefore) {
+  std::optional<std::vector<TDayCounts>> days;
+  With([&](TReportCache& cache) {
+    cache.PutDayCounts(today);
+    cache.DropDayCountsBefore(dropBefore);
+    days = cache.DayCountsSince(since);
+  });
+  if (!cache_) days.reset();
+  return days;
+}
+
 void TRunMemory::Commit(const std::string& lineDigest) {
   if (!begun_) return;
   With([&](TReportCache& cache) {

@@ -75,6 +75,11 @@ class TRunMemory {
     std::map<std::string, size_t> Totals;
   };
   std::optional<TEvents> Events(int64_t since, int64_t dropBefore);
+  // Keeps the fleet's counts of today (replacing those of an earlier run of
+  // the day), drops the days before dropBefore and gives the days since
+  // `since`, oldest first, today's among them; nothing without a database.
+  std::optional<std::vector<TDayCounts>> DayCounts(const TDayCounts& today, const std::string& since,
+                                                   const std::string& dropBefore);
   // Makes everything of the run one; lineDigest is what the stored lines are
   // made from.
   void Commit(const std::string& lineDigest);

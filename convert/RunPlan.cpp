@@ -13,7 +13,7 @@ namespace {
 
 // The version of how pages and lines are made from a report, beside the
 // program's own: a change of it rebuilds everything.
-constexpr const char* kFormats = "lines 2";
+constexpr const char* kFormats = "lines 3";  // 3: the facts' programs end at [LIMITS] Programs
 
 const char* const kReferenceLists[] = {"MAClist", "winBIOS", "AwrdBios", "AmiBios", "Chipsets", "IntelID", "SMART"};
 
@@ -52,23 +52,34 @@ const std::vector<TGroupRule>& GroupRules() {
       {TOutputGroup::ListPages, "lists", "the sort and summary pages", {"FOLDERS"}, SummaryTemplates(), false},
       {TOutputGroup::SoftwareSummary, "svod7", "the software summary (svod7.htm)", {"FOLDERS", "SOFTWARE"},
        {"sh_svod7.txt", "sh_svod7_l.txt"}, false},
-      {TOutputGroup::Health, "health", "the health page", {"FOLDERS", "HEALTH", "USER_SORTS"},
+      // Licences and watch lists are blocks of the health page.
+      {TOutputGroup::Health, "health", "the health page", {"FOLDERS", "HEALTH", "LICENSES", "WATCH", "USER_SORTS"},
        WithUserSummaryTemplates({"sh_health.txt", "sh_health_l.txt"}), true},
       {TOutputGroup::Changes, "changes", "the changes page", {"FOLDERS", "HISTORY", "USER_SORTS"},
        WithUserSummaryTemplates({"sh_changes.txt", "sh_changes_l.txt"}), true},
-      // The catalog states the software summary's size.
-      {TOutputGroup::Catalog, "catalog", "the software catalog and its title pages", {"FOLDERS", "SOFTWARE", "USER_SORTS"},
+      // The catalog states the software summary's size, and the titles'
+      // licences.
+      {TOutputGroup::Catalog, "catalog", "the software catalog and its title pages",
+       {"FOLDERS", "SOFTWARE", "LICENSES", "USER_SORTS"},
        WithUserSummaryTemplates({"sh_soft.txt", "sh_soft_l.txt", "sh_softtitle.txt", "sh_softtitle_l.txt", "sh_svod7.txt",
                                  "sh_svod7_l.txt"}),
        false},
       {TOutputGroup::Search, "search", "the search page and its index", {"FOLDERS", "USER_SORTS"},
        WithUserSummaryTemplates({"sh_search.txt"}), false},
+      // The computers' exports carry the health findings, licences and watch
+      // lists among them.
       {TOutputGroup::Exports, "exports", "the exports of the computers (computers.csv, .json, .xlsx)",
-       {"FOLDERS", "HEALTH", "EXPORTS"}, {}, true},
+       {"FOLDERS", "HEALTH", "LICENSES", "WATCH", "EXPORTS"}, {}, true},
       {TOutputGroup::SoftwareExport, "software-export", "the exports of the software (software.csv, .xlsx)",
        {"FOLDERS", "EXPORTS"}, {}, false},
       {TOutputGroup::SiteIndex, "index", "the site's index (index.htm)", {"FOLDERS", "USER_SORTS", "SOFTWARE"},
        WithUserSummaryTemplates({"sh_index.txt", "sh_index_l.txt", "sh_svod7.txt", "sh_svod7_l.txt"}), false},
+      // The overview shows the day's counts and the database's trends of them:
+      // its day is the day the database last counted. licenses.csv is a CSV
+      // export like the others, with their separator.
+      {TOutputGroup::Overview, "overview", "the overview and the licence export (overview.htm, licenses.csv)",
+       {"FOLDERS", "OVERVIEW", "LICENSES", "WATCH", "HEALTH", "HISTORY", "EXPORTS", "USER_SORTS"},
+       WithUserSummaryTemplates({"sh_overview.txt", "sh_overview_l.txt"}), true},
   };
   return rules;
 }
@@ -136,6 +147,7 @@ std::string ChangedInputs(const std::map<std::string, std::string>& before,
     why += (i == 0 ? "" : ", ") + InputWords(changed[i]);
   }
   if (changed.size() == 1 && changed[0] == "day") return "a new day";
+  if (changed.size() == 1 && changed[0] == kAlertPending) return "an alert failed and is offered again";
   return why + (changed.size() == 1 ? " changed" : " changed");
 }
 

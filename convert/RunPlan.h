@@ -5,9 +5,9 @@
 // its report, the program, the settings sections it reads, its templates,
 // the reference lists and the pictures, and from the day its list of
 // changes ages. A group of outputs that shows the whole fleet (list pages,
-// software summary, health, changes, catalog, search, exports): the lines
-// of every report, the program, its settings sections and templates, and
-// for those that show ages the day. The run's record keeps what each output
+// software summary, health, changes, catalog, search, exports, the site's
+// index, the overview): the lines of every report, the program, its
+// settings sections and templates, and for those that show ages the day. The run's record keeps what each output
 // was last made from; the plan compares that with what it would be made
 // from now and rebuilds exactly what differs, each with the reason. The run
 // carries the plan out; `--check` prints it, from the same code.
@@ -34,11 +34,15 @@ using TInputDigests = std::map<std::string, std::string>;
 TInputDigests DigestInputs(IDisk& disk, const TSettings& settings, const std::string& program,
                            const TStringList& sectionNames);
 
+// The input the record gives a group that was made while an alert to
+// [NOTIFY] Command failed: the plan has it never, so the group is made again.
+constexpr const char* kAlertPending = "alert pending";
+
 // The groups of outputs, each built whole or not at all.
 enum class TOutputGroup {
-  ListPages, SoftwareSummary, Health, Changes, Catalog, Search, Exports, SoftwareExport, SiteIndex
+  ListPages, SoftwareSummary, Health, Changes, Catalog, Search, Exports, SoftwareExport, SiteIndex, Overview
 };
-constexpr size_t kOutputGroups = 9;
+constexpr size_t kOutputGroups = 10;
 // The group's name in the run's record, and in words.
 const char* GroupKey(TOutputGroup group);
 const char* GroupText(TOutputGroup group);

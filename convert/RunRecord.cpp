@@ -247,3 +247,14 @@ std::string TRunRecord::RelativeName(const std::string& configsDir, const std::s
   const std::string name = path.substr(configsDir.size() + 1);
   return SafeRelativeName(name) ? name : "";
 }
+
+std::string EscapedRecordField(std::string_view field) { return Escaped(field); }
+bool UnescapedRecordField(std::string_view field, std::string& out) {
+  // Most fields hold nothing escaped: taken whole.
+  if (field.find('%') == std::string_view::npos) {
+    out.assign(field);
+    return true;
+  }
+  return Unescaped(field, out);
+}
+std::vector<std::string_view> SplitRecordLine(std::string_view line) { return SplitTabs(line); }

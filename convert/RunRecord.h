@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Disk.h"
@@ -101,3 +102,9 @@ class TRunRecord {
   std::set<std::string> pageFiles_;     // the files of pages_
   std::set<std::string> groupFiles_;    // the files of groups_
 };
+
+// A field of any bytes written as one tab-separated field of a line, as the
+// record writes its own, and read back (false for a field no write made).
+std::string EscapedRecordField(std::string_view field);
+bool UnescapedRecordField(std::string_view field, std::string& out);
+std::vector<std::string_view> SplitRecordLine(std::string_view line);

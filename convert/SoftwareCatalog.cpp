@@ -10,6 +10,7 @@
 #include <set>
 #include <thread>
 
+#include "convert/Licenses.h"
 #include "convert/SiteIndex.h"
 #include "convert/SoftwareOwners.h"
 #include "convert/SortPages.h"
@@ -77,6 +78,7 @@ TStringList Load(IDisk& disk, const std::string& path) {
 struct TTitle {
   TCatalogTitle Title;
   std::string Page;
+  std::string License{};  // the licences that cover it, as markup; "" for none
 };
 
 std::vector<TTitle> CollectTitles(const TListPagesRun& run) {
@@ -163,13 +165,14 @@ class TTitlePageTemplate {
         case TPiece::Rows:
           for (int computer : t.Title.Computers) out += row.RowOf(computer);
           break;
+        case TPiece::License: out += t.License; break;
       }
     }
     return out;
   }
 
  private:
-  enum class TPiece { Text, Title, Count, Sign, Rows };
+  enum class TPiece { Text, Title, Count, Sign, Rows, License };
   struct TPart {
     TPiece Piece;
     std::string Text;  // for Text
@@ -177,7 +180,8 @@ class TTitlePageTemplate {
 
   void CutLine(const std::string& line) {
     static const std::pair<const char*, TPiece> kTags[] = {
-        {"{<Title>}", TPiece::Title}, {"{<Count>}", TPiece::Count}, {"{<Sign>}", TPiece::Sign}};
+        {"{<Title>}", TPiece::Title}, {"{<Count>}", TPiece::Count}, {"{<Sign>}", TPiece::Sign},
+        {"{<License>}", TPiece::License}};
     size_t from = 0;
     for (;;) {
       size_t at = std::string::npos, length = 0;
@@ -259,6 +263,7 @@ void WriteCatalogPage(TListPagesRun& run, const TStringList& page, const TString
     }
     std::string row = Replace(lines[clTitle], "{<TitlePage>}", std::string(kTitleFolder) + "/" + title.Page);
     row = Replace(Replace(row, "{<Title>}", t.Text), "{<Count>}", std::to_string(t.Computers.size()));
+    row = Replace(row, "{<License>}", title.License);
     groups.append(row).append("\r\n");
   }
   if (!letter.empty()) groups.append(lines[clGroupClose]).append("\r\n");
@@ -353,7 +358,9 @@ TCatalogCount WriteSoftwareCatalog(TListPagesRun& run) {
     return count;
   }
   run.ProcName = "Software";
-  const std::vector<TTitle> titles = CollectTitles(run);
+  std::vector<TTitle> titles = CollectTitles(run);
+  if (run.Licenses)
+    for (TTitle& t : titles) t.License = run.Licenses->TextOf(t.Title.Text);
   WriteCatalogPage(run, Load(run.Disk, catalog), Load(run.Disk, catalogLines), titles);
 
   const std::string folder = s.ConfigsDir + "/" + kTitleFolder;

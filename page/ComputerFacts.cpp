@@ -163,11 +163,12 @@ std::vector<std::string> SplitAddresses(const std::string& text) {
   return words;
 }
 
-std::vector<std::string> ReadPrograms(TkvIniFile& report) {
+std::vector<std::string> ReadPrograms(TkvIniFile& report, size_t limit) {
   TStringList keys;
   report.ReadSectionKeys("Windows_Soft", keys);
   std::vector<std::string> titles;
   for (const std::string& key : keys) {
+    if (titles.size() >= limit) break;
     if (key.size() < 9 || !SameFolded(std::string_view(key).substr(0, 9), "Win_Soft_")) continue;
     std::string title = Trim(report.ReadString("Windows_Soft", key, ""));
     if (!title.empty()) titles.push_back(std::move(title));
@@ -210,6 +211,8 @@ TComputerFacts ReadComputerFacts(const TRunInputs& in, const std::string& file, 
   f.Serial = Trim(OemFilter(report.ReadString("Hardware", "System ser.N", "")));
   f.Drives = ReadDrives(report);
   ReadSmart(in, report, f);
-  f.Programs = ReadPrograms(report);
+  // A report past [LIMITS] Programs gives the catalog and the exports its
+  // first programs only, as it gives the lists.
+  f.Programs = ReadPrograms(report, static_cast<size_t>(std::max(in.Settings.Programs, 0)));
   return f;
 }

@@ -6,6 +6,7 @@
 // and the history all take a computer from here, so none of them can see
 // less of a report than its page does. Texts are the report's own bytes
 // (windows-1251), trimmed, not escaped for a page.
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,8 +69,9 @@ struct TRunInputs;
 
 // Reads the facts of the report of file `file`.
 TComputerFacts ReadComputerFacts(const TRunInputs& in, const std::string& file, TkvIniFile& report);
-// The programs of a report, as TComputerFacts::Programs.
-std::vector<std::string> ReadPrograms(TkvIniFile& report);
+// The programs of a report, as TComputerFacts::Programs: of the first
+// `limit` Win_Soft_ keys.
+std::vector<std::string> ReadPrograms(TkvIniFile& report, size_t limit = SIZE_MAX);
 // The addresses of an IP_Addr text: the words between blanks, commas and
 // semicolons.
 std::vector<std::string> SplitAddresses(const std::string& text);

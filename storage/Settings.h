@@ -70,6 +70,21 @@ struct TSettings {
   std::string TplChanges;             // sh_changes.txt (its line template beside it)
   // [EXPORTS]: the field separator of the CSV exports ("," or ";").
   std::string ExportDelimiter = ",";
+  // [OVERVIEW]: overview.htm shows a banner once it is older than this many
+  // hours (the runs stopped).
+  int32_t OverviewStaleHours = 26;
+  std::string TplOverview;            // sh_overview.txt (its line template beside it)
+  // [LICENSES]: "PATTERN=SEATS" lines, a title pattern ("*" a wildcard,
+  // letter case ignored) and the seats owned.
+  TStringList Licenses;
+  // [WATCH]: title patterns separated by ";" that every computer must have
+  // (Required) or must not have (Forbidden).
+  std::string WatchRequired, WatchForbidden;
+  // [NOTIFY]: a command run after a run in which findings appeared or
+  // cleared, the findings as JSON on its standard input; stopped after
+  // TimeoutSec seconds.
+  std::string NotifyCommand;
+  int32_t NotifyTimeoutSec = 60;
 
   // Command-line words.
   bool NoSoft = false;

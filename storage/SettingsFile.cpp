@@ -69,6 +69,11 @@ constexpr TSettingKey kSettingKeys[] = {
     Number("HISTORY", "PageDays", &TSettings::HistoryPageDays, false),
     Number("HISTORY", "Database", &TSettings::UseDatabase, false),
     Text("EXPORTS", "Delimiter", &TSettings::ExportDelimiter, false),
+    Number("OVERVIEW", "StaleHours", &TSettings::OverviewStaleHours, false),
+    Text("WATCH", "Required", &TSettings::WatchRequired, false),
+    Text("WATCH", "Forbidden", &TSettings::WatchForbidden, false),
+    Text("NOTIFY", "Command", &TSettings::NotifyCommand, false),
+    Number("NOTIFY", "TimeoutSec", &TSettings::NotifyTimeoutSec, false),
 };
 
 const char* const kFirstRunSections[] = {"Hardware", "Windows_Devices", "Windows_Soft", "Windows_StartUp",
@@ -183,6 +188,7 @@ void DerivePaths(IDisk& disk, TSettings& s, std::string& missing) {
   // Not checked: a site without the health page's templates goes without it.
   s.TplHealth = s.TemplatesDir + "/sh_health.txt";
   s.TplChanges = s.TemplatesDir + "/sh_changes.txt";
+  s.TplOverview = s.TemplatesDir + "/sh_overview.txt";
   s.InputDir = s.FilesDir;
   s.ConfigsDir = s.WwwDir + "/configs";
   s.ImagesDir = s.WwwDir + "/images";
@@ -217,6 +223,8 @@ void ReadSettings(IDisk& disk, TkvIniFile& ini, TSettings& s, std::string& missi
   ini.ReadSectionValues("IP_SUBNETS", *s.IpSubnets);
   ReadUserSorts(disk, ini, s, missing);
   ReadNoInSoftSvod(ini, s);
+  s.Licenses.Clear();
+  ini.ReadSectionValues("LICENSES", s.Licenses);
 }
 
 void WriteSettings(TkvIniFile& ini, TSettings& s, const std::string& version, const std::string& contact,
@@ -251,6 +259,8 @@ std::map<std::string, std::string> SettingsSectionTexts(const TSettings& s) {
   }
   std::string& noSoft = texts["noInSoftSvod"];
   for (const std::string& part : s.NoInSoftSvod) noSoft += part + "\n";
+  std::string& licenses = texts["LICENSES"];
+  for (const std::string& line : s.Licenses) licenses += line + "\n";
   // The folders the run derives from the four.
   texts["FOLDERS"] += "Input=" + s.InputDir + "\nConfigs=" + s.ConfigsDir + "\nImages=" + s.ImagesDir + "\n";
   return texts;

@@ -108,6 +108,8 @@ cmp -s "$STATE" "$WORK/state.before" || fail "touching a hidden file changed the
 last_log | grep -q "Files not changed." || fail "hidden file touched: the log lacks 'Files not changed.'"
 
 # ---- one report touched: its page alone --------------------------------------
+# (and overview.htm, written whenever the run makes it: the time it was made
+# is what its banner for a stale site reads)
 # Table: report to touch, the time to give it.
 while read -r name time; do
   name=${name//_/ }
@@ -117,7 +119,7 @@ while read -r name time; do
   run "$name touched"
   snapshot after
   got=$(rewritten before after)
-  want=$(expect_rewritten "$name.htm")
+  want=$(expect_rewritten "$name.htm" overview.htm)
   [ "$got" = "$want" ] || fail "touching $name rewrote [$(echo $got)], expected [$(echo $want)]"
   # Only that report's state line changed.
   changed=$(diff <(tr -d '\r' <"$WORK/state.before") <(tr -d '\r' <"$STATE") | sed -n 's/^> \(.*\)=.*/\1/p')
@@ -140,7 +142,7 @@ sed -i 's/^Memory_in_Mb=.*/Memory_in_Mb=65536\r/' "$SITE/input/BUH-02"
 run "BUH-02 edited"
 snapshot after
 got=$(rewritten before after)
-want=$(expect_rewritten BUH-02.htm svod8.htm svod9.htm usvod1.htm usvod2.htm changes.htm)
+want=$(expect_rewritten BUH-02.htm svod8.htm svod9.htm usvod1.htm usvod2.htm changes.htm overview.htm)
 [ "$got" = "$want" ] || fail "editing BUH-02 rewrote [$(echo $got)], expected [$(echo $want)]"
 grep -q '65536' "$CONFIGS/svod8.htm" || fail "editing BUH-02: svod8.htm does not show the new memory"
 
@@ -159,7 +161,7 @@ snapshot before
 run "run after ALLFILES"
 snapshot after
 got=$(rewritten before after)
-want=$(expect_rewritten BUH-03.htm)
+want=$(expect_rewritten BUH-03.htm overview.htm)
 [ "$got" = "$want" ] || fail "after ALLFILES the run rewrote [$(echo $got)], expected [$(echo $want)]"
 
 exit $FAILED

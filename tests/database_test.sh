@@ -26,7 +26,8 @@ trap 'rm -rf "$WORK"' EXIT
 . "$(dirname "$0")/site_helpers.sh"
 
 # history_free_digests SITE...: site_digest of each site into SITE.sum,
-# without changes.htm and without the changes block of the computer pages.
+# without changes.htm and without the changes block of the computer pages,
+# and without overview.htm (its trends).
 history_free_digests() {
   "$PYTHON" - "$@" <<'PY'
 import hashlib, pathlib, re, sys
@@ -35,7 +36,7 @@ block = re.compile(rb'<div class="block" id="changes">.*?</table></div></div>\r\
 for site in sys.argv[1:]:
     with open(site + ".sum", "w") as out:
         for page in sorted(pathlib.Path(site, "www", "configs").glob("*.htm")):
-            if page.name == "changes.htm":
+            if page.name in ("changes.htm", "overview.htm"):
                 continue
             body = block.sub(b"", credit.sub(b"Created - by <a ", page.read_bytes()))
             print(hashlib.md5(body).hexdigest(), page.name, file=out)
@@ -141,7 +142,7 @@ unusable_databases() {
   cp -p "$SRC"/data/demo/input/* "$SITE/input/"
   run_site "$SITE"
   [ "$RC" = 0 ] || fail "demo: exit $RC: $ERR"
-  site_digest "$SITE" | grep -v ' changes.htm$' >"$WORK/demo.sum"
+  site_digest "$SITE" | grep -v -e ' changes.htm$' -e ' overview.htm$' >"$WORK/demo.sum"
 
   # unusable NAME: after the database was replaced by something unusable, a
   # run over a touched report converts, warns and ends with 0.
@@ -151,7 +152,7 @@ unusable_databases() {
     run_site "$SITE"
     [ "$RC" = 0 ] || fail "$name: exit $RC: $ERR"
     grep -q "warning: .*varno_w.db" <<<"$ERR" || fail "$name: no warning: $ERR"
-    site_digest "$SITE" | grep -v ' changes.htm$' | cmp -s - "$WORK/demo.sum" || fail "$name: the pages differ"
+    site_digest "$SITE" | grep -v -e ' changes.htm$' -e ' overview.htm$' | cmp -s - "$WORK/demo.sum" || fail "$name: the pages differ"
   }
 
   head -c 65536 /dev/urandom >"$SITE/varno_w.db"
@@ -171,7 +172,7 @@ unusable_databases() {
   [ "$RC" = 0 ] && [ -z "$ERR" ] || fail "earlier schema: exit $RC: $ERR"
   last_log "$SITE" | grep -q "Every report is read: the database is of another schema version (1)" ||
     fail "earlier schema: no log line: $(last_log "$SITE")"
-  site_digest "$SITE" | grep -v ' changes.htm$' | cmp -s - "$WORK/demo.sum" || fail "earlier schema: the pages differ"
+  site_digest "$SITE" | grep -v -e ' changes.htm$' -e ' overview.htm$' | cmp -s - "$WORK/demo.sum" || fail "earlier schema: the pages differ"
 
   rm -f "$SITE"/varno_w.db*
   mkdir "$SITE/varno_w.db"
@@ -198,7 +199,7 @@ unusable_databases() {
     RC=$?
     [ "$RC" = 0 ] || fail "read-only: exit $RC: $(cat "$WORK/ro.err")"
     grep -q "warning: .*varno_w.db" "$WORK/ro.err" || fail "read-only: no warning: $(cat "$WORK/ro.err")"
-    site_digest "$SITE" | grep -v ' changes.htm$' | cmp -s - "$WORK/demo.sum" || fail "read-only: the pages differ"
+    site_digest "$SITE" | grep -v -e ' changes.htm$' -e ' overview.htm$' | cmp -s - "$WORK/demo.sum" || fail "read-only: the pages differ"
   else
     echo "not root, or setpriv or the account nobody is missing: the read-only case is not run"
   fi

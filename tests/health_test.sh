@@ -9,16 +9,11 @@ set -u
 BIN=${1:?path of varno_w}
 SRC=${2:?source folder}
 [ -x "$BIN" ] || { echo "no program at $BIN"; exit 1; }
-# The first python3 that has jsonschema: the one on PATH may be a separate
-# install that does not see Debian's python3-jsonschema.
-PYTHON=""
-for candidate in "$(command -v python3)" /usr/bin/python3; do
-  [ -x "$candidate" ] && "$candidate" -c 'import jsonschema' 2>/dev/null && { PYTHON=$candidate; break; }
-done
+. "$(dirname "$0")/site_support.sh"
+PYTHON=$(python_with_jsonschema)
 [ -n "$PYTHON" ] || { echo "skipped: no python3 with jsonschema"; exit 77; }
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-. "$(dirname "$0")/site_support.sh"
 
 # counts SITE: "key count" for every block of the health page.
 counts() {
@@ -51,7 +46,10 @@ stale 21
 smart 4
 drives 2
 macs 1
-names 1"
+names 1
+licenses 0
+required 0
+forbidden 0"
 [ "$(counts "$DEMO")" = "$expected" ] || fail "demo counts: $(counts "$DEMO" | tr '\n' ' ')"
 [ "$(block_links "$DEMO" smart)" = "BUH-01.htm SKLAD-01.htm" ] || fail "smart links: $(block_links "$DEMO" smart)"
 [ "$(block_links "$DEMO" drives)" = "OLD-PC.htm SALE-01.htm" ] || fail "drive links: $(block_links "$DEMO" drives)"
@@ -97,7 +95,7 @@ done
 run_site "$HEALTHY"
 [ "$RC" = 0 ] || fail "healthy: exit $RC: $ERR"
 [ "$(counts "$HEALTHY" | awk '{ s += $2 } END { print s }')" = 0 ] || fail "healthy counts: $(counts "$HEALTHY" | tr '\n' ' ')"
-[ "$(grep -c 'Nothing found' "$HEALTHY/www/configs/health.htm")" = 6 ] || fail "healthy: a block does not say so"
+[ "$(grep -c 'Nothing found' "$HEALTHY/www/configs/health.htm")" = 9 ] || fail "healthy: a block does not say so"
 
 # ---- a hostile report comes back unchanged from both exports -------------------------------
 HOSTILE="$WORK/hostile"

@@ -119,21 +119,30 @@ PY
 cat >"$CHECK" <<'PY'
 """check.py PAGE...: every tag and attribute is one the templates use, every
 link stays on the site, and the elements the templates open are closed."""
+import os
 import re
 import sys
 
 TAGS = {'html', 'head', 'meta', 'title', 'link', 'style', 'body', 'nav', 'main', 'footer', 'div', 'span',
         'h1', 'h2', 'h3', 'p', 'a', 'img', 'table', 'tr', 'td', 'th', 'b', 'br', 'noscript', 'label', 'input',
-        'ul'}
+        'ul',
+        # the overview's cards, sections and charts
+        'li', 'section', 'figure', 'figcaption', 'details', 'summary', 'caption', 'svg', 'g', 'path', 'circle',
+        'text', 'desc'}
 ATTRS = {'lang', 'charset', 'name', 'content', 'rel', 'id', 'class', 'href', 'src', 'width', 'height', 'alt',
          'title', 'bgcolor', 'colspan', 'scope', 'target', 'aria-label', 'aria-current', 'for', 'type',
-         'autocomplete', 'aria-live'}
+         'autocomplete', 'aria-live',
+         'role', 'hidden', 'open', 'data-hours', 'aria-labelledby', 'aria-hidden', 'viewbox', 'd', 'cx', 'cy', 'r',
+         'x', 'y', 'fill', 'text-anchor'}
 BALANCED = ['table', 'tr', 'td', 'div', 'a', 'h2', 'h3', 'nav', 'main', 'footer']
 TAG = re.compile(rb'<(/?)([A-Za-z0-9!]*)((?:[^>"]|"[^"]*")*)>', re.S)
 ATTR = re.compile(rb'\s*([^\s=>]+)(?:=("[^"]*"|[^\s>]*))?')
 CREDIT = re.compile(rb'<a href=https?://[^ >]+ target=_new>')
-# The site's own scripts, the only script elements a page may carry.
+# The site's own scripts, the only script elements a page may carry: files
+# of the site, and the overview's banner script exactly as its template has it.
 SCRIPT = re.compile(rb'<script src="(?:\.\./)*[a-z-]+\.js" defer></script>')
+overview = open(os.environ['OVERVIEW_TEMPLATE'], 'rb').read()
+OWN_SCRIPT = overview[overview.index(b'<script>'):overview.index(b'</script>') + len(b'</script>')]
 
 
 def relative(url):
@@ -147,7 +156,7 @@ def relative(url):
 faults = []
 for path in sys.argv[1:]:
     page = CREDIT.sub(b'<a>', open(path, 'rb').read())
-    page = SCRIPT.sub(b'', page)
+    page = SCRIPT.sub(b'', page).replace(OWN_SCRIPT, b'')
     page = re.sub(rb'<!DOCTYPE[^>]*>', b'', page)
     page = re.sub(rb'<style[^>]*>.*?</style>', b'', page, flags=re.S)
     page = re.sub(rb'\{<[A-Za-z0-9]+>\}', b'', page)  # tags a page left unfilled
@@ -182,6 +191,8 @@ for f in faults[:20]:
 sys.exit(1 if faults else 0)
 PY
 
+export OVERVIEW_TEMPLATE="$SRC/data/templates/sh_overview.txt"
+
 SITE=$(cd "$(mktemp -d "$WORK/site.XXXX")" && pwd -P)
 make_site "$SITE"
 # The huge reports here go past the default size limit on purpose: their
@@ -209,8 +220,8 @@ convert() {
 # ---- markup in every value and in file names ------------------------------------------
 convert markup 1
 pages=$(find "$SITE/www/configs" -maxdepth 1 -type f -name '*.htm' -printf . | wc -c)
-[ "$pages" = 30 ] ||
-  fail "markup: $pages pages, expected 13 computer pages, 12 sort and summary pages, health, changes, catalog, search and index"
+[ "$pages" = 31 ] ||
+  fail "markup: $pages pages, expected 13 computer pages, 12 sort and summary pages, health, changes, catalog, search, index and overview"
 [ -f "$SITE/www/configs/javascript:alert(1).htm" ] || fail "markup: a report's page is not named after its file"
 grep -q 'href="javascript%3Aalert%281%29.htm"' "$SITE/www/configs/sort1.htm" ||
   fail "markup: the sort page does not link the page of javascript:alert(1)"

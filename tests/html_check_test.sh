@@ -2,12 +2,13 @@
 # The bundled templates' pages in the Nu HTML Checker (npm's vnu-jar, the
 # version pinned below), and the links of a site whose settings name three
 # user summaries (1, 3 and 5). Every page kind is checked: the demo site with
-# a subnet named "Office <1>" and a report with an empty value in a shown
-# section, and a generated site converted twice, with a report gone and one
-# changed in between. The checker may report only what the computer, sort
-# and summary pages must carry (the table below, counted at the end); the
-# pages are windows-1251, which the checker does not read, so each is
-# checked as its UTF-8 copy.
+# a subnet named "Office <1>", a report with an empty value in a shown
+# section, a licence, watch lists and (with faketime) an earlier run for the
+# overview's charts, and a generated site converted twice, with a report
+# gone and one changed in between. The checker may report only what the
+# computer, sort and summary pages must carry (the table below, counted at
+# the end); the pages are windows-1251, which the checker does not read, so
+# each is checked as its UTF-8 copy.
 #
 #   html_check_test.sh BINARY SRC   the check; exit 77 = skipped when Java or
 #                                   the checker is missing
@@ -65,8 +66,15 @@ report += b"\r\n[Extra_Section]\r\nItem_0=\r\nItem_1=word one\r\nItem_2=word two
 open(f"{site}/input/BUH-02", "wb").write(report)
 ini = open(f"{site}/varno_w.ini", "rb").read().decode("cp1251")
 ini = ini.replace("[SECTION]\r\n", "[SECTION]\r\n20=Extra_Section\r\n", 1)
+# A licence over its seats and a forbidden title: the overview's licence
+# table, the health page's blocks and the catalog's licence notes.
+ini += "\r\n[LICENSES]\r\n7-Zip*=1\r\n\r\n[WATCH]\r\nForbidden=Mozilla Firefox*\r\nRequired=Nothing Has This*\r\n"
 open(f"{site}/varno_w.ini", "wb").write(ini.encode("cp1251"))
 PY
+# A run on an earlier day gives the overview its charts.
+if command -v faketime >/dev/null; then
+  (cd "$DEMO" && NO_FAKE_STAT=1 faketime -f "-40d" ./varno_w </dev/null >/dev/null 2>&1) || fail "demo: the run 40 days ago"
+fi
 run_site "$DEMO"
 [ "$RC" = 0 ] || fail "demo: exit $RC: $ERR"
 grep -q 'Office &lt;1&gt; &amp; &quot;Co&quot;' "$DEMO/www/configs/svod10.htm" || fail "svod10.htm: the subnet name is not escaped"
@@ -94,7 +102,7 @@ run_site "$GEN"
 for k in 1 3 5; do
   grep -q "href=\"usvod$k.htm\"" "$GEN/www/configs/index.htm" || fail "the index does not list usvod$k.htm"
 done
-grep -q 'href="usvod2.htm"\|href="usvod4.htm"' "$GEN/www/configs"/{index,soft,health,changes,search}.htm &&
+grep -q 'href="usvod2.htm"\|href="usvod4.htm"' "$GEN/www/configs"/{index,soft,health,changes,search,overview}.htm &&
   fail "a page leads to a user summary the settings turned off"
 "$PYTHON" "$SRC/tests/check_links.py" "$GEN/www/index.htm" "$GEN/www/configs"/*.htm "$GEN/www/configs"/soft/*.htm \
   >"$WORK/links" || fail "dead links on the site of three user summaries: $(head -5 "$WORK/links")"

@@ -33,6 +33,7 @@ PAGES=(
   configs/health.htm # the health page
   configs/soft.htm   # the software catalog
   configs/search.htm # the search page
+  configs/overview.htm # the overview, with its charts when faketime gives the site earlier days
 )
 
 if [ "${1:-}" = --install ]; then
@@ -81,6 +82,12 @@ trap cleanup EXIT
 
 DEMO="$WORK/demo"
 site_lay_out "$DEMO" "$BIN" "$SRC"
+# Runs on earlier days give the overview's charts something to draw.
+if command -v faketime >/dev/null; then
+  for days in 40 2 1; do
+    (cd "$DEMO" && NO_FAKE_STAT=1 faketime -f "-${days}d" ./varno_w </dev/null >/dev/null 2>&1)
+  done
+fi
 site_run "$DEMO" || { echo "FAIL: demo: exit status $?"; exit 1; }
 # and a software title's page: the one of the title most computers have
 title_page=$(grep -ao 'href="soft/t[0-9a-f]*\.htm">[^<]*</a></td><td>[0-9]*' "$DEMO/www/configs/soft.htm" |

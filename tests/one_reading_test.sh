@@ -112,7 +112,7 @@ assert rows["NET-PC.htm"]["IP addresses"] == "10.1.1.5 10.2.2.6"
 assert rows["NET-PC.htm"]["MAC addresses"] == "00E04C3A1F20 00:0C:29:A1:B2:C3"
 assert net["recordDate"] == "2010-03-05" and net["memoryMB"] == 512, (net["recordDate"], net["memoryMB"])
 assert net["adapterMaker"] == net["adapterMaker"].strip()
-index = open(f"{configs}/search-index.js", encoding="ascii").read()
+index = open(f"{configs}/search-index.js", encoding="utf-8-sig").read()
 for kind, text in (("ip", "10.1.1.5"), ("ip", "10.2.2.6"), ("mac", "00E04C3A1F20"), ("mac", "00:0C:29:A1:B2:C3")):
     assert f'["{kind}","{text}","NET-PC.htm"]' in index, f"the search index lacks {kind} {text}"
 # The catalog and the index give the software summary's size

@@ -66,6 +66,7 @@ GROUP_FILES = {
     "the exports of the computers (computers.csv, .json, .xlsx)": lambda n: n.startswith("computers."),
     "the exports of the software (software.csv, .xlsx)": lambda n: n.startswith("software."),
     "the site's index (index.htm)": lambda n: n == "index.htm",
+    "the overview and the licence export (overview.htm, licenses.csv)": lambda n: n in ("overview.htm", "licenses.csv"),
 }
 
 def foretold(words):
@@ -135,7 +136,7 @@ def set_key(section, key, value):
     open(path, "wb").write(text.encode("latin-1"))
 
 def edit_settings():
-    kind = rng.choice(["colour", "ram", "stale", "summary", "subnet"])
+    kind = rng.choice(["colour", "ram", "stale", "summary", "subnet", "licence", "watch", "delimiter"])
     if kind == "colour":
         set_key("COLORS", "matraz_1", "%06X" % rng.randrange(1 << 24))
     elif kind == "ram":
@@ -144,11 +145,17 @@ def edit_settings():
         set_key("HEALTH", "StaleDays", str(rng.choice([30, 365, 10000])))
     elif kind == "summary":
         set_key("SOFTWARE", "SummaryPage", str(rng.choice([0, 1])))
+    elif kind == "licence":
+        set_key("LICENSES", "*Office*", str(rng.choice([1, 5, 100])))
+    elif kind == "watch":
+        set_key("WATCH", "Forbidden", rng.choice(["Program 1*", "*Firefox*;Program 2*", ""]))
+    elif kind == "delimiter":
+        set_key("EXPORTS", "Delimiter", rng.choice([",", ";"]))
     else:
         set_key("IP_SUBNETS", "10.%d.0.1-10.%d.255.254" % (rng.randrange(256), rng.randrange(256)), "Net %d" % rng.randrange(9))
 
 TEMPLATES = ["sh_end.txt", "sh_start.txt", "sh_sort_l.txt", "sh_svod8.txt", "sh_svod7.txt", "sh_health.txt",
-             "sh_soft.txt", "sh_search.txt", "sh_changes.txt", "sh_Usvod1.txt"]
+             "sh_soft.txt", "sh_search.txt", "sh_changes.txt", "sh_Usvod1.txt", "sh_overview.txt"]
 def edit_template():
     path = os.path.join(site, "templates", rng.choice(TEMPLATES))
     with open(path, "ab") as f:

@@ -21,6 +21,7 @@
 #include "platform/MemoryDisk.h"
 #include "storage/SettingsFile.h"
 #include "storage/kvFileUtils.h"
+#include "tests/MemorySite.h"
 
 namespace {
 
@@ -30,10 +31,11 @@ namespace {
 TInputDigests SiteInputs() {
   TInputDigests inputs = {{"program", "p1"}, {"pictures", "g1"}};
   for (const char* s : {"FOLDERS", "COLORS", "PERFOMANCE", "IP_SUBNETS", "SECTION", "HISTORY", "USER_SORTS",
-                        "noInSoftSvod", "HEALTH", "LIMITS", "SOFTWARE", "HIDDEN"})
+                        "noInSoftSvod", "HEALTH", "LIMITS", "SOFTWARE", "HIDDEN", "OVERVIEW", "LICENSES", "WATCH",
+                        "NOTIFY", "EXPORTS"})
     inputs[std::string("settings [") + s + "]"] = "s1";
   for (const char* t : {"sh_start.txt", "sh_end.txt", "sh_sort.txt", "sh_sort_l.txt", "sh_svod7.txt", "sh_health.txt",
-                        "sh_changes.txt", "sh_soft.txt", "sh_search.txt"})
+                        "sh_changes.txt", "sh_soft.txt", "sh_search.txt", "sh_overview.txt"})
     inputs[std::string("template ") + t] = "t1";
   inputs["list MAClist"] = "l1";
   return inputs;
@@ -108,7 +110,7 @@ class RunPlanTest : public ::testing::Test {
 
 const std::set<std::string> kAllReports = {"pc1", "pc2", "pc3"};
 const std::set<std::string> kAllGroups = {"lists",  "svod7",   "health",          "changes", "catalog",
-                                          "search", "exports", "software-export", "index"};
+                                          "search", "exports", "software-export", "index", "overview"};
 const std::set<std::string> kNone;
 
 TEST_F(RunPlanTest, AnEditRebuildsExactlyTheOutputsThatReadIt) {
@@ -119,7 +121,7 @@ TEST_F(RunPlanTest, AnEditRebuildsExactlyTheOutputsThatReadIt) {
   const std::vector<TCase> cases = {
       {"settings [COLORS]", kAllReports, kAllGroups},  // colours reach the pages and the lines
       {"settings [HIDDEN]", kNone, kNone},             // the log switch reaches no page
-      {"settings [HISTORY]", kAllReports, {"changes"}},
+      {"settings [HISTORY]", kAllReports, {"changes", "overview"}},  // the overview's trends need the database
       {"settings [HEALTH]", kNone, kAllGroups},        // watched attributes are in every computer's facts
       {"settings [SOFTWARE]", kNone, {"svod7", "catalog", "index"}},  // the catalog and index state svod7's size
       {"settings [USER_SORTS]", kNone, kAllGroups},
@@ -128,6 +130,12 @@ TEST_F(RunPlanTest, AnEditRebuildsExactlyTheOutputsThatReadIt) {
       {"template sh_svod7.txt", kNone, {"svod7", "catalog", "index"}},
       {"template sh_health.txt", kNone, {"health"}},
       {"template sh_search.txt", kNone, {"search"}},
+      {"template sh_overview.txt", kNone, {"overview"}},
+      {"settings [LICENSES]", kNone, {"health", "catalog", "exports", "overview"}},
+      {"settings [WATCH]", kNone, {"health", "exports", "overview"}},
+      {"settings [OVERVIEW]", kNone, {"overview"}},
+      {"settings [NOTIFY]", kNone, kNone},  // alerts are no page
+      {"settings [EXPORTS]", kNone, {"exports", "software-export", "overview"}},  // licenses.csv is a CSV export too
       {"list MAClist", kAllReports, kAllGroups},
       {"pictures", kAllReports, kNone},
       {"program", kAllReports, kAllGroups},
@@ -146,7 +154,7 @@ TEST_F(RunPlanTest, AnEditRebuildsExactlyTheOutputsThatReadIt) {
 
 TEST_F(RunPlanTest, ReportsDaysAndWordsReachTheirOutputs) {
   BuiltEverything();
-  const std::set<std::string> dayGroups = {"health", "changes", "exports"};
+  const std::set<std::string> dayGroups = {"health", "changes", "exports", "overview"};
   EXPECT_EQ(Rebuilt(Plan({2026, 12, 17})), dayGroups) << "a new day";
 
   scan = TInputScan();
@@ -157,7 +165,7 @@ TEST_F(RunPlanTest, ReportsDaysAndWordsReachTheirOutputs) {
 
   settings.NoSoft = true;
   plan = Plan();
-  EXPECT_EQ(Rebuilt(plan), (std::set<std::string>{"lists", "health", "changes", "search", "exports", "index"}));
+  EXPECT_EQ(Rebuilt(plan), (std::set<std::string>{"lists", "health", "changes", "search", "exports", "index", "overview"}));
   EXPECT_EQ(plan.Group(TOutputGroup::Catalog).Why, "NOSOFT");
   settings.NoSoft = false;
 
@@ -268,23 +276,6 @@ TEST(RunRecordTest, ADamagedRecordClaimsNothing) {
 
 // ---- whole runs on the memory disk, at fixed dates -----------------------------
 
-class TLogObserver : public IRunObserver {
- public:
-  std::vector<std::string> Lines;
-  void Log(const std::string& text) override { Lines.push_back(text); }
-  void BeginProgress(const TProgressPhase&) override {}
-  void Progress(const std::string&, int) override {}
-  void ProcessMessages() override {}
-  void Pause(int) override {}
-};
-
-std::string RealFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 std::string Report(const std::string& name, const std::string& recordDate) {
   return "[Info]\r\nComputer_Name=" + name + "\r\nMAC_Addr=00E04C1234" + name.substr(name.size() - 2) +
          "\r\nIP_Addr=10.0.0." + name.substr(name.size() - 1) + "\r\nRecord_Date=" + recordDate +
@@ -294,20 +285,7 @@ std::string Report(const std::string& name, const std::string& recordDate) {
 class WholeRunTest : public ::testing::Test {
  protected:
   WholeRunTest() {
-    const std::filesystem::path data = std::filesystem::path(VARNO_SOURCE_DIR) / "data";
-    for (const char* folder : {"templates", "varno_BASE"})
-      for (const auto& e : std::filesystem::directory_iterator(data / folder))
-        disk.AddFile(std::string("/site/") + folder + "/" + e.path().filename().string(), RealFile(e.path()));
-    disk.AddFolder("/site/input");
-    disk.AddFolder("/site/www/configs");
-    settings.TemplatesDir = "/site/templates";
-    settings.BaseDir = "/site/varno_BASE";
-    settings.FilesDir = "/site/input";
-    settings.WwwDir = "/site/www";
-    std::string missing;
-    DerivePaths(disk, settings, missing);
-    EXPECT_EQ(missing, "");
-    settings.IpSubnets.emplace();
+    LayOutMemorySite(disk, settings);
     disk.AddFile("/site/input/pc01", Report("pc01", "15.11.2026"));
     disk.AddFile("/site/input/pc02", Report("pc02", "16.12.2026"));
   }

@@ -10,6 +10,16 @@ export LC_ALL=C
 FAILED=0
 fail() { echo "FAIL: $*"; FAILED=1; }
 
+# Prints the first python3 that has jsonschema, nothing when none has it:
+# the one on PATH may be a separate install that does not see Debian's
+# python3-jsonschema.
+python_with_jsonschema() {
+  local candidate
+  for candidate in "$(command -v python3)" /usr/bin/python3; do
+    [ -x "$candidate" ] && "$candidate" -c 'import jsonschema' 2>/dev/null && { echo "$candidate"; return; }
+  done
+}
+
 # Lays out a site in folder $1 as a first run leaves it beside the program:
 # the program, templates/, varno_BASE/, input/ (empty), www/ with images/
 # and configs/, and the settings file. Prints nothing.

@@ -38,8 +38,8 @@ site_lay_out "$DEMO" "$BIN" "$SRC"
 site_run "$DEMO" || fail "demo: exit status $?"
 check_site "$DEMO"
 computer_pages=$(find "$DEMO/www/configs" -maxdepth 1 -name '*.htm' ! -name 'sort?.htm' ! -name 'svod*.htm' \
-  ! -name 'usvod?.htm' ! -name health.htm ! -name soft.htm ! -name search.htm ! -name changes.htm ! -name index.htm |
-  wc -l)
+  ! -name 'usvod?.htm' ! -name health.htm ! -name soft.htm ! -name search.htm ! -name changes.htm ! -name index.htm \
+  ! -name overview.htm | wc -l)
 # Every demo report but the one without a valid MAC address and the note.
 expected=$(($(find "$SRC/data/demo/input" -type f | wc -l) - 2))
 [ "$computer_pages" = "$expected" ] || fail "demo: $computer_pages computer pages, expected $expected"

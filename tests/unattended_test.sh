@@ -31,7 +31,7 @@ enable_log "$SITE"
 printf '[LIMITS]\r\nReportSizeMB=1\r\n\r\n' >>"$SITE/varno_w.ini"
 # The pages of the reports that stay good, to see that nothing else changed.
 before=$(site_digest "$SITE" | grep -v -e ' BUH-02.htm$' -e ' sort' -e ' svod' -e ' usvod' -e ' health.htm$' -e ' soft.htm$' -e ' search.htm$' \
-  -e ' index.htm$')
+  -e ' index.htm$' -e ' overview.htm$')
 printf '[Info]\r\nComputer_Name=NOMAC\r\n' >"$SITE/input/NOMAC"
 printf '[Info]\r\nComputer_Name=BADMAC\r\nMAC_Addr=00E04C12345\r\n' >"$SITE/input/BADMAC"
 : >"$SITE/input/BUH-02"  # a collector that was cut off: its old page stays
@@ -72,7 +72,7 @@ for line in "Skipped BADMAC: no valid MAC address" "Skipped BUH-02: empty" "Skip
 done
 [ -f "$SITE/www/configs/BUH-02.htm" ] || fail "skips: the page of the cut-off report was removed"
 after=$(site_digest "$SITE" | grep -v -e ' BUH-02.htm$' -e ' sort' -e ' svod' -e ' usvod' -e ' health.htm$' -e ' soft.htm$' -e ' search.htm$' \
-  -e ' index.htm$')
+  -e ' index.htm$' -e ' overview.htm$')
 [ "$after" = "$before" ] || fail "skips: other pages changed"
 grep -q 'BUH-02' "$SITE/www/configs/sort1.htm" && fail "skips: the lists still list the skipped report"
 # The next run has nothing new to say: the same skips, but no line; the

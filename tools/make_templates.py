@@ -12,6 +12,11 @@ Line roles that the converter relies on (counted from 0):
   sh_sort_l.txt    0-2 group header, 3 one computer of a group, 4 footer
   sh_svodN_l.txt,
   sh_UsvodN_l.txt  0-3 group header, 4 one line, 5 footer
+  sh_health_l.txt  0-5 a row of each first block, 6 a block without rows,
+                   7 the end of a block past its rows ("And N more"),
+                   8-10 a row of the licences, required and forbidden blocks
+  sh_overview_l.txt 0-2 the licence table's start, row and end, 3 no
+                   licences, 4 a trend's section, 5 one chart, 6 a note
 Template lines are kept short: the converter keeps at most 555 characters
 behind a replaced tag.
 
@@ -132,8 +137,12 @@ PAGES = [
     ("svod8.htm", "Processors", "n8"), ("svod9.htm", "Memory", "n9"),
     ("svod10.htm", "Subnets", "n10"),
     ("health.htm", "Health", "n13"), ("changes.htm", "Changes", "n15"), ("search.htm", "Search", "n14"),
+    ("overview.htm", "Overview", "n16"),
 ]
-GROUPS = [("Sorted by", PAGES[0:5]), ("Summaries", PAGES[5:10]), ("User summaries", None), ("Tools", PAGES[10:13])]
+# The overview leads the bar, without a group title of its own; the user
+# summaries are the settings' own (None).
+GROUPS = [("", PAGES[13:14]), ("Sorted by", PAGES[0:5]), ("Summaries", PAGES[5:10]), ("User summaries", None),
+          ("Tools", PAGES[10:13])]
 
 
 def nav(root: str, current: str = "", pages: str = None, user_summaries: bool = False) -> list:
@@ -162,7 +171,7 @@ def nav(root: str, current: str = "", pages: str = None, user_summaries: bool = 
         for href, text, cls in group:
             mark = f'class="{cls} cur" aria-current="page"' if href == current else f'class="{cls}"'
             links.append(f'<a href="{pages}{href}" {mark}>{text}</a>')
-        lines.append(f"<span>{title}</span> " + " ".join(links))
+        lines.append((f"<span>{title}</span> " if title else "") + " ".join(links))
     lines.append("</nav>")
     return lines
 
@@ -182,6 +191,17 @@ def style_for(selectors: tuple) -> str:
         elif line.startswith("<") or line.startswith(selectors):
             (block if block else kept).append(line)
     return "\n".join(kept)
+
+
+def with_rules(style: str, rules: str) -> str:
+    """A style sheet with the rules of one kind of page added at its end."""
+    return style.replace("</style>", rules + "\n</style>")
+
+
+# The licence notes of the catalog and of the title pages.
+LICENSE_RULES = """\
+.lic{display:inline-block;margin-left:6px;font-size:12px;color:#4a5a6a}
+.lic.over{color:#b8321f;font-weight:bold}"""
 
 
 def head(title: str, root: str, body_class: str = "", scripts: tuple = (), style: str = None) -> list:
@@ -424,7 +444,13 @@ HEALTH_BLOCKS = [
     ("drives", "Drives nearly full", ["Computer", "Drive"]),
     ("macs", "MAC addresses in reports of different computers", ["MAC address", "Computers"]),
     ("names", "Computer names in several reports", ["Name", "Reports"]),
+    # Blocks added later: their row lines follow the "Nothing found." and
+    # "And N more" lines.
+    ("licenses", "Licences over their seats", ["Licence", "Owned", "Installed", "Over", "Computers"]),
+    ("required", "Required software missing", ["Computer", "Missing"]),
+    ("forbidden", "Forbidden software installed", ["Computer", "Found"]),
 ]
+FIRST_HEALTH_BLOCKS = 6
 
 
 def health_page() -> None:
@@ -447,15 +473,14 @@ def health_page() -> None:
                   f'{{<Rows_{key}>}}', '</table></div>']
     lines += ['</main>', '<footer class="foot">{<Sign>}</footer>', '</body>', '</html>']
     write("sh_health.txt", lines)
-    rows = []
-    for _, _, columns in HEALTH_BLOCKS:
-        rows.append("<tr>" + "".join(f"<td>{{<F{n}>}}</td>" for n in range(1, len(columns) + 1)) + "</tr>")
+    rows = ["<tr>" + "".join(f"<td>{{<F{n}>}}</td>" for n in range(1, len(columns) + 1)) + "</tr>"
+            for _, _, columns in HEALTH_BLOCKS]
     # One cell: the blocks have tables of different widths.
-    rows.append('<tr><td class="hint">Nothing found.</td></tr>')
+    nothing = '<tr><td class="hint">Nothing found.</td></tr>'
     # A block past its rows ends with this line.
-    rows.append('<tr><td class="hint">And {<More>} more: every one is in'
-                ' <a href="computers.json">computers.json</a>.</td></tr>')
-    write("sh_health_l.txt", rows)
+    more = ('<tr><td class="hint">And {<More>} more: every one is in'
+            ' <a href="computers.json">computers.json</a>.</td></tr>')
+    write("sh_health_l.txt", rows[:FIRST_HEALTH_BLOCKS] + [nothing, more] + rows[FIRST_HEALTH_BLOCKS:])
 
 
 # ----------------------------------------------------------------- changes page
@@ -507,7 +532,7 @@ TITLE_PAGE_RULES = ("body", "a", "img", "#nav", "#main", "h1", "p.intro", "p.fil
 
 def software_pages() -> None:
     write("sh_soft.txt", [
-        *head("Software catalog", "../", scripts=FILTER),
+        *head("Software catalog", "../", scripts=FILTER, style=with_rules(STYLE, LICENSE_RULES)),
         *nav("../", "soft.htm", user_summaries=True),
         '<main id="main">',
         '<h1><img src="../images/windows_soft.gif" width="16" height="16" alt="">Software catalog</h1>',
@@ -524,7 +549,7 @@ def software_pages() -> None:
     write("sh_soft_l.txt", [
         '<div class="grp" id="{<LetterId>}"><h2>{<Letter>}</h2><div class="scroll"><table class="list">'
         '<tr><th scope="col">Title</th><th scope="col">Computers</th></tr>',
-        '<tr><td><a href="{<TitlePage>}">{<Title>}</a></td><td>{<Count>}</td></tr>',
+        '<tr><td><a href="{<TitlePage>}">{<Title>}</a></td><td>{<Count>}{<License>}</td></tr>',
         '</table></div></div>',
         '<a href="#{<LetterId>}">{<Letter>}</a> ',
         ' The <a href="svod7.htm">software summary</a> ({<Size>}) lists them all on one page.',
@@ -533,11 +558,12 @@ def software_pages() -> None:
     ])
     # A title's page lives in configs/soft/.
     write("sh_softtitle.txt", [
-        *head("{<Title>}", "../../", scripts=("../../filter.js",), style=style_for(TITLE_PAGE_RULES)),
+        *head("{<Title>}", "../../", scripts=("../../filter.js",),
+              style=with_rules(style_for(TITLE_PAGE_RULES), LICENSE_RULES)),
         *nav("../../", "", "../", user_summaries=True),
         '<main id="main">',
         '<h1><img src="../../images/windows_soft.gif" width="16" height="16" alt="">{<Title>}</h1>',
-        '<p class="intro">Installed on {<Count>} computers. <a href="../soft.htm">All titles</a></p>',
+        '<p class="intro">Installed on {<Count>} computers.{<License>} <a href="../soft.htm">All titles</a></p>',
         '<div class="scroll"><table class="list">',
         '<tr><th scope="col">Computer</th><th scope="col">Inventory number</th>'
         '<th scope="col">User and notes</th></tr>',
@@ -572,9 +598,130 @@ def software_pages() -> None:
     ])
 
 
+# --------------------------------------------------------------------- overview
+
+# Headline counts: tag key, text, where it leads, and whether more than none
+# is a problem (the card is marked then).
+OVERVIEW_CARDS = [
+    ("computers", "computers", "sort1.htm", False),
+    ("reporting", "reported within {<StaleDays>} days", "sort3.htm", False),
+    ("stale", "stopped reporting", "health.htm#stale", True),
+    ("skipped", "reports skipped", "health.htm#skipped", True),
+    ("smart", "S.M.A.R.T. warnings", "health.htm#smart", True),
+    ("drives", "drives nearly full", "health.htm#drives", True),
+    ("overused", "licences over their seats", "health.htm#licenses", True),
+    ("forbidden", "computers with forbidden software", "health.htm#forbidden", True),
+    ("required", "computers missing required software", "health.htm#required", True),
+]
+
+# The series' colours reach 3:1 on white; the last four are also dashed.
+SERIES_COLOURS = ["#1f5fa8", "#b8321f", "#2e7d32", "#7b3fa0", "#a35c00", "#00777a", "#5a5a5a", "#c2185b"]
+OVERVIEW_RULES = "\n".join([
+    "ul.cards{display:grid;grid-template-columns:repeat(auto-fill,minmax(10.5em,1fr));gap:8px;"
+    "list-style:none;margin:0 0 14px;padding:0}",
+    "ul.cards a{display:block;height:100%;box-sizing:border-box;background:#fff;border:1px solid #c5d0dc;"
+    "border-left:5px solid #5b6b7c;padding:6px 10px;text-decoration:none;color:#1d2733}",
+    "ul.cards a:hover,ul.cards a:focus{background:#f6f8fa;color:#1d2733}",
+    "ul.cards b{display:block;font-size:22px;line-height:1.2;color:#22384f}",
+    "ul.cards .bad a{border-left-color:#b8321f}",
+    "ul.cards .good a{border-left-color:#2e7d32}",
+    "p.stale{background:#fbe3df;border:1px solid #b8321f;color:#6e1a0e;padding:6px 10px;font-weight:bold}",
+    "h2.sec{font-size:16px;margin:16px 0 8px;color:#22384f}",
+    "tr.over td{background:#fbe3df}",
+    "td.who{min-width:14em}",
+    "section.trend{background:#fff;border:1px solid #c5d0dc;margin:0 0 12px;padding:6px 10px}",
+    "section.trend h3{margin:2px 0 6px;font-size:14px;color:#22384f}",
+    ".charts{display:grid;grid-template-columns:repeat(auto-fit,minmax(280px,1fr));gap:12px}",
+    "figure{margin:0;min-width:0}",
+    "figcaption{font-size:12px;color:#3a4b5c}",
+    "svg.chart{display:block;width:100%;height:auto;max-width:600px}",
+    "svg.chart text{font-size:11px;fill:#3a4b5c}",
+    "svg.chart path{fill:none;stroke-width:2}",
+    "svg.chart path.grid{stroke:#d5dde6;stroke-width:1}",
+    "svg.chart g{fill:currentColor}",
+    "svg.chart .s4,svg.chart .s5,svg.chart .s6,svg.chart .s7{stroke-dasharray:6 3}",
+    *[f".s{i}{{stroke:{c};color:{c}}}" for i, c in enumerate(SERIES_COLOURS)],
+    "ul.legend{list-style:none;margin:4px 0;padding:0;display:flex;flex-wrap:wrap;gap:2px 12px}",
+    ".sw{margin-right:3px;font-size:15px;line-height:1}",
+    "summary{cursor:pointer;color:#1a4f8b;margin:4px 0}",
+    "table.num td{text-align:right}",
+    "table.num caption{text-align:left;font-size:12px;color:#3a4b5c;padding:2px 0}",
+])
+
+# Shows the banner when the page is older than its hours, reckoned from
+# the credit line's "Created dd.mm.yyyy hh:mm:ss" (the run's local time);
+# without scripts the page reads the same, the banner hidden.
+STALE_SCRIPT = [
+    "<script>",
+    "(function () {",
+    '  var banner = document.getElementById("stale"), made = document.getElementById("made");',
+    "  var m = /Created (\\d+)\\.(\\d+)\\.(\\d+) (\\d+):(\\d+):(\\d+)/.exec(made ? made.textContent : \"\");",
+    '  var hours = Number(banner.getAttribute("data-hours"));',
+    "  if (!m || !(hours > 0)) return;",
+    "  var when = new Date(+m[3], m[2] - 1, +m[1], +m[4], +m[5], +m[6]);",
+    "  if (Date.now() - when.getTime() > hours * 3600000) banner.hidden = false;",
+    "})();",
+    "</script>",
+]
+
+
+def overview_page() -> None:
+    """overview.htm. The line template's lines: the licence table's start,
+    row and end, the line without licences, a trend's section, one chart,
+    and a note."""
+    cards = []
+    for key, text, href, problem in OVERVIEW_CARDS:
+        mark = f' class="{{<Mark_{key}>}}"' if problem else ""
+        cards.append(f'<li{mark}><a href="{href}"><b>{{<Count_{key}>}}</b> {text}</a></li>')
+    write("sh_overview.txt", [
+        *head("Overview", "../", style=with_rules(STYLE, OVERVIEW_RULES)),
+        *nav("../", "overview.htm", user_summaries=True),
+        '<main id="main">',
+        '<h1><img src="../images/logo_s.gif" width="16" height="16" alt="">The fleet at a glance</h1>',
+        '<p id="stale" class="stale" role="alert" data-hours="{<StaleHours>}" hidden>This page is older than'
+        ' {<StaleHours>} hours: the conversion has not run since it was made. Look at the scheduled run and'
+        ' its log.</p>',
+        '<p class="intro" id="made">{<Sign>}</p>',
+        '<p class="intro">A computer reports when its record date is at most {<StaleDays>} days old.'
+        ' Each count leads to its list.</p>',
+        '<ul class="cards">',
+        *cards,
+        '</ul>',
+        '<h2 class="sec">Licences</h2>',
+        '{<Licenses>}',
+        '<p>Every licence with the computers that use it: <a href="licenses.csv">licenses.csv</a>.</p>',
+        '<h2 class="sec">Trends</h2>',
+        '{<Trends>}',
+        '</main>',
+        '<footer class="foot">Varno WWW site &middot; <a href="../index.htm">index</a></footer>',
+        *STALE_SCRIPT,
+        '</body>',
+        '</html>',
+    ])
+    write("sh_overview_l.txt", [
+        '<div class="scroll"><table class="list"><tr><th scope="col">Licence</th><th scope="col">Owned</th>'
+        '<th scope="col">Installed</th><th scope="col">Over</th>'
+        '<th scope="col">Computers of a licence over its seats</th></tr>',
+        '<tr{<Mark>}><td>{<F1>}</td><td>{<F2>}</td><td>{<F3>}</td><td>{<F4>}</td><td class="who">{<F5>}</td></tr>',
+        '</table></div>',
+        '<p class="hint">No licences: list them in [LICENSES] of the settings, a line PATTERN=SEATS each.</p>',
+        '<section class="trend" aria-labelledby="{<Id>}"><h3 id="{<Id>}">{<Title>}</h3>'
+        '<div class="charts">{<Charts>}</div></section>',
+        # The numbers go inside the caption: a figure's caption is its first
+        # or last child.
+        '<figure>{<Svg>}<figcaption>{<Caption>}{<Legend>}<details{<Open>}>'
+        '<summary>The numbers</summary><div class="scroll">{<Table>}</div></details></figcaption></figure>',
+        '<p class="hint">{<Note>}</p>',
+    ])
+
+
 # ------------------------------------------------------------------- index page
 
 INDEX_ENTRIES = [
+    ("At a glance", [
+        ("overview.htm", "default", "Overview",
+         "headline counts, licences and the fleet's trends; warns when the site has gone stale"),
+    ]),
     ("Computers sorted by", [
         ("sort1.htm", "m_computer", "Computer name", "every computer with its address, user and date"),
         ("sort2.htm", "m_user", "User login", "who works where; users of several computers are grouped"),
@@ -602,6 +749,7 @@ INDEX_ENTRIES = [
         ("computers.csv", "default", "computers.csv", "every computer, one row each, for scripts"),
         ("software.csv", "windows_soft", "software.csv", "every program title of every computer, for scripts"),
         ("computers.json", "default", "computers.json", "every computer with its addresses, software and findings"),
+        ("licenses.csv", "windows_soft", "licenses.csv", "every licence with its seats and the computers that use it"),
     ]),
 ]
 
@@ -666,6 +814,7 @@ def main() -> int:
     summary_pages()
     health_page()
     changes_page()
+    overview_page()
     software_pages()
     index_page()
     print(f"templates written to {OUT}, index page to {INDEX}")
