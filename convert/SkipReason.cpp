@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "page/ComputerFacts.h"
 #include "page/PageBuilder.h"
 #include "platform/Disk.h"
 #include "storage/Errors.h"
@@ -65,9 +66,9 @@ std::string ReasonPastValueLimit(const TSettings& settings, TkvIniFile& report) 
 // Past the programs one report may bring, the rest are left out of the lists.
 std::string CutPrograms(const TSettings& settings, TkvIniFile& report) {
   const int limit = std::max(settings.Programs, 0);
-  const std::vector<std::string> titles = report.ReadNumberedValues("Windows_Soft", "Win_Soft_", 10000);
-  if (static_cast<int>(titles.size()) <= limit) return "";
-  return std::to_string(titles.size()) + " programs, past the limit of " + std::to_string(limit) +
+  const size_t count = CountPrograms(report);
+  if (count <= static_cast<size_t>(limit)) return "";
+  return std::to_string(count) + " programs, past the limit of " + std::to_string(limit) +
          " ([LIMITS] Programs): the lists, catalog and exports show the first " + std::to_string(limit);
 }
 

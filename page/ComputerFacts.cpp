@@ -163,13 +163,30 @@ std::vector<std::string> SplitAddresses(const std::string& text) {
   return words;
 }
 
+namespace {
+
+bool IsProgramKey(const std::string& key) {
+  return key.size() >= 9 && SameFolded(std::string_view(key).substr(0, 9), "Win_Soft_");
+}
+
+}  // namespace
+
+size_t CountPrograms(TkvIniFile& report) {
+  TStringList keys;
+  report.ReadSectionKeys("Windows_Soft", keys);
+  size_t count = 0;
+  for (const std::string& key : keys)
+    if (IsProgramKey(key) && !Trim(report.ReadString("Windows_Soft", key, "")).empty()) ++count;
+  return count;
+}
+
 std::vector<std::string> ReadPrograms(TkvIniFile& report, size_t limit) {
   TStringList keys;
   report.ReadSectionKeys("Windows_Soft", keys);
   std::vector<std::string> titles;
   for (const std::string& key : keys) {
     if (titles.size() >= limit) break;
-    if (key.size() < 9 || !SameFolded(std::string_view(key).substr(0, 9), "Win_Soft_")) continue;
+    if (!IsProgramKey(key)) continue;
     std::string title = Trim(report.ReadString("Windows_Soft", key, ""));
     if (!title.empty()) titles.push_back(std::move(title));
   }

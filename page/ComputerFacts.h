@@ -72,6 +72,9 @@ TComputerFacts ReadComputerFacts(const TRunInputs& in, const std::string& file, 
 // The programs of a report, as TComputerFacts::Programs: of the first
 // `limit` Win_Soft_ keys.
 std::vector<std::string> ReadPrograms(TkvIniFile& report, size_t limit = SIZE_MAX);
+// How many programs a report names (ReadPrograms without a limit, neither
+// folded nor sorted): what [LIMITS] Programs is held against.
+size_t CountPrograms(TkvIniFile& report);
 // The addresses of an IP_Addr text: the words between blanks, commas and
 // semicolons.
 std::vector<std::string> SplitAddresses(const std::string& text);

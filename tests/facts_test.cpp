@@ -40,6 +40,14 @@ TEST(FactsTest, ProgramsAreReadAsThePageListsThem) {
   }
 }
 
+TEST(FactsTest, AReportPastTheLimitBringsItsFirstProgramsAndIsCountedWhole) {
+  const auto report = TkvIniFile::FromText(
+      "[Windows_Soft]\r\nWin_Soft_0=Zeta\r\nWin_Soft_1=\r\nWin_Soft_2=Alpha\r\nWin_Soft_7=Mu\r\nWin_Soft_8=Beta\r\n");
+  EXPECT_EQ(ReadPrograms(*report, 3), (Texts{"Alpha", "Mu", "Zeta"}));
+  EXPECT_EQ(ReadPrograms(*report, 0), Texts{});
+  EXPECT_EQ(CountPrograms(*report), 4u);
+}
+
 TEST(FactsTest, AddressesAreEveryWordOfTheLine) {
   EXPECT_EQ(SplitAddresses("192.168.0.21 192.168.56.1"), (Texts{"192.168.0.21", "192.168.56.1"}));
   EXPECT_EQ(SplitAddresses("  10.0.0.1,10.0.0.2;\t10.0.0.3  "), (Texts{"10.0.0.1", "10.0.0.2", "10.0.0.3"}));
