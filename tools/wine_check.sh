@@ -62,7 +62,10 @@ cmake --build --preset windows -j"$(nproc)"
 
 echo "-- unit tests under Wine"
 # The tests' temporary folders go into the prefix, which goes at the end.
-(cd build-windows && timeout 1800 ctest --output-on-failure -j"$(nproc)" --timeout 300)
+# A test whose Wine process dies at start, before the test prints a line
+# (seen once in a few hundred starts), gets one more try; a test that
+# fails on its own fails both.
+(cd build-windows && timeout 1800 ctest --output-on-failure -j"$(nproc)" --timeout 300 --repeat until-pass:2)
 
 echo "-- the window under Wine and Xvfb"
 # A display of the test's own, and a Wine prefix of its own started on it.
