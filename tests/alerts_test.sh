@@ -150,7 +150,7 @@ if command -v faketime >/dev/null; then
     earlier="200 100 40 3 2 1"
   fi
   for days in $earlier; do
-    (cd "$HIST" && NO_FAKE_STAT=1 faketime -f "-${days}d" ./varno_w </dev/null >/dev/null 2>&1) || fail "run ${days} days ago"
+    (cd "$HIST" && at_moved_time "-${days}d" ./varno_w </dev/null >/dev/null 2>&1) || fail "run ${days} days ago"
   done
   run_site "$HIST"
   [ "$(grep -o '<svg class="chart"' "$HIST/www/configs/overview.htm" | wc -l)" = 8 ] ||

@@ -73,7 +73,7 @@ open(f"{site}/varno_w.ini", "wb").write(ini.encode("cp1251"))
 PY
 # A run on an earlier day gives the overview its charts.
 if command -v faketime >/dev/null; then
-  (cd "$DEMO" && NO_FAKE_STAT=1 faketime -f "-40d" ./varno_w </dev/null >/dev/null 2>&1) || fail "demo: the run 40 days ago"
+  (cd "$DEMO" && at_moved_time "-40d" ./varno_w </dev/null >/dev/null 2>&1) || fail "demo: the run 40 days ago"
 fi
 run_site "$DEMO"
 [ "$RC" = 0 ] || fail "demo: exit $RC: $ERR"

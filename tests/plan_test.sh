@@ -74,9 +74,9 @@ if command -v faketime >/dev/null; then
   tr -d '\r' <"$SITE/www/configs/health.htm" | grep -a "BUH-01.htm" | grep -a -q "<td>$today</td>" &&
     fail "day: a report of today shows as stopped reporting"
   # The clock moves on, the file times do not.
-  (cd "$SITE" && NO_FAKE_STAT=1 faketime -f '+60d' ./varno_w --check >"$WORK/check.out" 2>&1)
+  (cd "$SITE" && at_moved_time '+60d' ./varno_w --check >"$WORK/check.out" 2>&1)
   grep -q 'rebuild the health page: a new day' "$WORK/check.out" || fail "day: --check: $(cat "$WORK/check.out")"
-  (cd "$SITE" && NO_FAKE_STAT=1 faketime -f '+60d' ./varno_w </dev/null >/dev/null 2>&1) || fail "day: the run failed"
+  (cd "$SITE" && at_moved_time '+60d' ./varno_w </dev/null >/dev/null 2>&1) || fail "day: the run failed"
   tr -d '\r' <"$SITE/www/configs/health.htm" | grep -a "BUH-01.htm" | grep -a -q "<td>$today</td><td>60</td>" ||
     fail "day: 60 days later the report is not listed as stopped reporting"
 else

@@ -10,6 +10,16 @@ export LC_ALL=C
 FAILED=0
 fail() { echo "FAIL: $*"; FAILED=1; }
 
+# at_moved_time OFFSET COMMAND...: runs COMMAND with the clock moved by
+# OFFSET (faketime's form: "-3d", "+60d"), file times left real. faketime
+# preloads its library ahead of everything, which a sanitizer build's
+# runtime refuses unless told that the order is meant.
+at_moved_time() {
+  local offset=$1
+  shift
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" NO_FAKE_STAT=1 faketime -f "$offset" "$@"
+}
+
 # Prints the first python3 that has jsonschema, nothing when none has it:
 # the one on PATH may be a separate install that does not see Debian's
 # python3-jsonschema.
