@@ -56,6 +56,7 @@ if [ -n "$TIME" ]; then
   [ "$rss" -lt 1500000 ] || fail "blow-up: peak memory $rss KB"
 else
   run_site "$SITE"
+  printf '%s\n' "$ERR" >"$WORK/blowup.err"
 fi
 [ "$RC" = 0 ] || fail "blow-up: exit $RC: $(cat "$WORK/blowup.err")"
 grep -q "skipped HUGE: a value of \[Info\] Current_User_Name is 21504 KB, past the limit of 4 KB" "$WORK/blowup.err" ||

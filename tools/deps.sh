@@ -27,7 +27,7 @@ PROGRAM_PACKAGES="cmake g++ make pkg-config libfreetype-dev libfontconfig-dev fo
   libsqlite3-dev libxlsxwriter-dev"
 PACKAGE_PACKAGES="file dpkg-dev lintian"
 TEST_PACKAGES="libgtest-dev libbenchmark-dev tidy ieee-data xvfb xauth xdotool x11-apps x11-utils imagemagick
-  tmux clang python3 python3-jsonschema chromium nodejs npm libreoffice-calc-nogui default-jre-headless"
+  tmux clang python3 python3-jsonschema chromium nodejs npm libreoffice-calc-nogui default-jre-headless faketime time"
 
 [ "${VARNO_NO_INSTALL:-0}" = 1 ] && exit 0
 
