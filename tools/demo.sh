@@ -47,9 +47,11 @@ cmake --build build -j"$(nproc)" --target varno_w
 
 DEMO="$ROOT/demo"
 mkdir -p "$DEMO"
-# Start from scratch: no pages, no state file, so every report is converted.
+# Start from scratch: no pages, no state file, record or history, so every
+# report is converted.
 rm -rf "$DEMO/templates" "$DEMO/varno_BASE" "$DEMO/input" "$DEMO/www"
-rm -f "$DEMO/varno_w" "$DEMO/varno_w.ini" "$DEMO/varno_w.files" "$DEMO/varno_w.log"
+rm -f "$DEMO/varno_w" "$DEMO/varno_w.ini" "$DEMO/varno_w.files" "$DEMO/varno_w.log" "$DEMO/varno_w.manifest" "$DEMO/varno_w.findings" \
+  "$DEMO"/varno_w.db "$DEMO"/varno_w.db-wal "$DEMO"/varno_w.db-shm
 cp build/varno_w "$DEMO/varno_w"
 cp -r data/templates "$DEMO/templates"
 cp -r data/varno_BASE "$DEMO/varno_BASE"
