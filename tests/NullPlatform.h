@@ -16,7 +16,7 @@ class TNullPlatform : public IPlatform {
   std::vector<TSetupFolders> ShownDialogs;  // the folders as the dialog showed them
   std::vector<int> Pauses;
   bool DialogAnswer = true;
-  bool Window = false;  // stands for a platform with a window (the box texts of the specification)
+  bool Window = false;  // stands for a platform with a window (where errors show in the box with version and step)
   bool Closed = false;
   // Called at every ProcessMessages; may throw to stand for a failing step.
   std::function<void()> OnProcessMessages;
