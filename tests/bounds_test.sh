@@ -163,27 +163,10 @@ SITE="$WORK/locks"
 make_site "$SITE"
 cp -p "$SRC"/data/demo/input/* "$SITE/input/"
 run_site "$SITE"
-# A share-mode lock that denies reading, as another program would take it.
-hold() {
-  python3 - "$1" <<'PY' &
-import fcntl, os, struct, sys, time
-fd = os.open(sys.argv[1], os.O_RDONLY)
-for start in ((1 << 62) + 2, 0):
-    try:
-        fcntl.fcntl(fd, fcntl.F_OFD_SETLK, struct.pack("@hhqqi", fcntl.F_RDLCK, os.SEEK_SET, start, 1, 0))
-    except OSError:
-        pass
-open(sys.argv[1] + ".held", "w").close()
-time.sleep(60)
-PY
-  HOLDER=$!
-  wait_for 30 "the lock on $1" test -e "$1.held" || fail "no holder of $1"
-  rm -f "$1.held"
-}
-hold "$SITE/varno_w.ini"
+hold_read_lock "$SITE/varno_w.ini"
 touch "$SITE/input/BUH-01"
 run_site "$SITE"
-kill "$HOLDER" 2>/dev/null; wait "$HOLDER" 2>/dev/null
+release_read_lock
 say "a read lock on varno_w.ini: exit $RC"
 [ "$RC" = 0 ] || fail "settings lock: exit $RC: $ERR"
 for side in varno_w.db varno_w.db-wal varno_w.db-shm; do
@@ -193,12 +176,12 @@ for side in varno_w.db varno_w.db-wal varno_w.db-shm; do
 done
 : >"$SITE/varno_w.db-shm"
 chmod 600 "$SITE/varno_w.db-shm"
-hold "$SITE/varno_w.db-shm"
+hold_read_lock "$SITE/varno_w.db-shm"
 touch "$SITE/input/BUH-01"
 start=$(date +%s%N)
 run_site "$SITE"
 took=$(( ($(date +%s%N) - start) / 1000000 ))
-kill "$HOLDER" 2>/dev/null; wait "$HOLDER" 2>/dev/null
+release_read_lock
 say "a read lock on varno_w.db-shm: exit $RC after $took ms"
 [ "$RC" = 0 ] || fail "shm lock: exit $RC: $ERR"
 

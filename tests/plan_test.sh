@@ -111,20 +111,9 @@ run_site "$SITE"
 # ---- a report held under a co-user's read lock for one run -------------------------
 if command -v python3 >/dev/null; then
   sed -i 's/^Current_User_Name=.*/Current_User_Name=new-user-of-eng-03\r/' "$SITE/input/ENG-03"
-  python3 - "$SITE/input/ENG-03" <<'PY' &
-import fcntl, os, struct, sys, time
-fd = os.open(sys.argv[1], os.O_RDWR)
-lock = struct.pack("@hhqqi", fcntl.F_RDLCK, os.SEEK_SET, (1 << 62) + 2, 1, 0)
-fcntl.fcntl(fd, fcntl.F_OFD_SETLK, lock)
-open(sys.argv[1] + ".held", "w").close()
-time.sleep(60)
-PY
-  HOLDER=$!
-  wait_for 30 "the collector to hold ENG-03" test -e "$SITE/input/ENG-03.held" || fail "no holder"
-  rm -f "$SITE/input/ENG-03.held"
+  hold_read_lock "$SITE/input/ENG-03"
   run_site "$SITE"
-  kill "$HOLDER" 2>/dev/null
-  wait "$HOLDER" 2>/dev/null
+  release_read_lock
   grep -q 'skipped ENG-03: could not be read' <<<"$ERR" || fail "held: not said on stderr: $ERR"
   grep -a -q 'ENG-03.htm' "$SITE/www/configs/sort1.htm" || fail "held: ENG-03 left the list pages"
   grep -a -q 'ENG-03' "$SITE/www/configs/health.htm" || fail "held: not on the health page"

@@ -10,6 +10,31 @@ export LC_ALL=C
 FAILED=0
 fail() { echo "FAIL: $*"; FAILED=1; }
 
+# hold_read_lock FILE: another process holds FILE for a minute, or until
+# release_read_lock, the way a co-user's program does: a read lock at its
+# start and the share-mode lock that denies reading (a collector still
+# writing a report). Sets HOLDER.
+hold_read_lock() {
+  python3 - "$1" <<'PY' &
+import fcntl, os, struct, sys, time
+fd = os.open(sys.argv[1], os.O_RDONLY)
+for start in ((1 << 62) + 2, 0):
+    try:
+        fcntl.fcntl(fd, fcntl.F_OFD_SETLK, struct.pack("@hhqqi", fcntl.F_RDLCK, os.SEEK_SET, start, 1, 0))
+    except OSError:
+        pass
+open(sys.argv[1] + ".held", "w").close()
+time.sleep(60)
+PY
+  HOLDER=$!
+  wait_for 30 "the lock on $1" test -e "$1.held" || fail "no holder of $1"
+  rm -f "$1.held"
+}
+release_read_lock() {
+  kill "$HOLDER" 2>/dev/null
+  wait "$HOLDER" 2>/dev/null
+}
+
 # at_moved_time OFFSET COMMAND...: runs COMMAND with the clock moved by
 # OFFSET (faketime's form: "-3d", "+60d"), file times left real. faketime
 # preloads its library ahead of everything, which a sanitizer build's

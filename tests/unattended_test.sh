@@ -42,20 +42,9 @@ cp "$SRC/data/demo/input/BUH-01" "$SITE/input/HELD"
 touch "$SITE/input/readme.txt"
 # A collector still writing HELD refuses readers (the share lock by which it
 # denies reading).
-python3 - "$SITE/input/HELD" <<'PY' &
-import fcntl, os, struct, sys, time
-fd = os.open(sys.argv[1], os.O_RDWR)
-lock = struct.pack("@hhqqi", fcntl.F_RDLCK, os.SEEK_SET, (1 << 62) + 2, 1, 0)
-fcntl.fcntl(fd, fcntl.F_OFD_SETLK, lock)
-open(sys.argv[1] + ".held", "w").close()
-time.sleep(60)
-PY
-HOLDER=$!
-wait_for 30 "the collector to hold HELD" test -e "$SITE/input/HELD.held" || fail "no holder"
-rm -f "$SITE/input/HELD.held"
+hold_read_lock "$SITE/input/HELD"
 run_site "$SITE"
-kill "$HOLDER" 2>/dev/null
-wait "$HOLDER" 2>/dev/null
+release_read_lock
 [ "$RC" = 0 ] || fail "skips: exit $RC: $ERR"
 expected="varno_w: skipped BADMAC: no valid MAC address
 varno_w: skipped BUH-02: empty
