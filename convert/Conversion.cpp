@@ -21,6 +21,7 @@
 #include "convert/SkipReason.h"
 #include "convert/SoftwareCatalog.h"
 #include "convert/SortPages.h"
+#include "page/ComputerFacts.h"
 #include "page/PageBuilder.h"
 #include "page/ReportLines.h"
 #include "page/RunInputs.h"
@@ -349,15 +350,17 @@ class TConversion {
     page_.MaxBytes = MaxPageBytes(name);
     std::vector<THistoryEvent> events;
     size_t total = 0;
-    memory_.Record(name, *report, inputs_, now_, settings_.HistoryKeepDays, settings_.EventsPerRun,
+    // One reading of the report's facts serves its history and its lines.
+    TComputerFacts facts = ReadComputerFacts(inputs_, name, *report);
+    memory_.Record(name, facts, now_, settings_.HistoryKeepDays, settings_.EventsPerRun,
                    pageWanted ? &events : nullptr, &total, PageSince());
     const TStringList changes = ComputerChangeLines(changeTemplates_, events, settings_.HistoryPageDays, total);
     const TListsMark mark = MarkLists(lists_);
     if (!pageWanted || request_.PageWorkers <= 0) {
-      ProcessFlie(inputs_, lists_, page_, name, *report, pageWanted, nullptr, &changes);
+      ProcessFlie(inputs_, lists_, page_, name, *report, pageWanted, nullptr, &changes, &facts);
     } else {
       TPageJob job;
-      ProcessFlie(inputs_, lists_, page_, name, *report, pageWanted, &job.Page, &changes);
+      ProcessFlie(inputs_, lists_, page_, name, *report, pageWanted, &job.Page, &changes, &facts);
       job.Report = std::move(report);
       job.MaxBytes = page_.MaxBytes;
       if (!pages_) pages_ = std::make_unique<TPagePipeline>(inputs_, request_.PageWorkers, settings_.TestMode > 0);

@@ -274,7 +274,6 @@ TSnapshot TakeSnapshot(const TComputerFacts& f) {
   return s;
 }
 
-TSnapshot TakeSnapshot(const TRunInputs& in, TkvIniFile& report) { return TakeSnapshot(ReadComputerFacts(in, "", report)); }
 
 std::string EncodeSnapshot(TSnapshot& s, TTextCodes& codes) {
   s.Software.clear();

@@ -36,8 +36,6 @@ struct TSnapshot {
 
 // The snapshot of a computer's facts.
 TSnapshot TakeSnapshot(const TComputerFacts& facts);
-// The snapshot of a report's facts (ReadComputerFacts).
-TSnapshot TakeSnapshot(const TRunInputs& in, TkvIniFile& report);
 // The snapshot as bytes for the database.
 std::string EncodeSnapshot(TSnapshot& snapshot, TTextCodes& codes);
 // The events between the stored snapshot of computer `name` and the one

@@ -85,11 +85,11 @@ TRunMemory::TStored TRunMemory::Replay(const std::string& name, int64_t size, co
   return TStored::Lines;
 }
 
-void TRunMemory::Record(const std::string& name, TkvIniFile& report, const TRunInputs& in, int64_t now, int keepDays,
+void TRunMemory::Record(const std::string& name, const TComputerFacts& facts, int64_t now, int keepDays,
                         int eventsPerRun, std::vector<THistoryEvent>* pageEvents, size_t* pageTotal,
                         int64_t pageSince) {
   With([&](TReportCache& cache) {
-    snapshot_ = TakeSnapshot(in, report);
+    snapshot_ = TakeSnapshot(facts);
     if (keepDays > 0) {
       // A computer is new only to a database that knew others before.
       std::vector<THistoryEvent> events =

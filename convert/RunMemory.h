@@ -61,7 +61,7 @@ class TRunMemory {
   // (the rest counted in one). With pageEvents, the computer's newest events
   // since pageSince (at most kChangeRowsPerComputer), and in *pageTotal how
   // many it has since then, for its page.
-  void Record(const std::string& name, TkvIniFile& report, const TRunInputs& in, int64_t now, int keepDays,
+  void Record(const std::string& name, const TComputerFacts& facts, int64_t now, int keepDays,
               int eventsPerRun, std::vector<THistoryEvent>* pageEvents, size_t* pageTotal, int64_t pageSince);
   // Keeps the lines the report added to lists since mark, with its snapshot.
   void Store(const std::string& name, int64_t size, const std::string& date, const TRunLists& lists,

@@ -98,8 +98,8 @@ void AppendEntry(std::string& tag, const std::string& entry) {
 class TPageBuilder {
  public:
   TPageBuilder(const TRunInputs& in, TRunLists& lists, TPageContext& page, const std::string& file,
-               TkvIniFile& report)
-      : in_(in), lists_(lists), page_(page), file_(file), report_(report) {}
+               TkvIniFile& report, TComputerFacts* facts)
+      : in_(in), lists_(lists), page_(page), file_(file), report_(report), facts_(facts) {}
 
   void Run(bool changed, TPendingPage* pending, const TStringList* changes) {
     Start();
@@ -214,7 +214,9 @@ class TPageBuilder {
 
   // The computer's facts for the health page, the exports, the catalog and
   // the search index: the report's own reading, not the page's values.
-  void CollectFacts() { lists_.AddComputer(ReadComputerFacts(in_, file_, report_)); }
+  void CollectFacts() {
+    lists_.AddComputer(facts_ ? std::move(*facts_) : ReadComputerFacts(in_, file_, report_));
+  }
 
   void MakeMarksAndPageValues() {
     const TPerformanceMarks marks =
@@ -396,6 +398,7 @@ class TPageBuilder {
   TPageContext& page_;
   const std::string& file_;
   TkvIniFile& report_;
+  TComputerFacts* facts_;
   TTagValues tags_;
   TRawValues raw_;
 };
@@ -403,8 +406,9 @@ class TPageBuilder {
 }  // namespace
 
 void ProcessFlie(const TRunInputs& in, TRunLists& lists, TPageContext& page, const std::string& file,
-                 TkvIniFile& report, bool changed, TPendingPage* pending, const TStringList* changes) {
-  TPageBuilder(in, lists, page, file, report).Run(changed, pending, changes);
+                 TkvIniFile& report, bool changed, TPendingPage* pending, const TStringList* changes,
+                 TComputerFacts* facts) {
+  TPageBuilder(in, lists, page, file, report, facts).Run(changed, pending, changes);
 }
 
 namespace {

@@ -25,9 +25,11 @@ struct TPendingPage {
 // worker; without, the page file is written here. changes, when given, are
 // the lines the page's {<Changes>} tag becomes (the computer's recent
 // history).
+// facts, when given, are the report's facts already read
+// (ReadComputerFacts), taken into the lists instead of read again.
 void ProcessFlie(const TRunInputs& in, TRunLists& lists, TPageContext& page, const std::string& file,
                  TkvIniFile& report, bool changed, TPendingPage* pending = nullptr,
-                 const TStringList* changes = nullptr);
+                 const TStringList* changes = nullptr, TComputerFacts* facts = nullptr);
 
 // The steps the rest of a page takes (BuildPageBody), which a page builder
 // that hands a page over counts without taking them.
