@@ -165,31 +165,25 @@ std::vector<std::string> SplitAddresses(const std::string& text) {
 
 namespace {
 
-bool IsProgramKey(const std::string& key) {
-  return key.size() >= 9 && SameFolded(std::string_view(key).substr(0, 9), "Win_Soft_");
-}
+bool IsProgramKey(std::string_view key) { return key.size() >= 9 && SameFolded(key.substr(0, 9), "Win_Soft_"); }
 
 }  // namespace
 
 size_t CountPrograms(TkvIniFile& report) {
-  TStringList keys;
-  report.ReadSectionKeys("Windows_Soft", keys);
   size_t count = 0;
-  for (const std::string& key : keys)
-    if (IsProgramKey(key) && !Trim(report.ReadString("Windows_Soft", key, "")).empty()) ++count;
+  report.ForEachValue("Windows_Soft", [&](std::string_view key, std::string_view value) {
+    if (IsProgramKey(key) && !TrimView(value).empty()) ++count;
+  });
   return count;
 }
 
 std::vector<std::string> ReadPrograms(TkvIniFile& report, size_t limit) {
-  TStringList keys;
-  report.ReadSectionKeys("Windows_Soft", keys);
   std::vector<std::string> titles;
-  for (const std::string& key : keys) {
-    if (titles.size() >= limit) break;
-    if (!IsProgramKey(key)) continue;
-    std::string title = Trim(report.ReadString("Windows_Soft", key, ""));
-    if (!title.empty()) titles.push_back(std::move(title));
-  }
+  report.ForEachValue("Windows_Soft", [&](std::string_view key, std::string_view value) {
+    if (titles.size() >= limit || !IsProgramKey(key)) return;
+    const std::string_view title = TrimView(value);
+    if (!title.empty()) titles.emplace_back(title);
+  });
   // As the page's sorted list: letter case ignored, the first spelling
   // kept. Each title is folded once; folded texts compare as bytes.
   std::vector<std::pair<std::string, size_t>> order;

@@ -54,9 +54,13 @@ struct TSection {
   void Append(std::string line) {
     lines.push_back(std::move(line));
     std::string_view keyName;
-    if (keysBuilt_ && KeyNameOf(lines.back(), keyName)) {
-      keys_.Add(static_cast<int>(lines.size() - 1), keyName, KeyAt());
-    }
+    if (keysBuilt_ && KeyNameOf(lines.back(), keyName)) AddKey(lines.size() - 1, keyName);
+  }
+
+  // Whether a name stands on more than one line (its first line answers).
+  bool RepeatsKeys() {
+    EnsureKeyIndex();
+    return repeats_;
   }
 
   // The new line has the replaced line's name (up to letter case), so the
@@ -74,15 +78,22 @@ struct TSection {
   void EnsureKeyIndex() {
     if (keysBuilt_) return;
     keys_.Clear();
+    repeats_ = false;
     for (size_t i = 0; i < lines.size(); ++i) {
       std::string_view keyName;
-      if (KeyNameOf(lines[i], keyName)) keys_.Add(static_cast<int>(i), keyName, KeyAt());
+      if (KeyNameOf(lines[i], keyName)) AddKey(i, keyName);
     }
     keysBuilt_ = true;
   }
 
+  void AddKey(size_t position, std::string_view keyName) {
+    const int at = static_cast<int>(position);
+    if (keys_.Add(at, keyName, KeyAt()) != at) repeats_ = true;
+  }
+
   TFoldedIndex keys_;
   bool keysBuilt_ = false;
+  bool repeats_ = false;
 };
 
 TStringList ToStringList(const std::vector<std::string>& lines) { return TStringList(lines); }
@@ -505,6 +516,28 @@ bool TkvIniFile::ReadBool(const std::string& section, const std::string& ident, 
 
 void TkvIniFile::WriteBool(const std::string& section, const std::string& ident, bool value) {
   WriteString(section, ident, value ? "1" : "0");
+}
+
+void TkvIniFile::ForEachValue(const std::string& section,
+                              const std::function<void(std::string_view, std::string_view)>& visit) {
+  const int index = impl_->sections.Find(section);
+  if (index < 0) return;
+  TSection& found = impl_->sections.At(index);
+  // Without repeated names every line holds its own name's value, and the
+  // walk needs no look-up.
+  const bool repeats = found.RepeatsKeys();
+  for (size_t i = 0; i < found.lines.size(); ++i) {
+    const std::string& line = found.lines[i];
+    std::string_view name;
+    if (!KeyNameOf(line, name)) {
+      // The whole line is the name, which only a line with "=" can answer.
+      const int key = found.FindKey(line);
+      visit(line, key < 0 ? std::string_view() : std::string_view(found.lines[static_cast<size_t>(key)]).substr(line.size() + 1));
+      continue;
+    }
+    const int key = repeats ? found.FindKey(name) : static_cast<int>(i);
+    visit(name, std::string_view(found.lines[static_cast<size_t>(key)]).substr(name.size() + 1));
+  }
 }
 
 void TkvIniFile::ReadSectionKeys(const std::string& section, TStringList& list) {

@@ -71,6 +71,12 @@ class TkvIniFile {
   void WriteInteger(const std::string& section, const std::string& ident, int32_t value);
   bool ReadBool(const std::string& section, const std::string& ident, bool def);
   void WriteBool(const std::string& section, const std::string& ident, bool value);
+  // visit(name, value) for every line of the section in file order, with
+  // the names ReadSectionKeys lists and the values ReadString gives for
+  // them, in one walk over the lines. The views last until the document
+  // changes.
+  void ForEachValue(const std::string& section,
+                    const std::function<void(std::string_view name, std::string_view value)>& visit);
   // Appends the key names of the section in file order (the list is not cleared).
   void ReadSectionKeys(const std::string& section, TStringList& list);
   void ReadSections(TStringList& list);

@@ -242,7 +242,7 @@ bool IsValueListSection(const std::string& sectionName, const TStringList& keys)
 void FillValueList(TkvIniFile& report, const std::string& sectionName, const TStringList& keys, TStringList& values) {
   std::vector<std::string> read;
   read.reserve(static_cast<size_t>(keys.Count()));
-  for (const std::string& key : keys) read.push_back(report.ReadString(sectionName, key, ""));
+  report.ForEachValue(sectionName, [&](std::string_view, std::string_view value) { read.emplace_back(value); });
   values.SetSorted(true);
   values.SetDuplicates(TDuplicates::dupIgnore);
   values.AddStrings(TStringList(std::move(read)));  // one merge, not one insertion per value

@@ -496,6 +496,42 @@ TEST_F(IniTest, NumberedValuesAreWhatReadingKeyAfterKeyGives) {
   EXPECT_EQ(ini.ReadNumberedValues("Missing", "n", 100), Lines{});
 }
 
+TEST_F(IniTest, WalkingASectionGivesWhatItsKeysReadOneByOneGive) {
+  // ForEachValue must give the names ReadSectionKeys lists with the values
+  // ReadString gives for them: the first of repeated names answers for all,
+  // and a line without "=" can only be answered by a later line with one.
+  const char* const sections[] = {
+      "a=1\nb=2\nc=\n",
+      "a=1\nA=2\nb=3\na=4\n",       // repeated names, letter case ignored
+      "bare\nbare=later\nother\n",  // lines without "="
+      "k==x\n= lead\n",               // "=" in the value, an empty name
+      "",
+  };
+  for (const char* lines : sections) {
+    for (int change = 0; change < 2; ++change) {
+      TkvIniFile ini(RealDisk(), Write("w.ini", std::string("[S]\n") + lines + "[T]\nz=9\n"), false);
+      // The second round walks after the document grew a repeated name.
+      if (change) {
+        ini.WriteString("S", "new", "n");
+        ini.WriteString("S", "NEW", "N");
+        ini.ReadString("S", "x", "");
+      }
+      std::vector<std::pair<std::string, std::string>> expected, walked;
+      TStringList keys;
+      ini.ReadSectionKeys("S", keys);
+      for (const std::string& key : keys) expected.emplace_back(key, ini.ReadString("S", key, ""));
+      ini.ForEachValue("S", [&](std::string_view name, std::string_view value) {
+        walked.emplace_back(std::string(name), std::string(value));
+      });
+      EXPECT_EQ(walked, expected) << lines << " change " << change;
+    }
+  }
+  TkvIniFile ini(RealDisk(), Write("w.ini", "[S]\na=1\n"), true);
+  int visits = 0;
+  ini.ForEachValue("Missing", [&](std::string_view, std::string_view) { ++visits; });
+  EXPECT_EQ(visits, 0);
+}
+
 TEST_F(IniTest, ManySectionsAndKeysKeepFirstMatchResults) {
   // Index look-ups must give what a scan from the top gives, also after
   // changes that move lines and sections.
