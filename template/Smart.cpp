@@ -1,5 +1,8 @@
 #include "template/Smart.h"
 
+#include <array>
+#include <string_view>
+
 #include "storage/CaseFold.h"
 #include "storage/kvFileUtils.h"
 #include "storage/kvStrUtils.h"
@@ -61,8 +64,40 @@ void AddAttributeLines(const TSmartLookup& smart, const std::string& key, int n,
   }
 }
 
+// The attribute records of every disk, by disk and attribute number: what
+// ReadString of "HDD<disk>_<n>" gives, found in one walk over the section.
+using TDiskRecords = std::array<std::array<std::string_view, kAttributeCount>, kDiskCount>;
+
+// The disk and attribute numbers a record's name stands for: "HDD", the
+// disk's digit, "_" and the number as std::to_string writes it (letter case
+// ignored, as in a look-up); false for any other name.
+bool AttributeOfName(std::string_view name, int& disk, int& n) {
+  if (name.size() < 6 || name.size() > 8 || !SameFolded(name.substr(0, 3), "HDD") || name[4] != '_') return false;
+  disk = name[3] - '0';
+  if (disk < 0 || disk >= kDiskCount) return false;
+  const std::string_view digits = name.substr(5);
+  if (digits.size() > 1 && digits[0] == '0') return false;
+  n = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  return n < kAttributeCount;
+}
+
+TDiskRecords ReadDiskRecords(const TSmartLookup& smart, TkvIniFile& report) {
+  TDiskRecords records{};
+  report.ForEachValue(smart.Section, [&](std::string_view name, std::string_view value) {
+    int disk = 0, n = 0;
+    // A repeated name gives its first line's value again.
+    if (AttributeOfName(name, disk, n)) records[static_cast<size_t>(disk)][static_cast<size_t>(n)] = value;
+  });
+  return records;
+}
+
 // Fills lines with one disk's block content; false when the disk is not shown.
-bool CollectDiskLines(const TSmartLookup& smart, TkvIniFile& report, int disk, TStringList& lines) {
+bool CollectDiskLines(const TSmartLookup& smart, TkvIniFile& report, int disk,
+                      const std::array<std::string_view, kAttributeCount>& records, TStringList& lines) {
   const std::string prefix = "HDD" + std::to_string(disk);
   const std::string info = report.ReadString(smart.Section, prefix + "_Info", "");
   if (info.size() < 2) return false;
@@ -72,7 +107,7 @@ bool CollectDiskLines(const TSmartLookup& smart, TkvIniFile& report, int disk, T
 
   TStringList zeroList;
   for (int n = 0; n < kAttributeCount; ++n) {
-    std::string record = report.ReadString(smart.Section, prefix + "_" + std::to_string(n), "");
+    std::string record(records[static_cast<size_t>(n)]);
     if (n != kDefaultRecordsNeverHidden && !record.empty() && IsDefaultRecord(smart.SkipThis, record)) {
       record.clear();
       zeroList.Add(std::to_string(n) + " : " + smart.AttrText(std::to_string(n)));
@@ -158,8 +193,9 @@ bool SmartFailing(const TSmartRecord& r) { return r.Threshold > 0 && r.Value >= 
 void SectionSMART(const TSectionInputs& in, TPageContext& page, TkvIniFile& report) {
   const TSmartLookup& smart = in.Smart;
   if (!smart.Enabled()) return;
+  const TDiskRecords records = ReadDiskRecords(smart, report);
   for (int disk = 0; disk < kDiskCount; ++disk) {
-    if (!CollectDiskLines(smart, report, disk, page.WorkList2)) continue;
+    if (!CollectDiskLines(smart, report, disk, records[static_cast<size_t>(disk)], page.WorkList2)) continue;
     AppendSectionBlock(in, page, page.WorkList2, smart.Section + " HDD" + std::to_string(disk));
   }
 }
