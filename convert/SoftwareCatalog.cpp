@@ -146,13 +146,18 @@ class TTitlePageTemplate {
         continue;
       }
       CutLine(line);
-      parts_.push_back({TPiece::Text, "\r\n"});
+      AddText("\r\n");
     }
   }
 
   std::string Page(const IClock& clock, const TTitle& t, const TRowTemplate& row, const std::string& credit) const {
     std::string out, sign;
     const std::string count = std::to_string(t.Title.Computers.size());
+    // A page of a title on thousands of computers grows to megabytes: its
+    // room is taken once rather than grown row by row.
+    size_t rows = 0;
+    for (int computer : t.Title.Computers) rows += row.RowOf(computer).size();
+    out.reserve(literalSize_ + rows + 1024);
     for (const TPart& p : parts_) {
       switch (p.Piece) {
         case TPiece::Text: out += p.Text; break;
@@ -191,14 +196,20 @@ class TTitlePageTemplate {
         if (found < at) at = found, length = std::char_traits<char>::length(tag), piece = tagPiece;
       }
       if (at == std::string::npos) break;
-      if (at > from) parts_.push_back({TPiece::Text, line.substr(from, at - from)});
+      if (at > from) AddText(line.substr(from, at - from));
       parts_.push_back({piece, {}});
       from = at + length;
     }
-    if (from < line.size()) parts_.push_back({TPiece::Text, line.substr(from)});
+    if (from < line.size()) AddText(line.substr(from));
+  }
+
+  void AddText(std::string text) {
+    literalSize_ += text.size();
+    parts_.push_back({TPiece::Text, std::move(text)});
   }
 
   std::vector<TPart> parts_;
+  size_t literalSize_ = 0;
 };
 
 // Writes the title pages that changed, on the run's thread and up to

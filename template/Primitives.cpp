@@ -20,7 +20,10 @@ std::string Replace(const std::string& text, std::string_view tag, std::string_v
   // before it: a cut there would cut those values and the template's own
   // markup after them (an open cell, an attribute without its closing quote).
   // The next tag is looked for only behind the inserted value, never inside it.
-  std::string result(text, 0, p);
+  std::string result;
+  // Room for one value; a line rarely holds a tag twice.
+  result.reserve(text.size() - tag.size() + value.size());
+  result.append(text, 0, p);
   std::string_view rest = std::string_view(text).substr(p + tag.size());
   for (;;) {
     result += value;
