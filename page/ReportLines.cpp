@@ -311,11 +311,16 @@ namespace {
 // A line as the page builder makes it: its report's texts are escaped
 // ("&lt;", "&quot;"), and the only markup it holds is the line break of a
 // multi-line value.
+// Each byte is looked for on its own (memchr), which is several times
+// faster than a search for any of three: every "<" must begin a "<br>" and
+// every ">" end one.
 bool MadeByReading(std::string_view line) {
-  for (size_t at = line.find_first_of("<>\""); at != std::string_view::npos; at = line.find_first_of("<>\"", at)) {
-    if (line.compare(at, 4, "<br>") != 0) return false;
-    at += 4;
-  }
+  constexpr std::string_view kBreak = "<br>";
+  if (line.find('"') != std::string_view::npos) return false;
+  for (size_t at = line.find('<'); at != std::string_view::npos; at = line.find('<', at + 1))
+    if (line.compare(at, kBreak.size(), kBreak) != 0) return false;
+  for (size_t at = line.find('>'); at != std::string_view::npos; at = line.find('>', at + 1))
+    if (at < kBreak.size() - 1 || line.compare(at - (kBreak.size() - 1), kBreak.size(), kBreak) != 0) return false;
   return true;
 }
 

@@ -102,6 +102,11 @@ TEST(LimitsTest, StoredLinesHoldingMarkupNoReadingMakesAreNotTaken) {
       {"<script>alert(1)</script>", false},
       {"a<br", false},
       {"say \"hi\"", false},
+      {"a > b", false},
+      {"br> x", false},
+      {"<br<br>>", false},
+      {"<br><br>&gt;", true},
+      {">", false},
   };
   for (const TCase& c : cases) {
     TReportLines lines;
