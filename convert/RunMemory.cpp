@@ -80,7 +80,7 @@ TRunMemory::TStored TRunMemory::Replay(const std::string& name, int64_t size, co
     return TStored::None;
   }
   if (!storedTitles_) storedTitles_.emplace(cache_->Titles());
-  ReplayLines(lists, lines, &*storedTitles_);
+  ReplayLines(lists, std::move(lines), &*storedTitles_);
   ++replayed_;
   return TStored::Lines;
 }

@@ -51,17 +51,17 @@ TReportLines LinesSince(const TRunLists& lists, const TListsMark& mark) {
 
 // In the order the page builder adds them: facts, sort and summary lines,
 // software, user sorts.
-void ReplayLines(TRunLists& lists, const TReportLines& lines, TStoredTitles* stored) {
+void ReplayLines(TRunLists& lists, TReportLines&& lines, TStoredTitles* stored) {
   if (lines.HasFacts) {
-    TComputerFacts facts = lines.Facts;
+    TComputerFacts facts = std::move(lines.Facts);
     if (stored)
       for (long long code : lines.ProgramCodes) facts.ProgramIds.push_back(stored->RunProgram(lists, code));
     lists.AddComputer(std::move(facts));
   }
   for (int k = 1; k <= 5; ++k)
-    for (const std::string& line : lines.Sort[k]) lists.SortLists[k].Add(line);
+    for (std::string& line : lines.Sort[k]) lists.SortLists[k].Add(std::move(line));
   for (int k : kSvodLists)
-    for (const std::string& line : lines.Svod[k]) lists.SvodLists[k].Add(line);
+    for (std::string& line : lines.Svod[k]) lists.SvodLists[k].Add(std::move(line));
   const bool byNumber = stored && !lines.SoftTitleCodes.empty();
   if (!lines.SoftTitles.empty() || byNumber) {
     const int computer = lists.SoftOwners.AddComputer(lines.SoftOwner);
@@ -73,7 +73,7 @@ void ReplayLines(TRunLists& lists, const TReportLines& lines, TStoredTitles* sto
     if (lines.UserSortItems[k].empty()) continue;
     for (const std::string& item : lines.UserSortItems[k]) lists.UserSortItems[k].Add(item);
     lists.UserSortComputers[k].Add(lines.UserSortComputer[k]);
-    lists.UserSortComputerItems[k].push_back(lines.UserSortItems[k]);
+    lists.UserSortComputerItems[k].push_back(std::move(lines.UserSortItems[k]));
   }
 }
 

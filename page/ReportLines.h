@@ -50,7 +50,7 @@ TReportLines LinesSince(const TRunLists& lists, const TListsMark& mark);
 class TStoredTitles;
 // Adds a report's lines to the lists as reading the report would; stored
 // gives the titles of lines that hold them by number.
-void ReplayLines(TRunLists& lists, const TReportLines& lines, TStoredTitles* stored = nullptr);
+void ReplayLines(TRunLists& lists, TReportLines&& lines, TStoredTitles* stored = nullptr);
 
 // Numbers that stand for texts many records share (software titles): a
 // record keeps a title as its number, so that the database holds each

@@ -9,7 +9,8 @@
 #   tools/same_pages.sh OLD_PROGRAM NEW_PROGRAM [count]
 #
 # Each program then runs a second time over its unchanged site, which must
-# rewrite nothing. Prints one line per site: files compared and digest lines
+# rewrite nothing, and a third time after one report was collected again
+# (a new record date), whose pages are compared too. Prints one line per site: files compared and digest lines
 # that differ, files the second runs rewrote; exit 1 when any file differs,
 # a second run rewrote one, or a run failed.
 set -euo pipefail
@@ -100,7 +101,21 @@ compare() {
     stamps "$WORK/$label-$side" >"$WORK/$label-$side.after"
     rewritten=$((rewritten + $(diff "$WORK/$label-$side.before" "$WORK/$label-$side.after" | grep -c '^>' || true)))
   done
-  echo "$label: $pages files, $differ lines of the digests differ; second runs rewrote $rewritten files"
+  # One report collected again: the other reports' lines come from the
+  # run's database this time.
+  for side in old new; do
+    local one
+    one=$(find "$WORK/$label-$side/input" -type f | sort | head -1)
+    sed -i 's/^Record_Date=.*/Record_Date=15.12.2026\r/' "$one"
+    run_program "$WORK/$label-$side" >/dev/null 2>"$WORK/$label-$side.err" || status=$?
+    [ "$status" = 0 ] || { echo "$label: the $side program's third run ended with $status: $(cat "$WORK/$label-$side.err")"; return 1; }
+  done
+  digest "$WORK/$label-old" >"$WORK/$label-old.again"
+  digest "$WORK/$label-new" >"$WORK/$label-new.again"
+  differ=$((differ + $(diff "$WORK/$label-old.again" "$WORK/$label-new.again" | grep -c '^[<>]' || true)))
+  cat "$WORK/$label-old.again" >>"$WORK/$label-old.sum"
+  cat "$WORK/$label-new.again" >>"$WORK/$label-new.sum"
+  echo "$label: $pages files, $differ lines of the digests differ (after a full run and after one report collected again); second runs rewrote $rewritten files"
   # The files that differ, or are on one side only, by name; the software
   # catalog's title pages counted.
   if [ "$differ" != 0 ]; then
