@@ -503,13 +503,17 @@ std::vector<TDirEntry> TPosixDisk::List(const std::string& folder, const std::st
   std::vector<TDirEntry> out;
   DIR* d = opendir(folder.empty() ? "." : folder.c_str());
   if (!d) return out;
-  const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  // Each entry is looked at relative to the open folder: the kernel then
+  // resolves one name per file, not the folder's whole path again.
+  const int folderFd = dirfd(d);
   while (dirent* e = readdir(d)) {
     const std::string name = e->d_name;
     if (name.empty() || name[0] == '.') continue;
     if (!suffix.empty() && !EndsWithNoCase(name, suffix)) continue;
+    // A name that is plainly not a file (a folder, a device) needs no stat.
+    if (e->d_type != DT_UNKNOWN && e->d_type != DT_REG && e->d_type != DT_LNK) continue;
     struct stat st {};
-    if (stat((base + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (fstatat(folderFd, name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
     out.push_back({name, static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_mtim.tv_nsec),
                    static_cast<int64_t>(st.st_size), {}});
   }
