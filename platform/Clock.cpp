@@ -45,12 +45,44 @@ std::string DateTimeText(const IClock& clock) {
 
 std::string LogTimestamp(const IClock& clock) { return DateTimeText(clock) + " "; }
 
+namespace {
+
+// value in exactly `digits` decimal digits, the highest ones dropped.
+void AppendDigits(std::string& out, long long value, int digits) {
+  char buf[20];
+  for (int i = digits - 1; i >= 0; --i, value /= 10) buf[i] = static_cast<char>('0' + value % 10);
+  out.append(buf, static_cast<size_t>(digits));
+}
+
+}  // namespace
+
+// Made for every report on every run: written out by hand, as printf's
+// "%02d.%02d.%04d %02d:%02d:%02d.%09lld" of the fields would (a date's fields
+// are never negative nor wider than their places).
 std::string FileTimeText(int64_t sec, int64_t nsec) {
   const TLocalTime t = LocalTimeOf(sec);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %02d:%02d:%02d.%09lld", t.day, t.month, t.year, t.hour, t.minute,
-                t.second, static_cast<long long>(nsec));
-  return buf;
+  if (t.year < 0 || t.year > 9999 || nsec < 0 || nsec > 999999999) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %02d:%02d:%02d.%09lld", t.day, t.month, t.year, t.hour, t.minute,
+                  t.second, static_cast<long long>(nsec));
+    return buf;
+  }
+  std::string out;
+  out.reserve(29);
+  AppendDigits(out, t.day, 2);
+  out += '.';
+  AppendDigits(out, t.month, 2);
+  out += '.';
+  AppendDigits(out, t.year, 4);
+  out += ' ';
+  AppendDigits(out, t.hour, 2);
+  out += ':';
+  AppendDigits(out, t.minute, 2);
+  out += ':';
+  AppendDigits(out, t.second, 2);
+  out += '.';
+  AppendDigits(out, nsec, 9);
+  return out;
 }
 
 uint64_t TickCountMs(const IClock& clock) { return clock.MonotonicMs(); }
