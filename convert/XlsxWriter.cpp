@@ -31,8 +31,6 @@ constexpr size_t kColumnsPerSheet = 16384;
 constexpr size_t kCellBytes = 32767;
 // A sheet's name holds at most 31 characters.
 constexpr size_t kSheetNameSize = 31;
-// A sheet's XML goes to the zip in pieces of about this size.
-constexpr size_t kPieceSize = 64 * 1024;
 
 constexpr std::string_view kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 
@@ -202,24 +200,48 @@ std::string_view CellTextOf(std::string_view windows1251, const TCellCodes& code
   return windows1251.substr(0, i);
 }
 
-// Appends text, escaped, in UTF-8.
-void AppendEscaped(TByteBuffer& out, std::string_view text, const TCellCodes& codes) {
-  char* to = out.Room(text.size() * kCodeSize);
+// Whether a word of eight bytes holds one that is not plain ASCII (0x80 and
+// above, below 0x20, "&", "<", ">"), tested on all eight at once.
+bool HasSpecialByte(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  auto zeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  return ((word & kHighs) | ((word - 0x20 * kOnes) & ~word & kHighs) | zeroByte(word ^ ('&' * kOnes)) |
+          zeroByte(word ^ ('<' * kOnes)) | zeroByte(word ^ ('>' * kOnes))) != 0;
+}
+
+// Where the first byte that is not written as it is lies in [from, end).
+const char* PlainRun(const char* from, const char* end, const TCellCodes& codes) {
+  for (; end - from >= 8; from += 8) {
+    uint64_t word;
+    std::memcpy(&word, from, 8);
+    if (HasSpecialByte(word)) break;
+  }
+  while (from < end && codes[static_cast<unsigned char>(*from)].plain) ++from;
+  return from;
+}
+
+// A cell's text as its XML holds it, in UTF-8 and escaped: the text itself
+// when it needs neither (plain ASCII), else written into scratch.
+std::string_view EscapedText(std::string_view text, TByteBuffer& scratch, const TCellCodes& codes) {
   const char* from = text.data();
   const char* const end = from + text.size();
-  while (from < end) {
+  const char* run = PlainRun(from, end, codes);
+  if (run == end) return text;
+  scratch.Clear();
+  char* to = scratch.Room(text.size() * kCodeSize);
+  for (;;) {
     // A run of bytes written as they are, then one that is not.
-    const char* run = from;
-    while (run < end && codes[static_cast<unsigned char>(*run)].plain) ++run;
     std::memcpy(to, from, static_cast<size_t>(run - from));
     to += run - from;
     if (run == end) break;
     const TCellCode& code = codes[static_cast<unsigned char>(*run)];
     std::memcpy(to, code.text, sizeof code.text);
     to += code.size;
-    from = run + 1;
+    from = ++run;
+    run = PlainRun(run, end, codes);
   }
-  out.Advance(to);
+  scratch.Advance(to);
+  return scratch.View();
 }
 
 // Spaces at either end of a text are kept only when the cell says so.
@@ -450,13 +472,14 @@ std::string AppXml(const std::vector<TSheetInfo>& sheets) {
 struct TXlsxBook::TState {
   TState(IDisk& disk, const std::string& path, bool keepSame)
       : file(keepSame ? TAtomicFileWriter::KeepingSame(disk, path) : TAtomicFileWriter(disk, path, false)),
-        zip(file, kDeflateLevel),
+        zip(file),
         codes(CellCodes()) {}
 
   TAtomicFileWriter file;
   TZipWriter zip;
   const TCellCodes& codes;
   TStyles styles;
+  std::array<std::string, kFormats + 1> styleAttributes;  // " s=\"N" by number
   std::vector<TSheetInfo> sheets;
 
   // The sheet being written (with rowsLeft, the rows of the sheets it goes
@@ -474,16 +497,26 @@ struct TXlsxBook::TState {
   char rowDigits[24];
   size_t rowDigitsSize = 0;
   bool rowOpen = false;
-  bool started = false;  // the sheet's XML up to its rows is in the zip
-  TByteBuffer xml;       // XML not yet in the zip
+  // The sheet's XML goes to the zip as pieces: the markup and row numbers
+  // between two texts as one, each text as one (TPieceDeflater finds the
+  // repeats where they begin). Until the sheet's start is written, they
+  // wait in held.
+  bool started = false;
+  TByteBuffer markup;
+  TByteBuffer scratch;
+  TByteBuffer held;
+  std::vector<std::pair<size_t, TPieceKind>> heldPieces;  // end in held, kind
 
   void NextSheet(bool frozen = true);
+  void StartWhenKnown();
   void WriteSheetStart();
   void FinishSheet();
   void StartRow(size_t index);
   void OpenRow();
   void EndRow();
-  void Flush();
+  void Piece(std::string_view bytes, TPieceKind kind);
+  void Text(std::string_view text);
+  void CellStart(int style);
   void TextCell(std::string_view text, int style);
   void BlankCell(int style);
   void NumberCell(std::string_view number, int style);
@@ -502,7 +535,6 @@ void TXlsxBook::TState::NextSheet(bool frozen) {
   sheets.back().lastRow = std::max<size_t>(sheetRows, 1);
   inSheet = true;
   started = false;
-  xml.Clear();
   StartRow(0);
   for (column = 0; column < columns.size(); ++column) {
     const std::string_view title = columns[column].Title;
@@ -512,14 +544,19 @@ void TXlsxBook::TState::NextSheet(bool frozen) {
     if (title.empty())
       BlankCell(styles.Index(kHeader));
     else
-      TextCell(title, styles.Index(kHeader));
+      TextCell(EscapedText(title, scratch, codes), styles.Index(kHeader));
   }
   EndRow();
 }
 
-// The sheet's XML up to its rows. Its columns name the text format's number,
-// which the first identifier among the rows decides; until then the rows
-// wait in memory (a sheet without identifiers waits to its end).
+// The sheet's columns name the text format's number, which the first
+// identifier among the rows decides; until then the rows wait in memory (a
+// sheet without identifiers waits to its end).
+void TXlsxBook::TState::StartWhenKnown() {
+  if (!started && (!identifiers || styles.Has(kTextFormat))) WriteSheetStart();
+}
+
+// The sheet's XML up to its rows, then the rows that waited for it.
 void TXlsxBook::TState::WriteSheetStart() {
   const TSheetInfo& sheet = sheets.back();
   std::string head(kXmlDeclaration);
@@ -551,15 +588,29 @@ void TXlsxBook::TState::WriteSheetStart() {
   zip.StartEntry("xl/worksheets/sheet" + std::to_string(sheets.size()) + ".xml");
   zip.Write(head);
   started = true;
+  size_t from = 0;
+  for (const auto& [end, kind] : heldPieces) {
+    zip.Write(held.View().substr(from, end - from), kind);
+    from = end;
+  }
+  held.Clear();
+  heldPieces.clear();
 }
 
-void TXlsxBook::TState::Flush() {
-  if (!started) {
-    if (identifiers && !styles.Has(kTextFormat)) return;
-    WriteSheetStart();
+void TXlsxBook::TState::Piece(std::string_view bytes, TPieceKind kind) {
+  if (started) {
+    zip.Write(bytes, kind);
+    return;
   }
-  zip.Write(xml.View());
-  xml.Clear();
+  held.Append(bytes);
+  heldPieces.emplace_back(held.Size(), kind);
+}
+
+// A text goes out as a piece of its own, after the markup before it.
+void TXlsxBook::TState::Text(std::string_view text) {
+  Piece(markup.View(), TPieceKind::Markup);
+  markup.Clear();
+  Piece(text, TPieceKind::Text);
 }
 
 void TXlsxBook::TState::FinishSheet() {
@@ -567,15 +618,15 @@ void TXlsxBook::TState::FinishSheet() {
   inSheet = false;
   if (row != sheetRows + 1) Fail("the book was given fewer rows than it was told");
   if (!started) WriteSheetStart();
-  Flush();
   const TSheetInfo& sheet = sheets.back();
-  std::string tail;
   if (!columns.empty())
-    tail += "</sheetData><autoFilter ref=\"A1:" + ColumnLetters(columns.size() - 1) + std::to_string(sheet.lastRow + 1) + "\"/>";
+    markup.Append("</sheetData><autoFilter ref=\"A1:" + ColumnLetters(columns.size() - 1) + std::to_string(sheet.lastRow + 1) +
+                  "\"/>");
   else
-    tail += "<sheetData/>";
-  tail += "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/></worksheet>";
-  zip.Write(tail);
+    markup.Append("<sheetData/>");
+  markup.Append("<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/></worksheet>");
+  zip.Write(markup.View());
+  markup.Clear();
   zip.EndEntry();
 }
 
@@ -591,47 +642,45 @@ void TXlsxBook::TState::StartRow(size_t index) {
 void TXlsxBook::TState::OpenRow() {
   if (rowOpen) return;
   rowOpen = true;
-  xml.Append("<row r=\"");
-  xml.Append({rowDigits, rowDigitsSize});
-  xml.Append("\">");
+  markup.Append("<row r=\"");
+  markup.Append({rowDigits, rowDigitsSize});
+  markup.Append("\">");
 }
 
 void TXlsxBook::TState::EndRow() {
-  if (rowOpen) xml.Append("</row>");
-  if (xml.Size() >= kPieceSize) Flush();
+  if (rowOpen) markup.Append("</row>");
   StartRow(row + 1);
+  StartWhenKnown();
+}
+
+// "<c r=\"B12\"" and the format's number, when it has one.
+void TXlsxBook::TState::CellStart(int style) {
+  markup.Append(cellStarts[column]);
+  markup.Append({rowDigits, rowDigitsSize});
+  if (style) {
+    std::string& attribute = styleAttributes[static_cast<size_t>(style)];
+    if (attribute.empty()) attribute = "\" s=\"" + std::to_string(style);
+    markup.Append(attribute);
+  }
 }
 
 void TXlsxBook::TState::TextCell(std::string_view text, int style) {
-  xml.Append(cellStarts[column]);
-  xml.Append({rowDigits, rowDigitsSize});
-  if (style) {
-    xml.Append("\" s=\"");
-    xml.Append(std::to_string(style));
-  }
-  xml.Append(NeedsPreserve(text) ? "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" : "\" t=\"inlineStr\"><is><t>");
-  AppendEscaped(xml, text, codes);
-  xml.Append("</t></is></c>");
+  CellStart(style);
+  markup.Append(NeedsPreserve(text) ? "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" : "\" t=\"inlineStr\"><is><t>");
+  Text(text);
+  markup.Append("</t></is></c>");
 }
 
 void TXlsxBook::TState::BlankCell(int style) {
-  xml.Append(cellStarts[column]);
-  xml.Append({rowDigits, rowDigitsSize});
-  xml.Append("\" s=\"");
-  xml.Append(std::to_string(style));
-  xml.Append("\"/>");
+  CellStart(style);
+  markup.Append("\"/>");
 }
 
 void TXlsxBook::TState::NumberCell(std::string_view number, int style) {
-  xml.Append(cellStarts[column]);
-  xml.Append({rowDigits, rowDigitsSize});
-  if (style) {
-    xml.Append("\" s=\"");
-    xml.Append(std::to_string(style));
-  }
-  xml.Append("\"><v>");
-  xml.Append(number);
-  xml.Append("</v></c>");
+  CellStart(style);
+  markup.Append("\"><v>");
+  Text(number);
+  markup.Append("</v></c>");
 }
 
 TXlsxBook::TXlsxBook(IDisk& disk, const std::string& path, bool keepSame)
@@ -689,7 +738,7 @@ void TXlsxBook::Cell(std::string_view windows1251) {
     }
     if (!text.empty()) {
       s.OpenRow();
-      s.TextCell(text, type == TCellType::Identifier ? s.styles.Index(kTextFormat) : 0);
+      s.TextCell(EscapedText(text, s.scratch, s.codes), type == TCellType::Identifier ? s.styles.Index(kTextFormat) : 0);
     } else if (type == TCellType::Identifier) {
       // A text that begins with NUL is an empty cell, which keeps its
       // column's format.

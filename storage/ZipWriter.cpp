@@ -2,8 +2,8 @@
 
 #include <zlib.h>
 
-#include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "storage/Errors.h"
 
@@ -21,8 +21,6 @@ constexpr uint16_t kSizesAfterData = 0x0008;
 constexpr uint16_t kDosTime = 0;
 constexpr uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;
 constexpr uint64_t kFormatLimit = std::numeric_limits<uint32_t>::max();
-// Deflated bytes are handed to the file in pieces of this size.
-constexpr size_t kOutputSize = 64 * 1024;
 
 void Put16(std::string& out, uint16_t value) {
   out += static_cast<char>(value & 0xFF);
@@ -33,35 +31,28 @@ void Put32(std::string& out, uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
 }
 
-// The deflate level's mark in the flags (bits 1 and 2), as zip tools set it.
-uint16_t LevelFlags(int level) {
-  if (level <= 1) return 6;  // super fast
-  if (level == 2) return 4;  // fast
-  if (level >= 8) return 2;  // maximum
-  return 0;
+// A whole entry deflated by zlib at its default level (raw deflate, as zip
+// holds it); nullopt when zlib fails.
+std::optional<std::string> Deflated(std::string_view bytes) {
+  z_stream stream{};
+  if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    return std::nullopt;
+  std::string out(deflateBound(&stream, static_cast<uLong>(bytes.size())), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  const int status = deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  if (status != Z_STREAM_END) return std::nullopt;
+  return out;
 }
 
 }  // namespace
 
-struct TZipWriter::TDeflater {
-  z_stream stream{};
-  bool started = false;
-  std::string output = std::string(kOutputSize, '\0');
-  uint32_t crc = 0;
-  uint64_t size = 0, packed = 0;
-
-  ~TDeflater() {
-    if (started) deflateEnd(&stream);
-  }
-};
-
-TZipWriter::TZipWriter(TAtomicFileWriter& file, int level)
-    : file_(file), flags_(kSizesAfterData | LevelFlags(level)), deflater_(std::make_unique<TDeflater>()) {
-  // Raw deflate (no zlib header): the zip entry is the bare stream.
-  if (deflateInit2(&deflater_->stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-    throw EFCreateError(file_.Path(), "zlib could not start a deflater");
-  deflater_->started = true;
-}
+TZipWriter::TZipWriter(TAtomicFileWriter& file)
+    : file_(file), deflater_([this](std::string_view bytes) { Emit(bytes); }) {}
 
 TZipWriter::~TZipWriter() = default;
 
@@ -74,75 +65,48 @@ void TZipWriter::TooLarge() {
   throw EFCreateError(file_.Path(), "the archive would pass the zip format's limit of 4 GB");
 }
 
-void TZipWriter::StartEntry(std::string name) {
-  if (open_) EndEntry();
+void TZipWriter::LocalHeader(const TEntry& entry) {
   if (written_ > kFormatLimit || entries_.size() >= 0xFFFF) TooLarge();
-  TEntry entry;
-  entry.name = std::move(name);
-  entry.offset = written_;
   std::string header;
   Put32(header, kLocalHeader);
   Put16(header, kVersion);
-  Put16(header, flags_);
+  Put16(header, entry.flags);
   Put16(header, kDeflated);
   Put16(header, kDosTime);
   Put16(header, kDosDate);
-  Put32(header, 0);  // checksum and sizes: in the descriptor after the data
-  Put32(header, 0);
-  Put32(header, 0);
+  Put32(header, entry.crc);
+  Put32(header, static_cast<uint32_t>(entry.packed));
+  Put32(header, static_cast<uint32_t>(entry.size));
   Put16(header, static_cast<uint16_t>(entry.name.size()));
-  Put16(header, 0);
+  Put16(header, 0);  // extra field
   header += entry.name;
   Emit(header);
+}
+
+void TZipWriter::StartEntry(std::string name) {
+  EndEntry();
+  TEntry entry;
+  entry.name = std::move(name);
+  entry.flags = kSizesAfterData;
+  entry.offset = written_;
+  // The checksum and sizes are not known yet: they follow the data.
+  LocalHeader(entry);
   entries_.push_back(std::move(entry));
-  TDeflater& d = *deflater_;
-  deflateReset(&d.stream);
-  d.crc = static_cast<uint32_t>(crc32(0, nullptr, 0));
-  d.size = d.packed = 0;
+  deflater_.Reset();
   open_ = true;
 }
 
-void TZipWriter::Write(std::string_view bytes) {
-  if (!bytes.empty()) Deflate(bytes, false);
-}
-
-void TZipWriter::Deflate(std::string_view bytes, bool last) {
-  TDeflater& d = *deflater_;
-  // (zlib's checksum of a null pointer is its start value, not the same.)
-  if (!bytes.empty()) d.crc = static_cast<uint32_t>(crc32_z(d.crc, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
-  d.size += bytes.size();
-  d.stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  // zlib counts in unsigned int; a larger piece goes in rounds.
-  size_t left = bytes.size();
-  for (;;) {
-    const auto round = static_cast<uInt>(std::min<size_t>(left, std::numeric_limits<uInt>::max()));
-    d.stream.avail_in = round;
-    left -= round;
-    const int flush = last && left == 0 ? Z_FINISH : Z_NO_FLUSH;
-    int status;
-    do {
-      d.stream.next_out = reinterpret_cast<Bytef*>(d.output.data());
-      d.stream.avail_out = static_cast<uInt>(d.output.size());
-      status = deflate(&d.stream, flush);
-      if (status == Z_STREAM_ERROR) throw EFCreateError(file_.Path(), "zlib could not deflate");
-      const size_t produced = d.output.size() - d.stream.avail_out;
-      d.packed += produced;
-      Emit(std::string_view(d.output.data(), produced));
-    } while (d.stream.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
-    if (left == 0) break;
-  }
-}
+void TZipWriter::Write(std::string_view piece, TPieceKind kind) { deflater_.Piece(piece, kind); }
 
 void TZipWriter::EndEntry() {
   if (!open_) return;
   open_ = false;
-  Deflate({}, true);
-  TDeflater& d = *deflater_;
-  if (d.size > kFormatLimit || d.packed > kFormatLimit) TooLarge();
+  deflater_.Finish();
+  if (deflater_.Size() > kFormatLimit || deflater_.Packed() > kFormatLimit) TooLarge();
   TEntry& entry = entries_.back();
-  entry.crc = d.crc;
-  entry.size = d.size;
-  entry.packed = d.packed;
+  entry.crc = deflater_.Crc();
+  entry.size = deflater_.Size();
+  entry.packed = deflater_.Packed();
   std::string descriptor;
   Put32(descriptor, kDataDescriptor);
   Put32(descriptor, entry.crc);
@@ -152,9 +116,19 @@ void TZipWriter::EndEntry() {
 }
 
 void TZipWriter::AddEntry(std::string name, std::string_view bytes) {
-  StartEntry(std::move(name));
-  Write(bytes);
   EndEntry();
+  if (bytes.size() > kFormatLimit) TooLarge();
+  std::optional<std::string> deflated = Deflated(bytes);
+  if (!deflated) throw EFCreateError(file_.Path(), "zlib could not deflate");
+  TEntry entry;
+  entry.name = std::move(name);
+  entry.offset = written_;
+  entry.crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+  entry.size = bytes.size();
+  entry.packed = deflated->size();
+  LocalHeader(entry);
+  Emit(*deflated);
+  entries_.push_back(std::move(entry));
 }
 
 void TZipWriter::Finish() {
@@ -165,7 +139,7 @@ void TZipWriter::Finish() {
     Put32(directory, kCentralHeader);
     Put16(directory, kVersion);  // made by: MS-DOS, 2.0
     Put16(directory, kVersion);
-    Put16(directory, flags_);
+    Put16(directory, entry.flags);
     Put16(directory, kDeflated);
     Put16(directory, kDosTime);
     Put16(directory, kDosDate);

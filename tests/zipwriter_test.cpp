@@ -1,6 +1,6 @@
-// TZipWriter: the archive holds every entry as written, in order, readable
-// by its directory and front to back, and the same entries make the same
-// bytes.
+// TZipWriter: the archive holds every entry as written (whole, or in pieces
+// of either kind), in order, readable by its directory and front to back,
+// and the same entries make the same bytes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,7 +16,7 @@ namespace {
 struct TEntryWritten {
   std::string name;
   std::string bytes;
-  size_t piece;  // written in pieces of this size; 0: with AddEntry
+  size_t piece;  // written in pieces of this size, markup and text in turn; 0: with AddEntry
 };
 
 // Text that deflates well, then bytes that hardly deflate.
@@ -37,19 +37,19 @@ std::string Mixed(size_t size) {
   return bytes;
 }
 
-std::string WriteArchive(const std::vector<TEntryWritten>& entries, int level) {
+std::string WriteArchive(const std::vector<TEntryWritten>& entries) {
   TMemoryDisk disk;
   disk.AddFolder("/out");
   TAtomicFileWriter file(disk, "/out/a.zip", false);
-  TZipWriter zip(file, level);
+  TZipWriter zip(file);
   for (const TEntryWritten& entry : entries) {
     if (entry.piece == 0) {
       zip.AddEntry(entry.name, entry.bytes);
       continue;
     }
     zip.StartEntry(entry.name);
-    for (size_t at = 0; at < entry.bytes.size(); at += entry.piece)
-      zip.Write(std::string_view(entry.bytes).substr(at, entry.piece));
+    for (size_t at = 0, k = 0; at < entry.bytes.size(); at += entry.piece, ++k)
+      zip.Write(std::string_view(entry.bytes).substr(at, entry.piece), k % 2 ? TPieceKind::Text : TPieceKind::Markup);
     zip.EndEntry();
   }
   zip.Finish();
@@ -66,26 +66,22 @@ TEST(ZipWriterTest, EveryEntryComesBackAsWrittenInOrderWithTheFixedDate) {
       {"one byte at a time", Mixed(3000), 1},
       {"docProps/app.xml", Mixed(200000), 0},
   };
-  for (const int level : {1, 6, 9}) {
-    SCOPED_TRACE(level);
-    const std::string archive = WriteArchive(entries, level);
-    const std::vector<TZipEntryRead> read = ReadZip(archive);
-    ASSERT_EQ(read.size(), entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) {
-      EXPECT_EQ(read[i].name, entries[i].name);
-      EXPECT_TRUE(read[i].bytes == entries[i].bytes) << entries[i].name;
-      EXPECT_EQ(read[i].dosDate, (1 << 5) | 1) << "1 January 1980";
-      EXPECT_EQ(read[i].dosTime, 0);
-    }
-    // The same entries, in other pieces, make the same file.
-    std::vector<TEntryWritten> again = entries;
-    for (TEntryWritten& entry : again) entry.piece = entry.piece ? 0 : 4096;
-    EXPECT_TRUE(WriteArchive(again, level) == archive);
+  const std::string archive = WriteArchive(entries);
+  const std::vector<TZipEntryRead> read = ReadZip(archive);
+  ASSERT_EQ(read.size(), entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(read[i].name, entries[i].name);
+    EXPECT_TRUE(read[i].bytes == entries[i].bytes) << entries[i].name;
+    EXPECT_EQ(read[i].dosDate, (1 << 5) | 1) << "1 January 1980";
+    EXPECT_EQ(read[i].dosTime, 0);
+    // Only an entry written in pieces has its sizes after its data.
+    EXPECT_EQ(read[i].flags, entries[i].piece ? 0x0008 : 0) << entries[i].name;
   }
+  EXPECT_TRUE(WriteArchive(entries) == archive) << "the same entries make the same bytes";
 }
 
 TEST(ZipWriterTest, AnArchiveWithoutEntriesIsItsEndRecordAlone) {
-  const std::string archive = WriteArchive({}, 1);
+  const std::string archive = WriteArchive({});
   EXPECT_EQ(archive.size(), 22u);
   EXPECT_TRUE(ReadZip(archive).empty());
 }
