@@ -310,10 +310,13 @@ VARNO_HOT void TPieceDeflater::Literal(char byte) {
   if (symbolCount_ == kBlockSymbols) WriteBlock(false);
 }
 
+// A repeat's symbol holds its distance's code, its length and its distance
+// less one.
 VARNO_HOT void TPieceDeflater::Match(uint32_t distance, size_t length) {
-  symbols_[symbolCount_++] = kRepeatMark | static_cast<uint32_t>(length) << 16 | (distance - 1);
+  const auto distanceSymbol = static_cast<uint32_t>(DistanceSymbol(distance));
+  symbols_[symbolCount_++] = kRepeatMark | distanceSymbol << 25 | static_cast<uint32_t>(length) << 16 | (distance - 1);
   ++literalCounts_[257 + kSymbols.length[length]];
-  ++distanceCounts_[static_cast<size_t>(DistanceSymbol(distance))];
+  ++distanceCounts_[distanceSymbol];
   if (symbolCount_ == kBlockSymbols) WriteBlock(false);
 }
 
@@ -325,43 +328,57 @@ void TPieceDeflater::Piece(std::string_view bytes, TPieceKind kind) {
   Append(bytes);
   const char* const s = window_.get() + filled_ - n;
   const uint64_t start = windowStart_ + filled_ - n;
-  size_t i = 0;
+  const bool text = kind == TPieceKind::Text;
   // The repeat goes on as far as the piece agrees with what followed its
   // source.
-  if (length_) {
-    i = Common(s, s - distance_, n);
-    length_ += i;
-    if (i == n) return;
-    Flush(s + i);
+  size_t i = length_ ? Common(s, s - distance_, n) : 0;
+  if (i == n) {
+    length_ += n;
+    return;
   }
-  const bool text = kind == TPieceKind::Text;
-  if (i == 0) {
-    // A piece that starts no repeat of its own is looked up, and remembered.
+  // Markup is looked up by its start among the recent markup (the markup of
+  // the row before), and goes on with the longer of the two repeats; a text
+  // that goes on with none is looked up whole. Either is remembered.
+  if (!text || i == 0) {
     const uint64_t hash = PieceHash(s, text ? n : std::min(n, kMarkupKey));
     // The top bits of the hash: its best mixed.
     TRecent& recent = (text ? texts_ : markup_)[hash >> (64 - kRecentBits)];
-    i = FromRecent(recent, hash, s, n, start, text);
+    uint32_t distance = 0;
+    const size_t found = FromRecent(recent, hash, s, n, start, text, distance);
+    if (found > i) {
+      if (length_) Flush(s);
+      distance_ = distance;
+      i = found;
+    }
     recent = {start, n, hash};
   }
+  length_ += i;
+  // One byte that differs (in a row's number), and the repeat often goes on
+  // from the same place after it.
+  while (i < n && length_ > 0 && i + 1 < n) {
+    const size_t more = Common(s + i + 1, s + i + 1 - distance_, n - i - 1);
+    if (more < kMinRepeat && i + 1 + more < n) break;
+    Flush(s + i);
+    Literal(s[i]);
+    length_ = more;
+    i += 1 + more;
+  }
+  if (i == n) return;
+  Flush(s + i);
   Repeats(s, n, start, i, text);
 }
 
-// The piece repeats a recent one: a text whole, markup from its start as far
-// as they agree. The bytes repeated.
-size_t TPieceDeflater::FromRecent(TRecent& recent, uint64_t hash, const char* piece, size_t size, uint64_t start,
-                                  bool whole) {
+// How far the piece repeats a recent one (a text only whole, markup from its
+// start as far as they agree), and from how far back; 0 when it does not.
+size_t TPieceDeflater::FromRecent(const TRecent& recent, uint64_t hash, const char* piece, size_t size, uint64_t start,
+                                  bool whole, uint32_t& distance) const {
   if (recent.hash != hash || recent.position < windowStart_ || recent.position >= start) return 0;
-  const uint64_t distance = start - recent.position;
-  if (distance > Reach(start)) return 0;
-  const char* source = window_.get() + (recent.position - windowStart_);
-  size_t length;
-  if (whole)
-    length = recent.size == size && std::memcmp(piece, source, size) == 0 ? size : 0;
-  else
-    length = Common(piece, source, size);
-  if (length < kMinRepeat) return 0;
-  Take(static_cast<uint32_t>(distance), length, piece + length, length == size);
-  return length;
+  if (start - recent.position > Reach(start)) return 0;
+  distance = static_cast<uint32_t>(start - recent.position);
+  const char* source = piece - distance;
+  if (whole) return recent.size == size && std::memcmp(piece, source, size) == 0 ? size : 0;
+  const size_t length = Common(piece, source, size);
+  return length >= kMinRepeat ? length : 0;
 }
 
 // The rest of the piece from from: repeats of the places the last two
@@ -418,7 +435,7 @@ void TPieceDeflater::Repeats(const char* s, size_t n, uint64_t start, size_t i, 
 
 // A repeat of length bytes from distance back, which ends at end; one that
 // ends with the piece may go on into the next.
-void TPieceDeflater::Take(uint32_t distance, size_t length, const char* end, bool pieceEnds) {
+VARNO_HOT void TPieceDeflater::Take(uint32_t distance, size_t length, const char* end, bool pieceEnds) {
   distance_ = distance;
   length_ = length;
   if (!pieceEnds) Flush(end);
@@ -426,7 +443,7 @@ void TPieceDeflater::Take(uint32_t distance, size_t length, const char* end, boo
 
 // Writes the repeat that ends at end: as repeats of at most 258 bytes, a
 // short one as its bytes.
-void TPieceDeflater::Flush(const char* end) {
+VARNO_HOT void TPieceDeflater::Flush(const char* end) {
   size_t left = length_;
   length_ = 0;
   if (left < kMinRepeat) {
@@ -549,9 +566,9 @@ void TPieceDeflater::WriteBlock(bool last) {
       put(literalCodes[symbol], literalBits[symbol]);
       continue;
     }
-    const uint32_t length = (symbol >> 16) & 0x1FF, distance = (symbol & 0xFFFF) + 1;
+    const uint32_t length = (symbol >> 16) & 0x1FF, distance = (symbol & 0x7FFF) + 1;
     put(lengthBits[length], lengthCount[length]);
-    const int distanceSymbol = DistanceSymbol(distance);
+    const auto distanceSymbol = static_cast<int>((symbol >> 25) & 0x1F);
     const auto d = static_cast<size_t>(distanceSymbol);
     put(distanceCodes[d] | (distance - static_cast<uint32_t>(kDistanceBase[distanceSymbol])) << distanceBits[d],
         distanceBits[d] + kDistanceExtra[distanceSymbol]);

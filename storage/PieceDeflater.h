@@ -57,7 +57,8 @@ class TPieceDeflater {
   void Append(std::string_view bytes);
   void Slide(size_t room);
   size_t Reach(uint64_t at) const;
-  size_t FromRecent(TRecent& recent, uint64_t hash, const char* piece, size_t size, uint64_t start, bool whole);
+  size_t FromRecent(const TRecent& recent, uint64_t hash, const char* piece, size_t size, uint64_t start, bool whole,
+                    uint32_t& distance) const;
   void Repeats(const char* piece, size_t size, uint64_t start, size_t from, bool search);
   void Take(uint32_t distance, size_t length, const char* end, bool pieceEnds);
   void Flush(const char* end);

@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       piece.assign(reinterpret_cast<const char*>(data + at), length);
       at += length;
     }
+    pieces.push_back(piece);
     if (control & 0x80) {
       std::string repeated;
       for (int i = 0; i < 64; ++i) repeated += piece;
@@ -42,7 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     deflater.Piece(piece, control & 0x20 ? TPieceKind::Text : TPieceKind::Markup);
     text += piece;
-    pieces.push_back(piece);
   }
   deflater.Finish();
   Require(deflater.Size() == text.size() && deflater.Packed() == stream.size());
