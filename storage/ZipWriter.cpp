@@ -65,20 +65,26 @@ void TZipWriter::TooLarge() {
   throw EFCreateError(file_.Path(), "the archive would pass the zip format's limit of 4 GB");
 }
 
+// The fields an entry's local header and its directory header share, from
+// the version needed to extract to the length of the extra field.
+void TZipWriter::EntryFields(std::string& out, const TEntry& entry) {
+  Put16(out, kVersion);
+  Put16(out, entry.flags);
+  Put16(out, kDeflated);
+  Put16(out, kDosTime);
+  Put16(out, kDosDate);
+  Put32(out, entry.crc);
+  Put32(out, static_cast<uint32_t>(entry.packed));
+  Put32(out, static_cast<uint32_t>(entry.size));
+  Put16(out, static_cast<uint16_t>(entry.name.size()));
+  Put16(out, 0);  // extra field
+}
+
 void TZipWriter::LocalHeader(const TEntry& entry) {
   if (written_ > kFormatLimit || entries_.size() >= 0xFFFF) TooLarge();
   std::string header;
   Put32(header, kLocalHeader);
-  Put16(header, kVersion);
-  Put16(header, entry.flags);
-  Put16(header, kDeflated);
-  Put16(header, kDosTime);
-  Put16(header, kDosDate);
-  Put32(header, entry.crc);
-  Put32(header, static_cast<uint32_t>(entry.packed));
-  Put32(header, static_cast<uint32_t>(entry.size));
-  Put16(header, static_cast<uint16_t>(entry.name.size()));
-  Put16(header, 0);  // extra field
+  EntryFields(header, entry);
   header += entry.name;
   Emit(header);
 }
@@ -138,16 +144,7 @@ void TZipWriter::Finish() {
   for (const TEntry& entry : entries_) {
     Put32(directory, kCentralHeader);
     Put16(directory, kVersion);  // made by: MS-DOS, 2.0
-    Put16(directory, kVersion);
-    Put16(directory, entry.flags);
-    Put16(directory, kDeflated);
-    Put16(directory, kDosTime);
-    Put16(directory, kDosDate);
-    Put32(directory, entry.crc);
-    Put32(directory, static_cast<uint32_t>(entry.packed));
-    Put32(directory, static_cast<uint32_t>(entry.size));
-    Put16(directory, static_cast<uint16_t>(entry.name.size()));
-    Put16(directory, 0);  // extra field
+    EntryFields(directory, entry);
     Put16(directory, 0);  // comment
     Put16(directory, 0);  // disk
     Put16(directory, 0);  // internal attributes

@@ -44,6 +44,7 @@ class TZipWriter {
     uint32_t crc = 0;
     uint64_t packed = 0, size = 0, offset = 0;
   };
+  static void EntryFields(std::string& out, const TEntry& entry);
   void LocalHeader(const TEntry& entry);
   void Emit(std::string_view bytes);
   [[noreturn]] void TooLarge();
