@@ -397,11 +397,11 @@ void TPieceDeflater::Repeats(const char* s, size_t n, uint64_t start, size_t i, 
     // (A distance of 0, no repeat yet, wraps round to beyond reach.)
     const uint32_t d0 = reps_[0], d1 = reps_[1];
     if (afterRepeat || !search) {
-      if (d0 - 1u < reach && s[i] == s[i - d0]) {
+      if (d0 - 1u < reach && s[i] == *(s + i - d0)) {
         best = Common(s + i, s + i - d0, n - i);
         bestDistance = d0;
       }
-      if (d1 - 1u < reach && s[i] == s[i - d1]) {
+      if (d1 - 1u < reach && s[i] == *(s + i - d1)) {
         const size_t common = Common(s + i, s + i - d1, n - i);
         if (common > best) {
           best = common;
@@ -414,7 +414,7 @@ void TPieceDeflater::Repeats(const char* s, size_t n, uint64_t start, size_t i, 
       const auto here = static_cast<uint32_t>(start + i);
       const uint32_t d = here - last;
       last = here;
-      if (d - 1u < reach && s[i] == s[i - d]) {
+      if (d - 1u < reach && s[i] == *(s + i - d)) {
         const size_t common = Common(s + i, s + i - d, n - i);
         if (common >= 4 && common > best) {
           best = common;
