@@ -260,13 +260,17 @@ std::optional<std::string_view> WholeNumber(std::string_view text) {
   return first == std::string_view::npos ? std::string_view("0") : text.substr(first);
 }
 
-// A number as C's "%.16G" writes it, without a locale's decimal comma.
-std::string NumberText(double value) {
-  char text[64];
-  const std::to_chars_result result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 16);
-  std::string number(text, result.ptr);
-  std::replace(number.begin(), number.end(), 'e', 'E');
-  return number;
+// A number as C's "%.16G" writes it, without a locale's decimal comma, in
+// text (which holds any double's).
+struct TNumberText {
+  char text[32];
+};
+
+std::string_view NumberText(double value, TNumberText& number) {
+  const std::to_chars_result result =
+      std::to_chars(number.text, number.text + sizeof number.text, value, std::chars_format::general, 16);
+  std::replace(number.text, result.ptr, 'e', 'E');
+  return std::string_view(number.text, static_cast<size_t>(result.ptr - number.text));
 }
 
 // A record date as a spreadsheet's serial number: days since 31 December
@@ -504,6 +508,7 @@ struct TXlsxBook::TState {
   bool started = false;
   TByteBuffer markup;
   TByteBuffer scratch;
+  std::string dateText;  // a date cell's text, for ParseRecordDate
   TByteBuffer held;
   std::vector<std::pair<size_t, TPieceKind>> heldPieces;  // end in held, kind
 
@@ -578,7 +583,9 @@ void TXlsxBook::TState::WriteSheetStart() {
     head += "<cols>";
     for (size_t c = 0; c < columns.size(); ++c) {
       const std::string number = std::to_string(c + 1);
-      head += "<col min=\"" + number + "\" max=\"" + number + "\" width=\"" + NumberText(ColumnWidth(columns[c].Width)) + "\"";
+      TNumberText width;
+      head += "<col min=\"" + number + "\" max=\"" + number + "\" width=\"" +
+              std::string(NumberText(ColumnWidth(columns[c].Width), width)) + "\"";
       if (columns[c].Type == TCellType::Identifier) head += " style=\"" + std::to_string(styles.Index(kTextFormat)) + "\"";
       if (columns[c].Width != 8.43) head += " customWidth=\"1\"";
       head += "/>";
@@ -729,9 +736,11 @@ void TXlsxBook::Cell(std::string_view windows1251) {
       }
     } else if (type == TCellType::Date) {
       TRecordDate d;
-      if (ParseRecordDate(std::string(windows1251), d) && d.Exact) {
+      s.dateText.assign(windows1251);
+      if (ParseRecordDate(s.dateText, d) && d.Exact) {
         s.OpenRow();
-        s.NumberCell(NumberText(SerialDate(d)), s.styles.Index(d.HasTime ? kDateTimeFormat : kDateFormat));
+        TNumberText serial;
+        s.NumberCell(NumberText(SerialDate(d), serial), s.styles.Index(d.HasTime ? kDateTimeFormat : kDateFormat));
         ++s.column;
         return;
       }
