@@ -19,10 +19,6 @@
 
 namespace {
 
-// zlib's fastest level: at 1,000 reports software.xlsx holds 48 MB of XML,
-// which level 1 deflates with half the instructions of the default level 6,
-// to a file a fifth larger (6.4 MB instead of 5.4 MB).
-constexpr int kDeflateLevel = 1;
 // A spreadsheet's rows, the header row included, and its columns.
 constexpr size_t kRowsPerSheet = 1048576;
 constexpr size_t kColumnsPerSheet = 16384;
