@@ -156,20 +156,22 @@ bool WriteSoftwareCsv(IDisk& disk, const std::string& folder, const TRunLists& l
 }
 
 bool WriteComputersXlsx(IDisk& disk, const std::string& folder, const TRunLists& lists, bool keepSame) {
-  TXlsxBook book(disk, folder + "/computers.xlsx");
+  TXlsxBook book(disk, folder + "/computers.xlsx", keepSame);
   std::vector<TSheetColumn> columns;
   for (const TColumn& c : kColumns) columns.push_back({c.Title, c.Type, c.Width});
-  book.StartSheet("Computers", std::move(columns));
+  book.StartSheet("Computers", std::move(columns), lists.Computers.size());
   for (const TComputerFacts& computer : lists.Computers) {
     for (const TColumn& c : kColumns) book.Cell(c.Value(computer));
     book.EndRow();
   }
-  return book.Commit(keepSame);
+  return book.Commit();
 }
 
 bool WriteSoftwareXlsx(IDisk& disk, const std::string& folder, const TRunLists& lists, bool keepSame) {
-  TXlsxBook book(disk, folder + "/software.xlsx");
-  book.StartSheet("Software", std::vector<TSheetColumn>(std::begin(kSoftwareColumns), std::end(kSoftwareColumns)));
+  TXlsxBook book(disk, folder + "/software.xlsx", keepSame);
+  size_t rows = 0;
+  for (const TComputerFacts& c : lists.Computers) rows += c.ProgramIds.size();
+  book.StartSheet("Software", std::vector<TSheetColumn>(std::begin(kSoftwareColumns), std::end(kSoftwareColumns)), rows);
   for (const TComputerFacts& c : lists.Computers) {
     for (int id : c.ProgramIds) {
       book.Cell(c.Name);
@@ -178,7 +180,7 @@ bool WriteSoftwareXlsx(IDisk& disk, const std::string& folder, const TRunLists& 
       book.EndRow();
     }
   }
-  return book.Commit(keepSame);
+  return book.Commit();
 }
 
 // Appends "key":value-string for an ASCII key.

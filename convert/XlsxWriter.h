@@ -1,23 +1,24 @@
 #pragma once
-// Spreadsheet files (.xlsx) written with libxlsxwriter, row by row, for the
-// exports: every cell has the type its column says, so that a spreadsheet
-// keeps an address or an inventory number as written instead of reading it
-// as a number or a date, and nothing is ever a formula. Each sheet has a
-// header row with a filter and frozen below it.
+// Spreadsheet files (.xlsx) for the exports, written row by row: every cell
+// has the type its column says, so that a spreadsheet keeps an address or an
+// inventory number as written instead of reading it as a number or a date,
+// and nothing is ever a formula. Each sheet has a header row with a filter
+// and frozen below it.
 //
-// The library writes the file by name, so it writes into a scratch folder
-// of this process's own; Commit then puts the bytes in place atomically
-// (and leaves a file that comes out the same alone). The book's dates
-// (its properties, the zip's entries) are fixed, so the same rows give the
-// same bytes.
+// The book is a zip archive of XML parts (storage/ZipWriter) streamed into
+// the file's TAtomicFileWriter as the rows come: a sheet's XML goes out in
+// pieces and is never held whole, so the software export's millions of rows
+// cost the same memory as ten. Commit puts the file in place atomically (and
+// leaves a file that comes out the same alone). The book's dates (its
+// properties, the zip's entries) are fixed, so the same rows give the same
+// bytes.
+#include <cstddef>
 #include <memory>
 #include <string>
-
-#include "platform/Disk.h"
 #include <string_view>
 #include <vector>
 
-struct TRecordDate;
+#include "platform/Disk.h"
 
 // How a column's cells are written.
 enum class TCellType {
@@ -28,38 +29,37 @@ enum class TCellType {
 };
 
 struct TSheetColumn {
-  const char* Title;
+  const char* Title;  // UTF-8
   TCellType Type;
   double Width;  // in characters
 };
 
 class TXlsxBook {
  public:
-  // A new book for path; throws EFCreateError when no scratch folder can be
-  // made.
-  TXlsxBook(IDisk& disk, std::string path);
+  // A new book for path; keepSame leaves a file that comes out the same
+  // alone. Throws EFCreateError when the file cannot be started.
+  TXlsxBook(IDisk& disk, const std::string& path, bool keepSame);
   ~TXlsxBook();
   TXlsxBook(const TXlsxBook&) = delete;
   TXlsxBook& operator=(const TXlsxBook&) = delete;
 
-  // Starts a sheet with its header row. A sheet holds at most a spreadsheet's
-  // rows; the rows beyond go on to sheets of the same columns named
-  // "NAME 2", "NAME 3" ...
-  void StartSheet(const std::string& name, std::vector<TSheetColumn> columns);
+  // Starts a sheet with its header row; rows is the number of rows that
+  // follow (a sheet's XML names its extent before its rows). A sheet holds
+  // at most a spreadsheet's rows; the rows beyond go on to sheets of the
+  // same columns named "NAME 2", "NAME 3" ... Throws EFCreateError when a
+  // sheet of the name is there already.
+  void StartSheet(const std::string& name, std::vector<TSheetColumn> columns, size_t rows);
   // The next cell of the current row, in its column's type; the texts are
-  // windows-1251.
+  // windows-1251. Cells beyond the columns are left out.
   void Cell(std::string_view windows1251);
   void EndRow();
 
-  // Writes the book; keepSame leaves a file that comes out the same alone.
-  // True when the file was written. Throws EFCreateError.
-  bool Commit(bool keepSame);
+  // Finishes the book and puts it in place. True when the file was written
+  // (not left alone). Throws EFCreateError, also when the rows written
+  // differ from those the sheets were started with.
+  bool Commit();
 
  private:
   struct TState;
-  void NextSheet();
-  void FinishSheet();
-  IDisk& disk_;
-  std::string path_;
   std::unique_ptr<TState> state_;
 };

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The exports as a spreadsheet opens them, in LibreOffice Calc (headless,
-# from Debian): computers.xlsx and software.xlsx keep every MAC address,
-# inventory number, serial number and Cyrillic name as written (identifiers
-# that Calc reads as numbers or dates from a CSV file: 00E018 and six
-# digits, 0000000012E3, 0024E8010203, 001122334455, 000123, 3/4), sizes as
-# numbers and the record date as a date, and a user name and a title that
-# look like formulas as text; with [EXPORTS] Delimiter=; the CSV files open
-# as columns even where values hold ";" (the makers of the MAC list do), a
-# tab or a quote, and no field is evaluated.
+# from Debian), and as Python's zip reader checks them: computers.xlsx and
+# software.xlsx keep every MAC address, inventory number, serial number and
+# Cyrillic name as written (identifiers that Calc reads as numbers or dates
+# from a CSV file: 00E018 and six digits, 0000000012E3, 0024E8010203,
+# 001122334455, 000123, 3/4), sizes as numbers and the record date as a
+# date, and a user name and a title that look like formulas as text; with
+# [EXPORTS] Delimiter=; the CSV files open as columns even where values hold
+# ";" (the makers of the MAC list do), a tab or a quote, and no field is
+# evaluated.
 # Arguments: path of build/varno_w, source folder. Exit 77 = skipped.
 set -u
 BIN=${1:?path of varno_w}
@@ -49,6 +50,18 @@ for file, name, inventory, user, mac, mac1, serial, title in cases:
 PY
 run_site "$SITE"
 [ "$RC" = 0 ] || fail "exit $RC: $ERR"
+
+# Each book is a sound zip (every entry's checksum right, as Python's zip
+# reader checks it) of a spreadsheet's parts.
+"$PYTHON" - "$CONFIGS" <<'PY' || fail "the books as zip archives"
+import sys, zipfile
+parts = {"[Content_Types].xml", "_rels/.rels", "docProps/app.xml", "docProps/core.xml", "xl/workbook.xml",
+         "xl/_rels/workbook.xml.rels", "xl/styles.xml", "xl/theme/theme1.xml", "xl/worksheets/sheet1.xml"}
+for name in ("computers.xlsx", "software.xlsx"):
+    with zipfile.ZipFile(f"{sys.argv[1]}/{name}") as book:
+        assert book.testzip() is None, f"{name}: {book.testzip()} is damaged"
+        assert set(book.namelist()) == parts, f"{name}: {sorted(set(book.namelist()) ^ parts)}"
+PY
 
 # Calc converts each file to a plain CSV of its cells as shown (UTF-8,
 # comma-separated, every text quoted); a CSV export is read with ";".

@@ -4,8 +4,8 @@
 #   tools/deps.sh program   to build the program: compiler, CMake, FreeType
 #                           and fontconfig (the progress bar's text), FLTK
 #                           (the window), SQLite (the run's database),
-#                           libxlsxwriter (the spreadsheet exports), mimalloc
-#                           (the allocator)
+#                           zlib (the spreadsheet exports' zip archives),
+#                           mimalloc (the allocator)
 #   tools/deps.sh package   also what making and checking the Debian package
 #                           needs: file and dpkg-dev (CPack's DEB generator
 #                           and its dependency list), lintian
@@ -25,7 +25,7 @@ cd "$(dirname "$0")/.."
 what=${1:?program, package or tests}
 
 PROGRAM_PACKAGES="cmake g++ make pkg-config libfreetype-dev libfontconfig-dev fonts-dejavu-core libfltk1.3-dev
-  libsqlite3-dev libxlsxwriter-dev libmimalloc-dev"
+  libsqlite3-dev zlib1g-dev libmimalloc-dev"
 PACKAGE_PACKAGES="file dpkg-dev lintian"
 TEST_PACKAGES="libgtest-dev libbenchmark-dev tidy ieee-data xvfb xauth xdotool x11-apps x11-utils imagemagick
   tmux clang python3 python3-jsonschema chromium nodejs npm libreoffice-calc-nogui default-jre-headless faketime time"

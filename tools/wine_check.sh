@@ -52,9 +52,8 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 echo "-- Wine prefix"
 timeout 300 "$WINE" wineboot --init >/dev/null 2>&1 || true
 
-echo "-- SQLite and libxlsxwriter for the cross build"
+echo "-- SQLite for the cross build"
 "$ROOT/tools/windows_sqlite.sh" "$ROOT/build-windows-deps/sqlite"
-"$ROOT/tools/windows_xlsxwriter.sh" "$ROOT/build-windows-deps/xlsxwriter"
 
 echo "-- cross build"
 cmake --preset windows >/dev/null
