@@ -61,14 +61,22 @@ lay_out() {
 
 # digest DIR: one line per file the run wrote (pages, the software
 # catalog's folder, exports, the search index), its name and the checksum of
-# its bytes with the credit line's time taken out.
+# its bytes with the credit line's time taken out; of a spreadsheet, the
+# checksum of its parts' names and uncompressed bytes.
 digest() {
   python3 - "$1/www/configs" <<'PY'
-import hashlib, pathlib, re, sys
+import hashlib, pathlib, re, sys, zipfile
 credit = re.compile(rb"Created [^<]* by <a ")
 root = pathlib.Path(sys.argv[1])
+def content(page):
+    # A spreadsheet is a zip archive: its parts are compared, not the order
+    # in which they were put into it nor how they were compressed.
+    if page.suffix == ".xlsx":
+        with zipfile.ZipFile(page) as book:
+            return b"".join(n.encode() + b"\0" + book.read(n) for n in sorted(book.namelist()))
+    return page.read_bytes()
 for page in sorted(p for p in root.rglob("*") if p.is_file()):
-    body = credit.sub(b"Created - by <a ", page.read_bytes())
+    body = credit.sub(b"Created - by <a ", content(page))
     print(hashlib.md5(body).hexdigest(), page.relative_to(root).as_posix())
 PY
 }
