@@ -111,6 +111,7 @@ class TByteBuffer {
   }
   void Advance(char* end) { size_ = static_cast<size_t>(end - data_.get()); }
   void Append(std::string_view bytes) {
+    if (bytes.empty()) return;  // (whose data may be null, which memcpy may not take)
     char* out = Room(bytes.size());
     std::memcpy(out, bytes.data(), bytes.size());
     size_ += bytes.size();
