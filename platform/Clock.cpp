@@ -67,21 +67,18 @@ std::string FileTimeText(int64_t sec, int64_t nsec) {
                   t.second, static_cast<long long>(nsec));
     return buf;
   }
+  const struct {
+    long long value;
+    int digits;
+    char before;
+  } fields[] = {{t.day, 2, 0},    {t.month, 2, '.'},  {t.year, 4, '.'}, {t.hour, 2, ' '},
+                {t.minute, 2, ':'}, {t.second, 2, ':'}, {nsec, 9, '.'}};
   std::string out;
   out.reserve(29);
-  AppendDigits(out, t.day, 2);
-  out += '.';
-  AppendDigits(out, t.month, 2);
-  out += '.';
-  AppendDigits(out, t.year, 4);
-  out += ' ';
-  AppendDigits(out, t.hour, 2);
-  out += ':';
-  AppendDigits(out, t.minute, 2);
-  out += ':';
-  AppendDigits(out, t.second, 2);
-  out += '.';
-  AppendDigits(out, nsec, 9);
+  for (const auto& field : fields) {
+    if (field.before) out += field.before;
+    AppendDigits(out, field.value, field.digits);
+  }
   return out;
 }
 
