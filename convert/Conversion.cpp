@@ -29,6 +29,7 @@
 #include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "platform/Signals.h"
+#include "storage/Digest.h"
 #include "storage/Errors.h"
 #include "storage/kvFileUtils.h"
 #include "storage/kvStrUtils.h"
@@ -412,6 +413,16 @@ class TConversion {
   // ---- the groups of outputs -----------------------------------------------------
   bool Rebuilds(TOutputGroup group) const { return plan_.Group(group).Rebuild; }
 
+  // What a group is made with but for the fleet and the day: the program,
+  // its settings sections and templates; and the credit line's name.
+  std::string MadeWith(TOutputGroup group) const {
+    TDigest digest;
+    digest.Add(request_.Credit);
+    for (const auto& [key, value] : plan_.Group(group).Inputs)
+      if (key != "day" && key != "fleet") digest.Add(key).Add(value);
+    return digest.Hex();
+  }
+
   void BuildGroups() {
     if (!anyPageWritten_ && summary_.Removed.empty()) Log("Files not changed.");
     if (!plan_.ListsWanted()) return;
@@ -425,6 +436,14 @@ class TConversion {
       return record().Wrote(file) ||
              (!record().Existed() && file.rfind(std::string(kTitleFolder) + "/", 0) == 0);
     };
+    run.MadeBefore = [this](const std::string& path) {
+      const std::string name = TRunRecord::RelativeName(settings_.ConfigsDir, path);
+      const TRunRecord::TGroup* group = record().GroupOf(GroupKey(GroupOfFile(name)));
+      if (name.empty() || !group) return std::string();
+      const auto made = group->Made.find(name);
+      return made == group->Made.end() ? std::string() : made->second;
+    };
+    run.TitlePagesMadeWith = MadeWith(TOutputGroup::Catalog);
     // What needs a look, and the inventory for other programs. The exports
     // are the largest files of a run and read only the finished lists, so
     // with a worker to spare they are written while the pages are made.
@@ -549,14 +568,18 @@ class TConversion {
         },
         plan_.LineDigest);
     std::array<std::vector<std::string>, kOutputGroups> files;
+    std::array<std::map<std::string, std::string>, kOutputGroups> made;
     for (const std::string& path : produced_.Paths()) {
       const std::string name = TRunRecord::RelativeName(settings_.ConfigsDir, path);
-      if (!name.empty()) files[static_cast<size_t>(GroupOfFile(name))].push_back(name);
+      if (name.empty()) continue;
+      const size_t g = static_cast<size_t>(GroupOfFile(name));
+      files[g].push_back(name);
+      if (std::string madeFrom = produced_.MadeFrom(path); !madeFrom.empty()) made[g][name] = std::move(madeFrom);
     }
     for (size_t g = 0; g < kOutputGroups; ++g) {
       const TGroupPlan& group = plan_.Groups[g];
       if (!group.Rebuild) continue;
-      TRunRecord::TGroup built{group.Inputs, std::move(files[g])};
+      TRunRecord::TGroup built{group.Inputs, std::move(files[g]), std::move(made[g])};
       built.Inputs["fleet"] = fleet;
       r.SetGroup(GroupKey(static_cast<TOutputGroup>(g)), std::move(built));
     }

@@ -14,6 +14,12 @@ std::vector<std::string> TProducedFiles::Paths() const {
   return paths;
 }
 
+std::string TProducedFiles::MadeFrom(const std::string& path) const {
+  std::lock_guard<std::mutex> hold(mutex_);
+  const auto found = madeFrom_.find(path);
+  return found == madeFrom_.end() ? std::string() : found->second;
+}
+
 TAtomicFileWriter OpenListPage(const TListPagesRun& run, const std::string& name) {
   const std::string path = run.Settings.ConfigsDir + "/" + name;
   // ALLFILES makes every page anew.

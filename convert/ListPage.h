@@ -4,6 +4,7 @@
 // one such page is written.
 #include <array>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -25,16 +26,22 @@ struct TListPagesRun;
 // thread add to it.
 class TProducedFiles {
  public:
-  void Add(std::string path) {
+  // madeFrom: the digest of what the file was made from, for a writer that
+  // can tell by it alone that the file is up to date ("" for none).
+  void Add(std::string path, std::string madeFrom = "") {
     std::lock_guard<std::mutex> hold(mutex_);
+    if (!madeFrom.empty()) madeFrom_[path] = std::move(madeFrom);
     paths_.push_back(std::move(path));
   }
   // The paths added so far, each once, in the order they came.
   std::vector<std::string> Paths() const;
+  // The digest given with path; "" for none.
+  std::string MadeFrom(const std::string& path) const;
 
  private:
   mutable std::mutex mutex_;
   std::vector<std::string> paths_;
+  std::map<std::string, std::string> madeFrom_;
 };
 
 // A list page's templates: the page and its line template.
@@ -70,6 +77,12 @@ struct TListPagesRun {
   // Whether an earlier run wrote the file (relative to the configs folder):
   // such a file is the run's to keep up to date, or to remove.
   std::function<bool(const std::string&)> WroteBefore;
+  // What the file (a full path) was made from when an earlier run wrote it,
+  // as its writer gave it to Produced; "" when not known.
+  std::function<std::string(const std::string&)> MadeBefore;
+  // The digest of the program, settings and templates the catalog is made
+  // with: a title page made from the same rows with these comes out the same.
+  std::string TitlePagesMadeWith;
 
   std::optional<TListTemplates> Sort;                     // sh_sort.txt, sh_sort_l.txt
   std::array<std::optional<TListTemplates>, 11> Summary;  // sh_svod6.txt .. sh_svod10.txt

@@ -19,6 +19,8 @@ constexpr int64_t kSchemaVersion = 3;
 // of an existing file stays as it is.
 const char* const kPragmas =
     "PRAGMA page_size = 16384; PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -65536";
+const char* const kWritingCache = "PRAGMA cache_size = -65536";
+const char* const kReadingCache = "PRAGMA cache_size = -2048";
 
 const char* const kSchema =
     "CREATE TABLE meta(key TEXT PRIMARY KEY, value BLOB NOT NULL);"
@@ -154,21 +156,32 @@ void TReportCache::LoadReports(bool withLines) {
   titles_ = std::make_unique<TTitleCodes>(*db_);
   titles_->Load();
   reports_.clear();
-  TStatement rows(*db_, withLines ? "SELECT name, size, date, skip, lines FROM reports"
-                                  : "SELECT name, size, date, skip FROM reports");
-  while (rows.Step()) {
-    TCachedReport r;
-    r.Size = rows.Int(1);
-    r.Date = rows.Bytes(2);
-    r.Skip = rows.Bytes(3);
-    if (withLines) r.Lines = rows.Bytes(4);
-    reports_.emplace(rows.Bytes(0), std::move(r));
+  // Read once, the table's pages need no cache: kept, they would hold as
+  // much memory as the file is large until the run ends.
+  db_->Exec(kReadingCache);
+  {
+    TStatement rows(*db_, withLines ? "SELECT name, size, date, skip, lines FROM reports"
+                                    : "SELECT name, size, date, skip FROM reports");
+    while (rows.Step()) {
+      TCachedReport r;
+      r.Size = rows.Int(1);
+      r.Date = rows.Bytes(2);
+      r.Skip = rows.Bytes(3);
+      if (withLines) r.Lines = rows.Bytes(4);
+      reports_.emplace(rows.Bytes(0), std::move(r));
+    }
   }
+  db_->Exec(kWritingCache);
 }
 
 const TCachedReport* TReportCache::Stored(const std::string& name) const {
   const auto found = reports_.find(name);
   return found == reports_.end() ? nullptr : &found->second;
+}
+
+void TReportCache::DropLines(const std::string& name) {
+  const auto found = reports_.find(name);
+  if (found != reports_.end()) std::string().swap(found->second.Lines);
 }
 
 const TCachedReport* TReportCache::Unchanged(const std::string& name, int64_t size, const std::string& date) const {
@@ -295,6 +308,7 @@ void TReportCache::DropDayCountsBefore(const std::string& day) {
 
 void TReportCache::TTitleCodes::Load() {
   texts_.clear();
+  byCode_.clear();
   index_.Clear();
   TStatement rows(db_, "SELECT id, title FROM titles ORDER BY id");
   while (rows.Step()) {
@@ -307,6 +321,7 @@ void TReportCache::TTitleCodes::Load() {
 
 void TReportCache::TTitleCodes::Remember(std::string_view text) {
   texts_.emplace_back(text);
+  byCode_.push_back(&texts_.back());
   index_.Add(static_cast<int>(texts_.size() - 1), texts_.back(), TTextAt{&texts_});
 }
 
@@ -329,6 +344,6 @@ long long TReportCache::TTitleCodes::CodeOfRunTitle(int runTitle, std::string_vi
 }
 
 const std::string* TReportCache::TTitleCodes::Text(long long code) const {
-  return code >= 1 && code <= static_cast<long long>(texts_.size()) ? &texts_[static_cast<size_t>(code - 1)]
+  return code >= 1 && code <= static_cast<long long>(byCode_.size()) ? byCode_[static_cast<size_t>(code - 1)]
                                                                      : nullptr;
 }

@@ -56,6 +56,9 @@ class TReportCache {
   const TCachedReport* Unchanged(const std::string& name, int64_t size, const std::string& date) const;
   // The report as last stored, whatever its size and time.
   const TCachedReport* Stored(const std::string& name) const;
+  // Lets go of the report's stored lines, once they are in the run's lists:
+  // at ten thousand reports they would hold tens of megabytes to the end.
+  void DropLines(const std::string& name);
   size_t ReportCount() const { return reports_.size(); }
 
   // The numbers of the software titles in stored lines and snapshots; new
@@ -118,6 +121,7 @@ class TReportCache {
 
     TDatabase& db_;
     std::deque<std::string> texts_;  // the title of number n at n - 1; a deque keeps them in place
+    std::vector<const std::string*> byCode_;  // into texts_, for lookups by number in one step
     TPositionIndex<TExactKeys> index_;  // title -> its position in texts_
     std::vector<long long> ofRunTitle_;  // by the run's number of a title; 0: not asked yet
     std::unique_ptr<TStatement> add_;

@@ -81,6 +81,7 @@ TRunMemory::TStored TRunMemory::Replay(const std::string& name, int64_t size, co
   }
   if (!storedTitles_) storedTitles_.emplace(cache_->Titles());
   ReplayLines(lists, std::move(lines), &*storedTitles_);
+  cache_->DropLines(name);
   ++replayed_;
   return TStored::Lines;
 }

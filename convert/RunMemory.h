@@ -52,6 +52,7 @@ class TRunMemory {
   // Adds the lines the report gave when last read with this size and date
   // (or with any, when `anyDate`: a report that could not be read this time
   // keeps its last lines). Skipped: it was found to be no report (reason).
+  // A report's lines come back once a run: they are let go as they go in.
   TStored Replay(const std::string& name, int64_t size, const std::string& date, bool anyDate, TRunLists& lists,
                  std::string& reason);
   int Replayed() const { return replayed_; }

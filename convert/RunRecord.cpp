@@ -150,9 +150,11 @@ bool TRunRecord::Parse(const std::string& text) {
       cuts_[fields[1]] = TSkip{fields[2], fields[3]};
     } else if (kind == "input" && fields.size() == 4) {
       groups_[fields[1]].Inputs[fields[2]] = fields[3];
-    } else if (kind == "file" && fields.size() == 3) {
+    } else if (kind == "file" && (fields.size() == 3 || fields.size() == 4)) {
       if (!SafeRelativeName(fields[2])) return false;
-      groups_[fields[1]].Files.push_back(fields[2]);
+      TGroup& group = groups_[fields[1]];
+      group.Files.push_back(fields[2]);
+      if (fields.size() == 4) group.Made[fields[2]] = fields[3];
       groupFiles_.insert(fields[2]);
     } else {
       return false;
@@ -236,7 +238,14 @@ bool TRunRecord::Save() {
   for (const auto& [report, cut] : cuts_) line({"cut", report, cut.Date, cut.Reason});
   for (const auto& [name, group] : groups_) {
     for (const auto& [key, digest] : group.Inputs) line({"input", name, key, digest});
-    for (const std::string& file : group.Files) line({"file", name, file});
+    for (const std::string& file : group.Files) {
+      const auto made = group.Made.find(file);
+      if (made == group.Made.end()) {
+        line({"file", name, file});
+      } else {
+        line({"file", name, file, made->second});
+      }
+    }
   }
   return WriteFileAtomic(disk_, path_, text, true);
 }

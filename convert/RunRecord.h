@@ -36,10 +36,12 @@ class TRunRecord {
     std::string Reason;
   };
   // A group of outputs: the digests of its inputs when it was built, and
-  // the files it made (relative to the configs folder).
+  // the files it made (relative to the configs folder), with what a file
+  // was made from where its writer tells (a title page: its computers' rows).
   struct TGroup {
     std::map<std::string, std::string> Inputs;
     std::vector<std::string> Files;
+    std::map<std::string, std::string> Made{};  // by file
   };
 
   TRunRecord(IDisk& disk, std::string path) : disk_(disk), path_(std::move(path)) {}

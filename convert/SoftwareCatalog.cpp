@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "storage/CaseFold.h"
+#include "storage/Digest.h"
 #include "storage/Errors.h"
 #include "storage/TextEncoding.h"
 #include "storage/kvFileUtils.h"
@@ -119,9 +120,24 @@ class TRowTemplate {
   // once, before the pages, which may then be made on several threads.
   void MakeRows(const std::vector<TComputerFacts>& computers) {
     Rows_.resize(computers.size());
-    for (size_t i = 0; i < Rows_.size(); ++i) AppendRow(computers[i].ListRecord, Rows_[i]);
+    RowDigests_.resize(computers.size());
+    for (size_t i = 0; i < Rows_.size(); ++i) {
+      AppendRow(computers[i].ListRecord, Rows_[i]);
+      RowDigests_[i] = Fnv64(Rows_[i]);
+    }
   }
   const std::string& RowOf(int computer) const { return Rows_[static_cast<size_t>(computer)]; }
+
+  // The rows of these computers, in this order, as one number: a title page
+  // whose rows give the number they gave before is made again the same.
+  uint64_t RowsDigest(const std::vector<int>& computers) const {
+    uint64_t digest = computers.size();
+    for (int computer : computers) {
+      digest = (digest ^ RowDigests_[static_cast<size_t>(computer)]) * 0x9E3779B97F4A7C15ull;
+      digest ^= digest >> 29;
+    }
+    return digest;
+  }
 
  private:
   struct TPart {
@@ -131,6 +147,7 @@ class TRowTemplate {
   std::vector<TPart> Parts_;
   mutable std::vector<std::string_view> Fields_;
   std::vector<std::string> Rows_;  // by computer
+  std::vector<uint64_t> RowDigests_;  // by computer
 };
 
 // The title page template cut once at its tags ({<Title>}, {<Count>},
@@ -212,12 +229,30 @@ class TTitlePageTemplate {
   size_t literalSize_ = 0;
 };
 
+// What a title page is made from: the program, settings and templates
+// (madeWith), the title, its licences and its computers' rows.
+std::string TitlePageDigest(const std::string& madeWith, const TTitle& t, const TRowTemplate& row) {
+  const uint64_t rows = row.RowsDigest(t.Title.Computers);
+  return TDigest()
+      .Add(madeWith)
+      .Add(t.Title.Text)
+      .Add(t.License)
+      .Add(std::string_view(reinterpret_cast<const char*>(&rows), sizeof rows))
+      .Hex();
+}
+
 // Writes the title pages that changed, on the run's thread and up to
 // `workers` more: the pages are independent of each other, and at thousands
-// of titles their file operations take most of the time. The first failure
-// stops every thread and is thrown here. The number of pages written.
+// of titles their file operations take most of the time. A page an earlier
+// run made from what it would be made from now, still in the folder, is not
+// made at all: one report collected again changes the rows of its own
+// titles, and the others' thousands of pages need not be read to see that.
+// The first failure stops every thread and is thrown here. The number of
+// pages written.
 int WriteTitlePages(TListPagesRun& run, const std::string& folder, const std::vector<TTitle>& titles,
-                    const TTitlePageTemplate& page, const TRowTemplate& row) {
+                    const std::set<std::string>& present, const TTitlePageTemplate& page, const TRowTemplate& row,
+                    const std::string& madeWith) {
+  const bool trustRecord = !run.Settings.AllFiles && run.MadeBefore && !run.TitlePagesMadeWith.empty();
   const int workers = run.Workers;
   std::atomic<size_t> next{0};
   std::atomic<int> written{0};
@@ -229,8 +264,10 @@ int WriteTitlePages(TListPagesRun& run, const std::string& folder, const std::ve
       for (size_t i = next++; i < titles.size() && !failed; i = next++) {
         ThrowIfStopped();
         const std::string path = folder + "/" + titles[i].Page;
-        if (WriteIfChanged(run.Disk, path, page.Page(run.Clock, titles[i], row, run.Credit))) ++written;
-        run.Produced.Add(path);
+        std::string digest = TitlePageDigest(madeWith, titles[i], row);
+        const bool upToDate = trustRecord && present.count(titles[i].Page) && run.MadeBefore(path) == digest;
+        if (!upToDate && WriteIfChanged(run.Disk, path, page.Page(run.Clock, titles[i], row, run.Credit))) ++written;
+        run.Produced.Add(path, std::move(digest));
       }
     } catch (...) {
       std::lock_guard<std::mutex> lock(failureMutex);
@@ -303,12 +340,13 @@ bool IsTitlePageName(const std::string& name) {
 
 // Removes the title pages of titles the run does not have any more: those
 // an earlier run wrote, never a file someone else put there.
-int RemoveGoneTitles(const TListPagesRun& run, const std::string& folder, const std::set<std::string>& kept) {
+int RemoveGoneTitles(const TListPagesRun& run, const std::string& folder, const std::set<std::string>& present,
+                     const std::set<std::string>& kept) {
   int removed = 0;
-  for (const TDirEntry& e : ListFiles(run.Disk, folder)) {
-    if (kept.count(e.name) || !IsTitlePageName(e.name)) continue;
-    if (!run.WroteBefore || !run.WroteBefore(std::string(kTitleFolder) + "/" + e.name)) continue;
-    if (DeleteFileAt(run.Disk, folder + "/" + e.name)) ++removed;
+  for (const std::string& name : present) {
+    if (kept.count(name) || !IsTitlePageName(name)) continue;
+    if (!run.WroteBefore || !run.WroteBefore(std::string(kTitleFolder) + "/" + name)) continue;
+    if (DeleteFileAt(run.Disk, folder + "/" + name)) ++removed;
   }
   return removed;
 }
@@ -378,16 +416,23 @@ TCatalogCount WriteSoftwareCatalog(TListPagesRun& run) {
   ForceDirs(run.Disk, folder);
   // Title pages live in soft/, one folder below the other pages.
   TStringList titleTemplate;
-  for (const std::string& line : Load(run.Disk, titlePage)) titleTemplate.Add(WithUserSummaries(run.Disk, line, s, "../"));
+  TDigest madeWith;
+  madeWith.Add(run.TitlePagesMadeWith);
+  for (const std::string& line : Load(run.Disk, titlePage)) {
+    titleTemplate.Add(WithUserSummaries(run.Disk, line, s, "../"));
+    madeWith.Add(titleTemplate[titleTemplate.Count() - 1]);
+  }
   const TTitlePageTemplate page(titleTemplate);
   const TStringList lines = Load(run.Disk, titleLines);
   TRowTemplate row(lines[0]);
+  madeWith.Add(lines[0]);
   row.MakeRows(run.Lists.Computers);
-  std::set<std::string> kept;
+  std::set<std::string> kept, present;
   for (const TTitle& t : titles) kept.insert(t.Page);
-  count.Written = WriteTitlePages(run, folder, titles, page, row);
+  for (const TDirEntry& e : ListFiles(run.Disk, folder)) present.insert(e.name);
+  count.Written = WriteTitlePages(run, folder, titles, present, page, row, madeWith.Hex());
   count.TitlePages = static_cast<int>(titles.size());
-  count.Removed = RemoveGoneTitles(run, folder, kept);
+  count.Removed = RemoveGoneTitles(run, folder, present, kept);
   run.PagesWritten += count.Written;
   run.Observer.Log("Software catalog: " + std::to_string(count.TitlePages) + " titles, " +
                    std::to_string(count.Written) + " title pages written, " + std::to_string(count.Removed) +

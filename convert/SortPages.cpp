@@ -377,26 +377,30 @@ class TOwnerRows {
 
   // The row of one owner under title in the given line colour, through the
   // row template; text holds it unless a prepared row is given.
-  const std::string& Row(const TRowTemplate& row, const std::string& title, bool plainTitle, const TEntry& e,
-                         int colour, const std::string& lineAttr, std::vector<std::string_view>& fields,
-                         std::string& text) const {
+  // Writes the row as a line of out: the prepared pieces go straight in.
+  void AppendRow(TAtomicFileWriter& out, const TRowTemplate& row, const std::string& title, bool plainTitle,
+                 const TEntry& e, int colour, const std::string& lineAttr, std::vector<std::string_view>& fields,
+                 std::string& text) const {
     const TComputer& c = computers_[e.computer];
     const std::vector<std::string>& pieces = c.rows[colour];
     // Past the limit the cut of the line shortens its later fields.
     const bool fits = title.size() + c.tail.size() <= kRestLimit;
     if (plainTitle && fits && !pieces.empty()) {
-      if (pieces.size() == 1) return pieces[0];
-      text = pieces[0];
-      for (size_t k = 1; k < pieces.size(); ++k) text.append(title).append(pieces[k]);
-      return text;
+      out.AppendBytes(pieces[0]);
+      for (size_t k = 1; k < pieces.size(); ++k) {
+        out.AppendBytes(title);
+        out.AppendBytes(pieces[k]);
+      }
+      out.AppendBytes("\r\n");
+      return;
     }
     if (!fits) {
       row.Fill(c.head + title + c.tail, lineAttr, fields, text);
-      return text;
+    } else {
+      SetFields(c, title, fields);
+      row.FillFields(fields, lineAttr, c.noBrace && title.find('{') == std::string::npos, text);
     }
-    SetFields(c, title, fields);
-    row.FillFields(fields, lineAttr, c.noBrace && title.find('{') == std::string::npos, text);
-    return text;
+    out.Append(text);
   }
 
  private:
@@ -525,7 +529,7 @@ class TSummaryWriter {
       // Every owner line of the group carries the group's title.
       const bool plainTitle = TOwnerRows::PlainTitle(previousGroup_);
       for (const TOwnerRows::TEntry& e : owners_) {
-        out_.Append(ownerRows_->Row(*row_, previousGroup_, plainTitle, e, j % 2, rowAttrs[j % 2], fields_, rowText_));
+        ownerRows_->AppendRow(out_, *row_, previousGroup_, plainTitle, e, j % 2, rowAttrs[j % 2], fields_, rowText_);
         ++j;
       }
     } else {

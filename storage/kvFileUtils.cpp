@@ -40,7 +40,8 @@ constexpr size_t kSameEndBytes = 16 * 1024;
 TAtomicFileWriter::TAtomicFileWriter(IDisk& disk, const std::string& path, bool durable)
     : path_(path), disk_(disk), durable_(durable), file_(disk.BeginAtomicWrite(path, durable)) {
   if (!file_) Fail();
-  buffer_.reserve(kWriterBufferSize);
+  flushAt_ = kWriterBufferSize;
+  buffer_.reserve(flushAt_);
 }
 
 TAtomicFileWriter::TAtomicFileWriter(IDisk& disk, const std::string& path, TSameEnd sameEnd)
@@ -51,6 +52,7 @@ TAtomicFileWriter::TAtomicFileWriter(IDisk& disk, const std::string& path, TSame
     file_ = disk.BeginAtomicWrite(path, durable_);
     if (!file_) Fail();
   }
+  flushAt_ = kWriterBufferSize + (old_ ? kSameEndBytes : 0);
   buffer_.reserve(kWriterBufferSize + kSameEndBytes);
 }
 
@@ -66,11 +68,6 @@ void TAtomicFileWriter::Append(std::string_view line) {
   AppendBytes("\r\n");
 }
 
-void TAtomicFileWriter::AppendBytes(std::string_view bytes) {
-  if (done_) Fail();
-  buffer_.append(bytes);
-  if (buffer_.size() >= kWriterBufferSize + (old_ ? kSameEndBytes : 0)) Flush();
-}
 
 void TAtomicFileWriter::Commit() {
   if (done_) Fail();
@@ -127,6 +124,7 @@ bool TAtomicFileWriter::SameAsOld(std::string_view bytes) {
 // that agreed, copied from the old one, and from then on is written.
 void TAtomicFileWriter::Diverge() {
   std::unique_ptr<IFile> old = std::move(old_);
+  flushAt_ = kWriterBufferSize;
   file_ = disk_.BeginAtomicWrite(path_, durable_);
   if (!file_ || old->Seek(0, TSeekFrom::Begin) != 0) Fail();
   for (int64_t copied = 0; copied < agreed_;) {

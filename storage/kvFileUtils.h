@@ -51,8 +51,13 @@ class TAtomicFileWriter {
 
   // Writes line followed by CR LF.
   void Append(std::string_view line);
-  // Writes bytes as they are.
-  void AppendBytes(std::string_view bytes);
+  // Writes bytes as they are. Pages are written a few bytes at a time, so
+  // the common case stays in the caller.
+  void AppendBytes(std::string_view bytes) {
+    if (done_) Fail();
+    buffer_.append(bytes);
+    if (buffer_.size() >= flushAt_) Flush();
+  }
   void Commit();
   // After Commit: path kept its file, the content being the same.
   bool Kept() const { return kept_; }
@@ -70,6 +75,7 @@ class TAtomicFileWriter {
   bool durable_ = true;
   std::unique_ptr<IAtomicFile> file_;  // null once committed or failed, and while comparing
   std::string buffer_;
+  size_t flushAt_ = 0;  // the buffer's size that hands it on
   // While comparing: the old file, how much of it agreed so far, the rule
   // for its end.
   std::unique_ptr<IFile> old_;

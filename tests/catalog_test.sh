@@ -113,6 +113,31 @@ snapshot dropped
 [ "$(gone added dropped)" = "$new_page" ] || fail "dropping the title removed [$(gone added dropped)], not $new_page"
 [ -z "$(changed added dropped)" ] || fail "dropping a title rewrote [$(changed added dropped | tr '\n' ' ')]"
 
+# A run leaves alone the title pages it made from the same rows, without
+# reading them; what a page shows must still reach it: a page taken away
+# comes back, a computer's new user reaches every page of its titles, and an
+# edited row template reaches every page.
+one_page=$(head -1 "$WORK/dropped" | cut -d'|' -f1)
+cp "$CONFIGS/soft/$one_page" "$WORK/one_page"
+rm "$CONFIGS/soft/$one_page"
+run
+[ -f "$CONFIGS/soft/$one_page" ] &&
+  diff <(sed 's/Created [0-9.]* [0-9:]*//' "$WORK/one_page") <(sed 's/Created [0-9.]* [0-9:]*//' "$CONFIGS/soft/$one_page") >/dev/null ||
+  fail "a title page taken away did not come back the same"
+sed -i -e 's/^Record_Date=.*/Record_Date=16.12.2026\r/' -e 's/^Current_User_Name=.*/Current_User_Name=sidorova\r/' \
+  "$SITE/input/BUH-02"
+run
+with_buh02=$(grep -laF 'href="../BUH-02.htm"' "$CONFIGS"/soft/*.htm | wc -l)
+with_new_user=$(grep -laF 'sidorova' "$CONFIGS"/soft/*.htm | wc -l)
+[ "$with_buh02" -gt 0 ] && [ "$with_new_user" = "$with_buh02" ] ||
+  fail "the new user is on $with_new_user of the $with_buh02 title pages of BUH-02"
+snapshot user
+sed -i 's#</td></tr>#</td><td>row</td></tr>#' "$SITE/templates/sh_softtitle_l.txt"
+run
+snapshot template
+[ "$(changed user template | wc -l)" = "$(wc -l <"$WORK/user")" ] ||
+  fail "an edited row template rewrote $(changed user template | wc -l) of $(wc -l <"$WORK/user") title pages"
+
 # ---- the one-page summary turned off -------------------------------------------------
 [ -f "$CONFIGS/svod7.htm" ] || fail "no software summary by default"
 grep -qa 'href="svod7.htm"' "$CONFIGS/soft.htm" || fail "the catalog does not lead to the software summary"

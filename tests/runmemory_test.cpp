@@ -58,11 +58,18 @@ TEST_F(RunMemoryTest, StoredLinesComeBackWhileTheyWereMadeFromTheSameInputs) {
     EXPECT_EQ(memory->Replay("pc1", 100, "date 1", false, lists, reason), TRunMemory::TStored::Lines);
     EXPECT_EQ(lists.SortLists[1].Count(), 1u);
     EXPECT_EQ(lists.SoftOwners.Count(), 1u);
+    EXPECT_EQ(memory->Replay("notes", 5, "date 2", false, lists, reason), TRunMemory::TStored::Skipped);
+    EXPECT_EQ(reason, "not a report");
+    EXPECT_EQ(memory->Replay("pc1", 100, "date 1", false, lists, reason), TRunMemory::TStored::None)
+        << "lines come back once a run";
+  }
+  {
+    auto memory = Memory();
+    TRunLists lists;
+    std::string reason;
     EXPECT_EQ(memory->Replay("pc1", 101, "date 1", false, lists, reason), TRunMemory::TStored::None) << "another size";
     EXPECT_EQ(memory->Replay("pc1", 100, "date 3", true, lists, reason), TRunMemory::TStored::Lines)
         << "a report that could not be read keeps its last lines";
-    EXPECT_EQ(memory->Replay("notes", 5, "date 2", false, lists, reason), TRunMemory::TStored::Skipped);
-    EXPECT_EQ(reason, "not a report");
   }
   auto other = Memory("lines-2");
   EXPECT_FALSE(other->LinesUsable());

@@ -236,7 +236,9 @@ TEST(RunRecordTest, ReadsBackWhatItSavedWhateverTheNamesHold) {
   const std::string odd = std::string("a\tb\r\n%25 [x]=\x01\xE0", 14);
   record.SetPage(odd, {"odd.htm", "d1", 12345});
   record.SetSkip("notes", {"date", "not a report"});
-  record.SetGroup("catalog", {{{"fleet", "f1"}, {"template sh_soft.txt", "t1"}}, {"soft.htm", "soft/t1.htm"}});
+  record.SetGroup("catalog", {{{"fleet", "f1"}, {"template sh_soft.txt", "t1"}},
+                              {"soft.htm", "soft/t1.htm"},
+                              {{"soft/t1.htm", "rows1"}}});
   ASSERT_TRUE(record.Save());
 
   TRunRecord read(disk, "/site/varno_w.manifest");
@@ -250,6 +252,8 @@ TEST(RunRecordTest, ReadsBackWhatItSavedWhateverTheNamesHold) {
   EXPECT_TRUE(read.Wrote("odd.htm"));
   EXPECT_FALSE(read.Wrote("notes.htm"));
   EXPECT_EQ(read.GroupOf("catalog")->Inputs.at("template sh_soft.txt"), "t1");
+  const std::map<std::string, std::string> made = {{"soft/t1.htm", "rows1"}};
+  EXPECT_EQ(read.GroupOf("catalog")->Made, made) << "what a file was made from, where its writer told";
 }
 
 TEST(RunRecordTest, ADamagedRecordClaimsNothing) {
