@@ -221,6 +221,9 @@ class TConversion {
   void PassOverReports() {
     const bool listsWanted = plan_.ListsWanted();
     if (listsWanted || plan_.Count(TReportAction::Convert) > 0) LoadPageInputs(inputs_, request_.SectionNames);
+    // A computer a report: grown by doubling, the list would for a moment
+    // take its size three times over.
+    if (listsWanted) lists_.Computers.reserve(plan_.Reports.size());
     for (const TReportPlan& report : plan_.Reports) {
       ThrowIfStopped();
       switch (report.Action) {

@@ -19,7 +19,7 @@ constexpr int64_t kSchemaVersion = 3;
 // of an existing file stays as it is.
 const char* const kPragmas =
     "PRAGMA page_size = 16384; PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -65536";
-const char* const kWritingCache = "PRAGMA cache_size = -65536";
+const char* const kWritingCache = "PRAGMA cache_size = -16384";
 const char* const kReadingCache = "PRAGMA cache_size = -2048";
 
 const char* const kSchema =

@@ -19,16 +19,17 @@ TOwnerGroups::TOwnerGroups(const TSoftOwners& owners) {
   std::partial_sum(start_.begin(), start_.end(), start_.begin());
   std::vector<size_t> fill(start_.begin(), start_.end() - 1);
   pairs_.resize(owners.Count());
-  for (size_t i = 0; i < owners.Count(); ++i) pairs_[fill[groupOfTitle[owners.TitleId(i)]]++] = i;
+  for (size_t i = 0; i < owners.Count(); ++i)
+    pairs_[fill[groupOfTitle[owners.TitleId(i)]]++] = static_cast<uint32_t>(i);
   taken_.assign(groups, false);
 }
 
-std::span<const size_t> TOwnerGroups::Take(const std::string& title) {
+std::span<const uint32_t> TOwnerGroups::Take(const std::string& title) {
   const auto found = groupByKey_.find(Folded(title));
   if (found == groupByKey_.end() || taken_[found->second]) return {};
   const int g = found->second;
   taken_[g] = true;
-  return std::span<const size_t>(pairs_).subspan(start_[g], start_[g + 1] - start_[g]);
+  return std::span<const uint32_t>(pairs_).subspan(start_[g], start_[g + 1] - start_[g]);
 }
 
 namespace {

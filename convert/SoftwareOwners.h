@@ -1,6 +1,7 @@
 #pragma once
 // The software owners grouped by title as the software pages list them: the
 // summary's owners (page 7) and the catalog's programs.
+#include <cstdint>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -17,12 +18,14 @@ class TOwnerGroups {
 
   // The pairs whose title equals title with letter case folded. Each group
   // is handed out once, so an owner is listed once.
-  std::span<const size_t> Take(const std::string& title);
+  std::span<const uint32_t> Take(const std::string& title);
 
  private:
   std::unordered_map<std::string, int> groupByKey_;
   std::vector<size_t> start_;  // group g holds pairs_[start_[g] .. start_[g + 1])
-  std::vector<size_t> pairs_;
+  // Pair numbers: a run's pairs are bounded far below 2^32 by what one
+  // report may bring, and at millions of pairs half the size counts.
+  std::vector<uint32_t> pairs_;
   std::vector<bool> taken_;
 };
 

@@ -345,7 +345,7 @@ class TOwnerRows {
 
   // The owners of a title, each title handed out once.
   void AddGroup(const std::string& title, std::vector<TEntry>& group) {
-    for (size_t i : groups_.Take(title)) {
+    for (const size_t i : groups_.Take(title)) {
       const uint32_t c = static_cast<uint32_t>(owners_.ComputerId(i));
       group.push_back({computers_[c].rank, c});
     }
