@@ -17,6 +17,10 @@
 #include "platform/Win32Gui.h"
 #include "storage/kvFileUtils.h"
 
+#ifdef VARNO_WITH_MIMALLOC
+#include <mimalloc.h>
+#endif
+
 namespace {
 
 // The window the build has: FLTK on Linux when the library was found, the
@@ -100,6 +104,13 @@ std::unique_ptr<IPlatform> CreatePlatform(TForm1& form) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef VARNO_WITH_MIMALLOC
+  // The allocator takes memory from the system in 2 MB pages where it can:
+  // a run over thousands of reports touches a hundred megabytes of fresh
+  // memory, and in 4 KB pages that is tens of thousands of page faults, a
+  // fifth of a run's time after one report was collected again.
+  mi_option_set_enabled(mi_option_large_os_pages, true);
+#endif
   // Only the decimal separator follows the environment; byte handling of the
   // reports must never depend on a locale.
   std::setlocale(LC_NUMERIC, "");

@@ -13,12 +13,14 @@ namespace {
 // version is made anew, unless it is one that kUpgrades brings up to date.
 constexpr int64_t kSchemaVersion = 3;
 
-// A new file gets pages of 16 KB, which take a report's row whole, and the
-// run's transaction a page cache of up to 64 MB, so that it is written once
-// at the commit rather than spilled to the log and read back. The page size
-// of an existing file stays as it is.
+// A new file gets pages of 16 KB, which take a report's row whole. The
+// run's transaction gets a page cache of 16 MB: past that its pages go to
+// the log before the commit, which costs little (rows are added in name
+// order, each page written about once), where holding the pages of ten
+// thousand reports would take a third of the run's memory. The page size of
+// an existing file stays as it is.
 const char* const kPragmas =
-    "PRAGMA page_size = 16384; PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -65536";
+    "PRAGMA page_size = 16384; PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -16384";
 const char* const kWritingCache = "PRAGMA cache_size = -16384";
 const char* const kReadingCache = "PRAGMA cache_size = -2048";
 

@@ -107,7 +107,12 @@ void TRecordWriter::Coded(const std::vector<std::string>& texts, TTextCodes& cod
     Number(runTitles ? codes.CodeOfRunTitle((*runTitles)[i], texts[i]) : codes.Code(texts[i]));
 }
 
-bool TRecordReader::Unsigned(unsigned long long& n) {
+// A signed number as Number writes it: the sign in the lowest bit.
+static long long Signed(unsigned long long u) {
+  return (u & 1) ? -static_cast<long long>(u >> 1) - 1 : static_cast<long long>(u >> 1);
+}
+
+bool TRecordReader::LongUnsigned(unsigned long long& n) {
   n = 0;
   for (int shift = 0; shift < 64; shift += 7) {
     if (at_ >= in_.size()) return false;
@@ -129,7 +134,7 @@ bool TRecordReader::Text(std::string& text) {
 bool TRecordReader::Number(long long& n) {
   unsigned long long u = 0;
   if (!Unsigned(u)) return false;
-  n = (u & 1) ? -static_cast<long long>(u >> 1) - 1 : static_cast<long long>(u >> 1);
+  n = Signed(u);
   return true;
 }
 
@@ -153,8 +158,12 @@ bool TRecordReader::Codes(std::vector<long long>& numbers, const TTextCodes& cod
   unsigned long long count = 0;
   if (!Unsigned(count) || count > in_.size() - at_) return false;
   numbers.resize(count);
-  for (long long& code : numbers)
-    if (!Number(code) || !codes.Text(code)) return false;
+  for (long long& code : numbers) {
+    unsigned long long u = 0;
+    if (!Unsigned(u)) return false;
+    code = Signed(u);
+    if (!codes.Text(code)) return false;
+  }
   return true;
 }
 

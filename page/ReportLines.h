@@ -128,7 +128,15 @@ class TRecordReader {
   bool AtEnd() const { return at_ == in_.size(); }
 
  private:
-  bool Unsigned(unsigned long long& n);
+  // Most numbers are under 128: one byte, read here; the rest out of line.
+  bool Unsigned(unsigned long long& n) {
+    if (at_ < in_.size() && !(static_cast<unsigned char>(in_[at_]) & 0x80)) {
+      n = static_cast<unsigned char>(in_[at_++]);
+      return true;
+    }
+    return LongUnsigned(n);
+  }
+  bool LongUnsigned(unsigned long long& n);
   std::string_view in_;
   size_t at_ = 0;
 };

@@ -1,6 +1,8 @@
 #include "platform/Disk.h"
 
+#include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <random>
 
 namespace {
@@ -61,4 +63,14 @@ bool IsTemporaryName(const std::string& name) {
   for (size_t i = prefix; i < prefix + kTempRandom; ++i)
     if (std::strchr(kTempDigits, name[i]) == nullptr || name[i] == '\0') return false;
   return true;
+}
+
+std::vector<TDirEntry> SortedByName(std::vector<TDirEntry> entries) {
+  std::vector<uint32_t> order(entries.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return entries[a].name < entries[b].name; });
+  std::vector<TDirEntry> sorted;
+  sorted.reserve(entries.size());
+  for (const uint32_t k : order) sorted.push_back(std::move(entries[k]));
+  return sorted;
 }

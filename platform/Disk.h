@@ -37,6 +37,11 @@ struct TDirEntry {
   std::string nameProblem;
 };
 
+// The entries in ascending byte order of their names. Entries are sorted
+// through their numbers: moving whole entries about costs more than the
+// comparisons at thousands of files.
+std::vector<TDirEntry> SortedByName(std::vector<TDirEntry> entries);
+
 enum class TSeekFrom { Begin, Current, End };
 
 // An open file. Destroying it closes the file and gives up its sharing.

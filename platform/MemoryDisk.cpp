@@ -431,8 +431,7 @@ std::vector<TDirEntry> TMemoryDisk::List(const std::string& folder, const std::s
     if (!suffix.empty() && !EndsWithNoCase(name, suffix)) continue;
     out.push_back({name, it->second->mtime, 0, static_cast<int64_t>(it->second->content.size()), {}});
   }
-  std::sort(out.begin(), out.end(), [](const TDirEntry& a, const TDirEntry& b) { return a.name < b.name; });
-  return out;
+  return SortedByName(std::move(out));
 }
 
 bool TMemoryDisk::SyncFileSystemOf(const std::string& path) {

@@ -518,8 +518,7 @@ std::vector<TDirEntry> TPosixDisk::List(const std::string& folder, const std::st
                    static_cast<int64_t>(st.st_size), {}});
   }
   closedir(d);
-  std::sort(out.begin(), out.end(), [](const TDirEntry& a, const TDirEntry& b) { return a.name < b.name; });
-  return out;
+  return SortedByName(std::move(out));
 }
 
 namespace {

@@ -737,8 +737,7 @@ std::vector<TDirEntry> TWin32Disk::List(const std::string& folder, const std::st
     }
     out.push_back(std::move(e));
   });
-  std::sort(out.begin(), out.end(), [](const TDirEntry& a, const TDirEntry& b) { return a.name < b.name; });
-  return out;
+  return SortedByName(std::move(out));
 }
 
 // What Linux does with one sync of the file system: every file committed
