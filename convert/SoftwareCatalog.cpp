@@ -357,26 +357,31 @@ int RemoveGoneTitles(const TListPagesRun& run, const std::string& folder, const 
 // report's long values must not make it everyone's download. Quotes,
 // backslashes, control characters and "<" (no "</script>" can end it) are
 // escaped.
-std::string JsText(const std::string& text) {
-  const auto utf8 = Windows1251ToUtf8(text);
-  const std::string& s = utf8 ? *utf8 : text;
-  const bool decoded = utf8.has_value();
-  std::string out = "\"";
+void AppendJsText(std::string& out, std::string_view text, std::string& utf8) {
+  utf8.clear();
+  const bool decoded = AppendWindows1251AsUtf8(utf8, text);
+  const std::string_view s = decoded ? std::string_view(utf8) : text;
+  const auto plain = [](unsigned char c) { return c >= 0x20 && c < 0x7F && c != '<' && c != '"' && c != '\\'; };
+  out += '"';
   size_t chars = 0;
-  for (size_t i = 0; i < s.size() && chars < kSearchValueChars; ++chars) {
+  for (size_t i = 0; i < s.size() && chars < kSearchValueChars;) {
+    // Plain characters go in as a run.
+    size_t end = i;
+    while (end < s.size() && chars < kSearchValueChars && plain(static_cast<unsigned char>(s[end]))) ++end, ++chars;
+    out.append(s.data() + i, end - i);
+    i = end;
+    if (i == s.size() || chars == kSearchValueChars) break;
     // The text is well-formed UTF-8 (iconv made it): a lead byte and its
     // continuation bytes go together.
     const unsigned char c = static_cast<unsigned char>(s[i]);
     size_t len = !decoded ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
     len = std::min(len, s.size() - i);
     if (len > 1) {
-      out.append(s, i, len);
+      out.append(s.data() + i, len);
     } else if (c >= 0x80) {
       out += "\\uFFFD";  // a byte no character stands for
     } else if (c == '"' || c == '\\') {
       out += '\\';
-      out += static_cast<char>(c);
-    } else if (c >= 0x20 && c < 0x7F && c != '<') {
       out += static_cast<char>(c);
     } else {
       char escaped[8];
@@ -384,8 +389,9 @@ std::string JsText(const std::string& text) {
       out += escaped;
     }
     i += len;
+    ++chars;
   }
-  return out + "\"";
+  out += '"';
 }
 
 }  // namespace
@@ -456,8 +462,15 @@ bool WriteSearchPage(TListPagesRun& run, bool withSoftware) {
   TAtomicFileWriter out = OpenListPage(run, "search-index.js");
   out.Append("\xEF\xBB\xBF// The search index of the site, made with its pages: kind, text, page (UTF-8).");
   out.Append("VarnoSearch.load([");
-  const auto entry = [&out](const char* kind, const std::string& text, const std::string& page) {
-    if (!text.empty()) out.Append(std::string("[\"") + kind + "\"," + JsText(text) + "," + JsText(page) + "],");
+  std::string line, utf8;
+  const auto entry = [&](const char* kind, const std::string& text, const std::string& page) {
+    if (text.empty()) return;
+    line.assign("[\"").append(kind).append("\",");
+    AppendJsText(line, text, utf8);
+    line += ',';
+    AppendJsText(line, page, utf8);
+    line += "],";
+    out.Append(line);
   };
   for (const TComputerFacts& c : run.Lists.Computers) {
     const std::string page = UrlPathSegment(c.Page.substr(0, c.Page.size() - 4)) + ".htm";
