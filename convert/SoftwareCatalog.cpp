@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -241,18 +242,36 @@ std::string TitlePageDigest(const std::string& madeWith, const TTitle& t, const 
       .Hex();
 }
 
+// The files of the folder of title pages by name, with their sizes and times.
+using TFolderFiles = std::map<std::string, TDirEntry>;
+TFolderFiles ListFolder(IDisk& disk, const std::string& folder) {
+  TFolderFiles files;
+  for (TDirEntry& e : ListFiles(disk, folder)) files.emplace(e.name, std::move(e));
+  return files;
+}
+
+// What the record keeps of a title page: the digest of what it shows and the
+// file's size and time when the run left it. A page a later run rewrote
+// without saving its record (a run stopped half-way) has another time, so
+// its digest is not trusted.
+std::string MadeFrom(const std::string& digest, const TDirEntry& file) {
+  return digest + "@" + std::to_string(file.size) + "." + std::to_string(file.mtimeSec) + "." +
+         std::to_string(file.mtimeNsec);
+}
+
 // Writes the title pages that changed, on the run's thread and up to
 // `workers` more: the pages are independent of each other, and at thousands
 // of titles their file operations take most of the time. A page an earlier
-// run made from what it would be made from now, still in the folder, is not
-// made at all: one report collected again changes the rows of its own
-// titles, and the others' thousands of pages need not be read to see that.
-// The first failure stops every thread and is thrown here. The number of
-// pages written.
+// run made from what it would be made from now, still in the folder as that
+// run left it, is not made at all: one report collected again changes the
+// rows of its own titles, and the others' thousands of pages need not be
+// read to see that. digests gets each title's. The first failure stops
+// every thread and is thrown here. The number of pages written.
 int WriteTitlePages(TListPagesRun& run, const std::string& folder, const std::vector<TTitle>& titles,
-                    const std::set<std::string>& present, const TTitlePageTemplate& page, const TRowTemplate& row,
-                    const std::string& madeWith) {
+                    const TFolderFiles& present, const TTitlePageTemplate& page, const TRowTemplate& row,
+                    const std::string& madeWith, std::vector<std::string>& digests) {
   const bool trustRecord = !run.Settings.AllFiles && run.MadeBefore && !run.TitlePagesMadeWith.empty();
+  digests.assign(titles.size(), std::string());
   const int workers = run.Workers;
   std::atomic<size_t> next{0};
   std::atomic<int> written{0};
@@ -264,10 +283,11 @@ int WriteTitlePages(TListPagesRun& run, const std::string& folder, const std::ve
       for (size_t i = next++; i < titles.size() && !failed; i = next++) {
         ThrowIfStopped();
         const std::string path = folder + "/" + titles[i].Page;
-        std::string digest = TitlePageDigest(madeWith, titles[i], row);
-        const bool upToDate = trustRecord && present.count(titles[i].Page) && run.MadeBefore(path) == digest;
+        digests[i] = TitlePageDigest(madeWith, titles[i], row);
+        const auto file = present.find(titles[i].Page);
+        const bool upToDate =
+            trustRecord && file != present.end() && run.MadeBefore(path) == MadeFrom(digests[i], file->second);
         if (!upToDate && WriteIfChanged(run.Disk, path, page.Page(run.Clock, titles[i], row, run.Credit))) ++written;
-        run.Produced.Add(path, std::move(digest));
       }
     } catch (...) {
       std::lock_guard<std::mutex> lock(failureMutex);
@@ -340,10 +360,10 @@ bool IsTitlePageName(const std::string& name) {
 
 // Removes the title pages of titles the run does not have any more: those
 // an earlier run wrote, never a file someone else put there.
-int RemoveGoneTitles(const TListPagesRun& run, const std::string& folder, const std::set<std::string>& present,
+int RemoveGoneTitles(const TListPagesRun& run, const std::string& folder, const TFolderFiles& present,
                      const std::set<std::string>& kept) {
   int removed = 0;
-  for (const std::string& name : present) {
+  for (const auto& [name, file] : present) {
     if (kept.count(name) || !IsTitlePageName(name)) continue;
     if (!run.WroteBefore || !run.WroteBefore(std::string(kTitleFolder) + "/" + name)) continue;
     if (DeleteFileAt(run.Disk, folder + "/" + name)) ++removed;
@@ -433,11 +453,17 @@ TCatalogCount WriteSoftwareCatalog(TListPagesRun& run) {
   TRowTemplate row(lines[0]);
   madeWith.Add(lines[0]);
   row.MakeRows(run.Lists.Computers);
-  std::set<std::string> kept, present;
+  std::set<std::string> kept;
   for (const TTitle& t : titles) kept.insert(t.Page);
-  for (const TDirEntry& e : ListFiles(run.Disk, folder)) present.insert(e.name);
-  count.Written = WriteTitlePages(run, folder, titles, present, page, row, madeWith.Hex());
+  const TFolderFiles present = ListFolder(run.Disk, folder);
+  std::vector<std::string> digests;
+  count.Written = WriteTitlePages(run, folder, titles, present, page, row, madeWith.Hex(), digests);
   count.TitlePages = static_cast<int>(titles.size());
+  const TFolderFiles after = ListFolder(run.Disk, folder);
+  for (size_t i = 0; i < titles.size(); ++i) {
+    const auto file = after.find(titles[i].Page);
+    run.Produced.Add(folder + "/" + titles[i].Page, file == after.end() ? "" : MadeFrom(digests[i], file->second));
+  }
   count.Removed = RemoveGoneTitles(run, folder, present, kept);
   run.PagesWritten += count.Written;
   run.Observer.Log("Software catalog: " + std::to_string(count.TitlePages) + " titles, " +

@@ -132,6 +132,14 @@ with_new_user=$(grep -laF 'sidorova' "$CONFIGS"/soft/*.htm | wc -l)
 [ "$with_buh02" -gt 0 ] && [ "$with_new_user" = "$with_buh02" ] ||
   fail "the new user is on $with_new_user of the $with_buh02 title pages of BUH-02"
 snapshot user
+# A page another run left otherwise than the record says (one stopped
+# before saving its record) is made again when the catalog is.
+stale=$(grep -laF 'sidorova' "$CONFIGS"/soft/*.htm | head -1)
+sed -i 's/sidorova/ivanova/' "$stale"
+sed -i 's/^Record_Date=.*/Record_Date=17.12.2026\r/' "$SITE/input/BUH-01"
+run
+grep -qaF 'sidorova' "$stale" && ! grep -qaF 'ivanova' "$stale" || fail "a title page changed behind the record stayed so"
+snapshot user
 sed -i 's#</td></tr>#</td><td>row</td></tr>#' "$SITE/templates/sh_softtitle_l.txt"
 run
 snapshot template
