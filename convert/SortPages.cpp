@@ -91,13 +91,76 @@ void StartPhase(TListPagesRun& run, TPhaseStyle style) {
 // as the single-entry line; two or more form a numbered group with header and
 // footer. Which of the two a computer becomes is known only when the next
 // entry arrives, so both forms are prepared and one is dropped.
+// An entry line of a sort page: "{<FileName>}", "{<sortHint>}", "{<SortText>}"
+// and "{<SubSortText>}" filled one after the other. As with the summary rows
+// below, a template in which every "{<" opens one of these tags, and no "{"
+// stands right before one, is cut at its tags once, and an entry whose
+// values hold no "{" is filled in one pass with the same result.
+class TSortLine {
+ public:
+  // In the order they are filled.
+  enum TValue { kFileName, kSortHint, kSortText, kSubSortText, kValues };
+  using TValues = std::array<std::string_view, kValues>;
+
+  explicit TSortLine(std::string text) : text_(std::move(text)) { Cut(); }
+  TSortLine(const TSortLine&) = delete;
+  TSortLine& operator=(const TSortLine&) = delete;
+
+  void Fill(const TValues& values, std::string& line) const {
+    bool plain = cut_;
+    for (const std::string_view v : values) plain = plain && v.find('{') == std::string_view::npos;
+    if (!plain) {
+      line = text_;
+      for (int k = 0; k < kValues; ++k) line = Replace(line, kTags[k], values[k]);
+      return;
+    }
+    line.clear();
+    for (const TPart& p : parts_) {
+      line.append(p.literal);
+      if (p.value >= 0) line.append(values[p.value]);
+    }
+  }
+
+ private:
+  static constexpr std::string_view kTags[kValues] = {"{<FileName>}", "{<sortHint>}", "{<SortText>}",
+                                                      "{<SubSortText>}"};
+  struct TPart {
+    std::string_view literal;
+    int value;  // the value after the literal; -1 after the last
+  };
+
+  void Cut() {
+    const std::string_view text = text_;
+    size_t from = 0;
+    for (size_t at; (at = text.find("{<", from)) != std::string_view::npos;) {
+      int value = -1;
+      for (int k = 0; k < kValues; ++k)
+        if (text.substr(at).starts_with(kTags[k])) value = k;
+      const std::string_view literal = text.substr(from, at - from);
+      if (value < 0 || literal.ends_with('{')) return;  // filled tag by tag
+      parts_.push_back({literal, value});
+      from = at + kTags[value].size();
+    }
+    parts_.push_back({text.substr(from), -1});
+    cut_ = true;
+  }
+
+  std::string text_;
+  std::vector<TPart> parts_;  // views into text_
+  bool cut_ = false;
+};
+
+// One sort page in the making. A computer alone under its group text ends up
+// as the single-entry line; two or more form a numbered group with header and
+// footer. Which of the two a computer becomes is known only when the next
+// entry arrives, so both forms are prepared and one is dropped.
 class TSortPageWriter {
  public:
   TSortPageWriter(long long& groupNumber, const TStringList& lineTemplate, TAtomicFileWriter& out)
       : groupNumber_(groupNumber), lines_(lineTemplate), out_(out) {}
 
   void DataLine(const std::string& templateLine, const TStringList& list, bool backwards) {
-    if (singleLine_.empty()) singleLine_ = Replace(templateLine, kSortData, " ");
+    if (!singleLine_) singleLine_.emplace(Replace(templateLine, kSortData, " "));
     ForEachLine(list, backwards, [this](const std::string& entry) { WriteEntry(entry); });
     if (inGroup_) {
       FlushGroup();
@@ -108,26 +171,16 @@ class TSortPageWriter {
   }
 
  private:
-  struct TEntry {
-    std::string group, second, hint, file;
-  };
-
-  std::string Fill(const std::string& line, const TEntry& e) const {
-    std::string x = Replace(line, "{<FileName>}", e.file);
-    x = Replace(x, "{<sortHint>}", e.hint);
-    x = Replace(x, "{<SortText>}", e.group);
-    return Replace(x, "{<SubSortText>}", e.second);
-  }
-
   void WriteEntry(const std::string& line) {
-    const std::string record = line + "|";
-    PosFields(record, 5, fields_);
-    const TEntry e{std::string(fields_[1]), std::string(fields_[2]), std::string(fields_[3]),
-                   std::string(fields_[4])};
-    if (e.group == previousGroup_) {
+    record_.assign(line).append("|");
+    PosFields(record_, 5, fields_);
+    const std::string_view group = fields_[1];
+    const TSortLine::TValues values = {fields_[4], fields_[3], group, fields_[2]};
+    if (group == previousGroup_) {
       FlushGroup();
       inGroup_ = true;
-      block_.Add(Fill(lines_.Strings(3), e));
+      GroupLine().Fill(values, filled_);
+      block_.Add(filled_);
     } else {
       if (inGroup_) {
         if (!block_.Empty()) block_.Add(lines_.Strings(4));
@@ -137,14 +190,19 @@ class TSortPageWriter {
       } else {
         FlushPending();
       }
-      pending_ = Fill(singleLine_, e);
-      for (int i = 0; i <= 2; ++i) {
-        const std::string header = Replace(lines_.Strings(i), "{<sNumber>}", std::to_string(groupNumber_));
-        block_.Add(Replace(header, "{<SortText>}", e.group));
-      }
-      block_.Add(Fill(lines_.Strings(3), e));
+      singleLine_->Fill(values, pending_);
+      const std::string number = std::to_string(groupNumber_);
+      for (int i = 0; i <= 2; ++i) block_.Add(Replace(Replace(lines_.Strings(i), "{<sNumber>}", number), "{<SortText>}", group));
+      GroupLine().Fill(values, filled_);
+      block_.Add(filled_);
     }
-    previousGroup_ = e.group;
+    previousGroup_.assign(group);
+  }
+
+  // Cut when first wanted, where the line template was read before.
+  const TSortLine& GroupLine() {
+    if (!groupLine_) groupLine_.emplace(lines_.Strings(3));
+    return *groupLine_;
   }
 
   void FlushGroup() {
@@ -163,9 +221,11 @@ class TSortPageWriter {
   TStringList block_;       // the open group's lines
   const TStringList& lines_;
   TAtomicFileWriter& out_;
-  std::vector<std::string_view> fields_;
+  std::optional<TSortLine> groupLine_;    // an entry's line in a group
+  std::optional<TSortLine> singleLine_;   // an entry alone under its group text
+  std::string record_, filled_;
+  std::vector<std::string_view> fields_;  // into record_
   std::string previousGroup_;
-  std::string singleLine_;
   std::string pending_;
   bool inGroup_ = false;
 };
