@@ -169,6 +169,9 @@ bool TRecordReader::Codes(std::vector<long long>& numbers, const TTextCodes& cod
 
 template <class TAdd>
 int TStoredTitles::RunNumber(std::vector<int>& numbers, long long code, TAdd add) {
+  // A number met before was a good one.
+  if (code > 0 && static_cast<size_t>(code) < numbers.size() && numbers[static_cast<size_t>(code)] >= 0)
+    return numbers[static_cast<size_t>(code)];
   const std::string* raw = codes_.Text(code);
   if (!raw) return -1;
   // Stored numbers run from 1 without gaps.

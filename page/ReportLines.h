@@ -128,11 +128,22 @@ class TRecordReader {
   bool AtEnd() const { return at_ == in_.size(); }
 
  private:
-  // Most numbers are under 128: one byte, read here; the rest out of line.
+  // Most numbers (sizes, counts, the codes of a few thousand titles) take
+  // one or two bytes: read here; the rest out of line.
   bool Unsigned(unsigned long long& n) {
-    if (at_ < in_.size() && !(static_cast<unsigned char>(in_[at_]) & 0x80)) {
-      n = static_cast<unsigned char>(in_[at_++]);
-      return true;
+    if (at_ + 1 < in_.size()) {
+      const unsigned first = static_cast<unsigned char>(in_[at_]);
+      if (!(first & 0x80)) {
+        n = first;
+        at_ += 1;
+        return true;
+      }
+      const unsigned second = static_cast<unsigned char>(in_[at_ + 1]);
+      if (!(second & 0x80)) {
+        n = (first & 0x7f) | (second << 7);
+        at_ += 2;
+        return true;
+      }
     }
     return LongUnsigned(n);
   }

@@ -1,6 +1,8 @@
 #include "storage/StringList.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include "storage/Errors.h"
@@ -8,8 +10,15 @@
 
 int CompareText(const std::string& a, const std::string& b) {
   const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    // Sorted lists share long prefixes; equal bytes need no folding.
+  size_t i = 0;
+  // Sorted lists share long prefixes: equal bytes need no folding, and are
+  // passed over eight at a time.
+  for (uint64_t x = 0, y = 0; i + 8 <= n; i += 8) {
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) break;
+  }
+  for (; i < n; ++i) {
     if (a[i] == b[i]) continue;
     const unsigned char ca = FoldCase(a[i]);
     const unsigned char cb = FoldCase(b[i]);
