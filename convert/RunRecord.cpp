@@ -1,5 +1,6 @@
 #include "convert/RunRecord.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -14,16 +15,17 @@ constexpr std::string_view kHeader = "varno_w manifest 1";
 std::string Escaped(std::string_view field) {
   std::string out;
   out.reserve(field.size());
-  for (const char c : field) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    if (b >= 0x20 && b != '%' && b != 0x7F) {
-      out += c;
-      continue;
-    }
+  size_t plain = 0;  // the start of the bytes not yet taken over as they are
+  for (size_t i = 0; i < field.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(field[i]);
+    if (b >= 0x20 && b != '%' && b != 0x7F) continue;
+    out.append(field.substr(plain, i - plain));
     char hex[4];
     std::snprintf(hex, sizeof hex, "%%%02X", b);
     out += hex;
+    plain = i + 1;
   }
+  out.append(field.substr(plain));
   return out;
 }
 
@@ -35,8 +37,11 @@ int HexValue(char c) {
 }
 
 bool Unescaped(std::string_view field, std::string& out) {
-  out.clear();
-  for (size_t i = 0; i < field.size(); ++i) {
+  // Most fields hold nothing escaped: their bytes up to the first "%" are
+  // taken whole.
+  const size_t first = std::min(field.find('%'), field.size());
+  out.assign(field.substr(0, first));
+  for (size_t i = first; i < field.size(); ++i) {
     if (field[i] != '%') {
       out += field[i];
       continue;
@@ -258,12 +263,5 @@ std::string TRunRecord::RelativeName(const std::string& configsDir, const std::s
 }
 
 std::string EscapedRecordField(std::string_view field) { return Escaped(field); }
-bool UnescapedRecordField(std::string_view field, std::string& out) {
-  // Most fields hold nothing escaped: taken whole.
-  if (field.find('%') == std::string_view::npos) {
-    out.assign(field);
-    return true;
-  }
-  return Unescaped(field, out);
-}
+bool UnescapedRecordField(std::string_view field, std::string& out) { return Unescaped(field, out); }
 std::vector<std::string_view> SplitRecordLine(std::string_view line) { return SplitTabs(line); }
