@@ -192,7 +192,8 @@ class TSortPageWriter {
       }
       singleLine_->Fill(values, pending_);
       const std::string number = std::to_string(groupNumber_);
-      for (int i = 0; i <= 2; ++i) block_.Add(Replace(Replace(lines_.Strings(i), "{<sNumber>}", number), "{<SortText>}", group));
+      for (int i = 0; i <= 2; ++i)
+        block_.Add(Replace(Replace(lines_.Strings(i), "{<sNumber>}", number), "{<SortText>}", group));
       GroupLine().Fill(values, filled_);
       block_.Add(filled_);
     }
@@ -422,8 +423,12 @@ class TOwnerRows {
     for (TComputer& c : computers_) {
       if (!c.noBrace) continue;
       SetFields(c, std::string_view(), fields);
-      for (int colour = 0; colour < 2; ++colour)
-        if (!row.PiecesAround(fields, kTitleField, lineAttrs[colour], c.rows[colour])) c.rows[colour].clear();
+      for (int colour = 0; colour < 2; ++colour) {
+        std::vector<std::string>& pieces = c.rows[colour];
+        // The line's end goes with its last piece: one append less a row.
+        if (row.PiecesAround(fields, kTitleField, lineAttrs[colour], pieces)) pieces.back().append("\r\n");
+        else pieces.clear();
+      }
     }
     prepared_ = true;
   }
@@ -435,9 +440,9 @@ class TOwnerRows {
     return !title.empty() && title.find('{') == std::string::npos;
   }
 
-  // The row of one owner under title in the given line colour, through the
-  // row template; text holds it unless a prepared row is given.
-  // Writes the row as a line of out: the prepared pieces go straight in.
+  // Writes the row of one owner under title in the given line colour as a
+  // line of out: the prepared pieces go straight in; otherwise the row is
+  // filled through the row template into text.
   void AppendRow(TAtomicFileWriter& out, const TRowTemplate& row, const std::string& title, bool plainTitle,
                  const TEntry& e, int colour, const std::string& lineAttr, std::vector<std::string_view>& fields,
                  std::string& text) const {
@@ -451,7 +456,6 @@ class TOwnerRows {
         out.AppendBytes(title);
         out.AppendBytes(pieces[k]);
       }
-      out.AppendBytes("\r\n");
       return;
     }
     if (!fits) {
@@ -470,7 +474,9 @@ class TOwnerRows {
     std::array<std::string_view, 4> after;  // file .. date, into tail
     bool noBrace = true;
     uint32_t rank = 0;
-    std::array<std::vector<std::string>, 2> rows;  // by line colour, around the title; empty: none made
+    // By line colour, the row around the title, the line end with the last
+    // piece; empty: none made.
+    std::array<std::vector<std::string>, 2> rows;
   };
 
   static constexpr int kTitleField = 1;
