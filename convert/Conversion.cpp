@@ -441,8 +441,9 @@ class TConversion {
     };
     run.MadeBefore = [this](const std::string& path) {
       const std::string name = TRunRecord::RelativeName(settings_.ConfigsDir, path);
+      if (name.empty()) return std::string();
       const TRunRecord::TGroup* group = record().GroupOf(GroupKey(GroupOfFile(name)));
-      if (name.empty() || !group) return std::string();
+      if (!group) return std::string();
       const auto made = group->Made.find(name);
       return made == group->Made.end() ? std::string() : made->second;
     };
