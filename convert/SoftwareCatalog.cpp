@@ -253,11 +253,14 @@ TFolderFiles ListFolder(IDisk& disk, const std::string& folder) {
 // What the record keeps of a title page: the digest of what it shows and the
 // file's size and time when the run left it. A page a later run rewrote
 // without saving its record (a run stopped half-way) has another time, so
-// its digest is not trusted.
-std::string MadeFrom(const std::string& digest, const TDirEntry& file) {
+// its digest is not trusted. "" for no file.
+std::string TitlePageStamp(const std::string& digest, const TFileStat& file) {
+  if (file.kind != TFileKind::Regular) return "";
   return digest + "@" + std::to_string(file.size) + "." + std::to_string(file.mtimeSec) + "." +
          std::to_string(file.mtimeNsec);
 }
+
+TFileStat StatOf(const TDirEntry& e) { return {TFileKind::Regular, e.size, e.mtimeSec, e.mtimeNsec}; }
 
 // Writes the title pages that changed, on the run's thread and up to
 // `workers` more: the pages are independent of each other, and at thousands
@@ -265,13 +268,13 @@ std::string MadeFrom(const std::string& digest, const TDirEntry& file) {
 // run made from what it would be made from now, still in the folder as that
 // run left it, is not made at all: one report collected again changes the
 // rows of its own titles, and the others' thousands of pages need not be
-// read to see that. digests gets each title's. The first failure stops
-// every thread and is thrown here. The number of pages written.
+// read to see that. Each page goes to Produced with its stamp. The first
+// failure stops every thread and is thrown here. The number of pages
+// written.
 int WriteTitlePages(TListPagesRun& run, const std::string& folder, const std::vector<TTitle>& titles,
                     const TFolderFiles& present, const TTitlePageTemplate& page, const TRowTemplate& row,
-                    const std::string& madeWith, std::vector<std::string>& digests) {
+                    const std::string& madeWith) {
   const bool trustRecord = !run.Settings.AllFiles && run.MadeBefore && !run.TitlePagesMadeWith.empty();
-  digests.assign(titles.size(), std::string());
   const int workers = run.Workers;
   std::atomic<size_t> next{0};
   std::atomic<int> written{0};
@@ -283,11 +286,16 @@ int WriteTitlePages(TListPagesRun& run, const std::string& folder, const std::ve
       for (size_t i = next++; i < titles.size() && !failed; i = next++) {
         ThrowIfStopped();
         const std::string path = folder + "/" + titles[i].Page;
-        digests[i] = TitlePageDigest(madeWith, titles[i], row);
-        const auto file = present.find(titles[i].Page);
+        const std::string digest = TitlePageDigest(madeWith, titles[i], row);
+        const auto listed = present.find(titles[i].Page);
+        TFileStat file = listed == present.end() ? TFileStat() : StatOf(listed->second);
         const bool upToDate =
-            trustRecord && file != present.end() && run.MadeBefore(path) == MadeFrom(digests[i], file->second);
-        if (!upToDate && WriteIfChanged(run.Disk, path, page.Page(run.Clock, titles[i], row, run.Credit))) ++written;
+            trustRecord && file.kind == TFileKind::Regular && run.MadeBefore(path) == TitlePageStamp(digest, file);
+        if (!upToDate && WriteIfChanged(run.Disk, path, page.Page(run.Clock, titles[i], row, run.Credit))) {
+          ++written;
+          file = run.Disk.Stat(path);
+        }
+        run.Produced.Add(path, TitlePageStamp(digest, file));
       }
     } catch (...) {
       std::lock_guard<std::mutex> lock(failureMutex);
@@ -456,14 +464,8 @@ TCatalogCount WriteSoftwareCatalog(TListPagesRun& run) {
   std::set<std::string> kept;
   for (const TTitle& t : titles) kept.insert(t.Page);
   const TFolderFiles present = ListFolder(run.Disk, folder);
-  std::vector<std::string> digests;
-  count.Written = WriteTitlePages(run, folder, titles, present, page, row, madeWith.Hex(), digests);
+  count.Written = WriteTitlePages(run, folder, titles, present, page, row, madeWith.Hex());
   count.TitlePages = static_cast<int>(titles.size());
-  const TFolderFiles after = ListFolder(run.Disk, folder);
-  for (size_t i = 0; i < titles.size(); ++i) {
-    const auto file = after.find(titles[i].Page);
-    run.Produced.Add(folder + "/" + titles[i].Page, file == after.end() ? "" : MadeFrom(digests[i], file->second));
-  }
   count.Removed = RemoveGoneTitles(run, folder, present, kept);
   run.PagesWritten += count.Written;
   run.Observer.Log("Software catalog: " + std::to_string(count.TitlePages) + " titles, " +

@@ -87,10 +87,6 @@ void StartPhase(TListPagesRun& run, TPhaseStyle style) {
 
 // ---- Sort pages ------------------------------------------------------------
 
-// One sort page in the making. A computer alone under its group text ends up
-// as the single-entry line; two or more form a numbered group with header and
-// footer. Which of the two a computer becomes is known only when the next
-// entry arrives, so both forms are prepared and one is dropped.
 // An entry line of a sort page: "{<FileName>}", "{<sortHint>}", "{<SortText>}"
 // and "{<SubSortText>}" filled one after the other. As with the summary rows
 // below, a template in which every "{<" opens one of these tags, and no "{"
