@@ -213,13 +213,6 @@ void SyncFolder(const std::string& path) {
   close(dfd);
 }
 
-// A file synced later with all others of its file system (SyncFileSystemOf)
-// is handed to the disk now, in the background, so that the final sync finds
-// little left to write.
-void StartWriteback(int fd) {
-  sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);  // only a hint: failure changes nothing
-}
-
 
 // ---- Open files --------------------------------------------------------------
 
@@ -295,6 +288,10 @@ class TPosixAtomicFile final : public IAtomicFile {
     if (fd_ < 0) return false;
     if (disk_.Fails(TDiskOp::Write, path_)) return Discard();
     if (!WriteAll(fd_, bytes.data(), bytes.size())) return Discard(errno);
+    written_ += static_cast<int64_t>(bytes.size());
+    // A file synced later is handed to the disk as it grows, so that the
+    // final sync finds little left to write.
+    if (!durable_ && written_ - handedOn_ >= kWritebackStep) HandOn();
     return true;
   }
 
@@ -305,13 +302,19 @@ class TPosixAtomicFile final : public IAtomicFile {
       if (disk_.Fails(TDiskOp::Sync, path_)) return Discard();
       if (fsync(fd_) != 0) return Discard(errno);
     } else {
-      StartWriteback(fd_);
+      HandOn();
     }
     const int fd = fd_;
     fd_ = -1;
     if (close(fd) != 0) return Discard(errno);
     if (disk_.Fails(TDiskOp::Rename, path_)) return Discard();
-    if (rename(tempPath_.c_str(), target_.c_str()) != 0) return Discard(errno);
+    // A large file most likely replaces a large one.
+    const int replaced = written_ >= kWritebackStep ? HoldLargeFile(target_) : -1;
+    if (rename(tempPath_.c_str(), target_.c_str()) != 0) {
+      if (replaced >= 0) close(replaced);
+      return Discard(errno);
+    }
+    if (replaced >= 0) disk_.CloseLater(replaced);
     tempPath_.clear();
     if (!durable_) disk_.NoteUnsynced(target_);
     return true;
@@ -330,12 +333,32 @@ class TPosixAtomicFile final : public IAtomicFile {
     return false;
   }
 
+  // A large file about to be replaced, held open so that the rename does
+  // not free its blocks; -1 for none or a small one.
+  static int HoldLargeFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= kWritebackStep) return fd;
+    close(fd);
+    return -1;
+  }
+
+  void HandOn() {
+    disk_.StartWriteback(fd_, handedOn_, written_ - handedOn_);
+    handedOn_ = written_;
+  }
+
+  static constexpr int64_t kWritebackStep = int64_t{8} << 20;
+
   const TPosixDisk& disk_;
   const std::string path_;
   const std::string target_;
   std::string tempPath_;
   int fd_;
   const bool durable_;
+  int64_t written_ = 0;   // bytes appended
+  int64_t handedOn_ = 0;  // of them, those whose write-back was asked for
 };
 
 }  // namespace

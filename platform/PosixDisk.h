@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Disk.h"
+#include "platform/PosixWriteback.h"
 
 class TPosixDisk final : public IDisk {
  public:
@@ -36,6 +37,11 @@ class TPosixDisk final : public IDisk {
   bool Fails(TDiskOp op, const std::string& path) const { return fault_ && fault_(op, path); }
   // A file put in place by an atomic write that was not synced.
   void NoteUnsynced(const std::string& path) const;
+  // Starts writing bytes [from, from + length) of a file that is synced
+  // later (SyncFileSystemOf) to disk, without waiting.
+  void StartWriteback(int fd, int64_t from, int64_t length) const { writeback_.Start(fd, from, length); }
+  // Closes fd in the background (a replaced file's last descriptor).
+  void CloseLater(int fd) const { writeback_.Close(fd); }
 
  private:
   bool SyncUnsyncedFiles(const std::vector<std::string>& files);
@@ -47,5 +53,6 @@ class TPosixDisk final : public IDisk {
   mutable std::mutex unsyncedMutex_;
   mutable std::vector<std::string> unsynced_;
   mutable bool tooManyUnsynced_ = false;
+  mutable TPosixWriteback writeback_;
 };
 

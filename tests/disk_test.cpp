@@ -324,6 +324,36 @@ TEST_P(DiskTest, EveryWriterLeavesTheOldFileWholeWhenAStepFails) {
   }
 }
 
+// A large page is handed to the disk while it is written, and the large file
+// it replaces is let go of in the background: neither may change what the
+// name shows, whether the write succeeds or fails.
+TEST_P(DiskTest, ALargePageReplacesALargeFileWholeOrNotAtAll) {
+  const std::string path = Path("svod7.htm");
+  const std::string oldPage(9 << 20, 'o');
+  const std::string line(1023, 'n');  // with CR LF, a kilobyte
+  const int lines = 12 << 10;
+  auto write = [&] {
+    TAtomicFileWriter out(Disk(), path, false);
+    for (int i = 0; i < lines; ++i) out.Append(line);
+    out.Commit();
+  };
+  for (const TDiskOp op : {TDiskOp::Write, TDiskOp::Rename}) {
+    SCOPED_TRACE("failing " + OpName(op));
+    Put("svod7.htm", oldPage);
+    FailOn(op, path);
+    EXPECT_TRUE(ThrowsCreateError(path, write));
+    NoFaults();
+    EXPECT_TRUE(Get(path) == oldPage);
+    EXPECT_EQ(Entries(), Names{"svod7.htm"}) << "no temporary file is left";
+  }
+  write();
+  EXPECT_TRUE(SyncFileSystemOf(Disk(), test_->Folder()));
+  const std::string page = Get(path);
+  EXPECT_EQ(page.size(), size_t{lines} * 1025);
+  EXPECT_TRUE(page.starts_with(line + "\r\n") && page.ends_with(line + "\r\n"));
+  EXPECT_EQ(page.find('o'), std::string::npos);
+}
+
 TEST_P(DiskTest, ListShowsVisibleRegularFilesInByteOrder) {
   for (const char* name : {"b.GIF", "a.gif", ".hidden.gif", "Z.txt", "\xC0.gif", "c.gi"}) Put(name, "x");
   ForceDirs(Disk(), Path("folder.gif"));
