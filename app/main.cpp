@@ -108,8 +108,9 @@ int main(int argc, char** argv) {
   // The allocator takes memory from the system in 2 MB pages where it can:
   // a run over thousands of reports touches a hundred megabytes of fresh
   // memory, and in 4 KB pages that is tens of thousands of page faults, a
-  // fifth of a run's time after one report was collected again.
-  mi_option_set_enabled(mi_option_large_os_pages, true);
+  // fifth of a run's time after one report was collected again. The
+  // allocator's own MIMALLOC_LARGE_OS_PAGES=0 still turns them off.
+  mi_option_set_enabled_default(mi_option_large_os_pages, true);
 #endif
   // Only the decimal separator follows the environment; byte handling of the
   // reports must never depend on a locale.

@@ -16,6 +16,8 @@
 #   full       cat of every report + cp -r of the site's written folder
 #   no-change  a stat of every report and every written file (find -printf)
 #   one-date   cat of the one report + cp of the files the new run rewrote
+# and, as a run must before it records its work as done, the floors of full
+# and one-date wait until the copied bytes are on the disk (sync).
 # BENCH_DIR (default /tmp/varno_compare) holds the sites.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -60,18 +62,24 @@ for round in $(seq "$ROUNDS"); do
     fresh "$side"
     sync
     samples[full-$side]+="$(timed "$BENCH_DIR/$side" ./varno_w)"$'\n'
+    # Each run starts on a settled disk, as a run from cron does: otherwise
+    # it waits for the previous run's bytes still on their way to the disk.
+    sync
     samples[no-change-$side]+="$(timed "$BENCH_DIR/$side" ./varno_w)"$'\n'
     # A record date neither site has seen yet.
     stamp=$((stamp + 1))
     sed -i "s/^Record_Date=.*/Record_Date=$((stamp % 28 + 1)).11.2026\r/" "$one"
+    sync
     samples[one-date-$side]+="$(timed "$BENCH_DIR/$side" ./varno_w)"$'\n'
   done
   # The floors, on the new program's site as the runs left it.
   rm -rf "$BENCH_DIR/floor_copy"
-  samples[full-floor]+="$(timed "$BENCH_DIR" sh -c "cat input/* >/dev/null && cp -r new/www floor_copy")"$'\n'
+  sync
+  samples[full-floor]+="$(timed "$BENCH_DIR" sh -c "cat input/* >/dev/null && cp -r new/www floor_copy && sync")"$'\n'
   samples[no-change-floor]+="$(timed "$BENCH_DIR" sh -c "find input new/www -printf '%s %T@\n' >/dev/null")"$'\n'
   rewritten=$(find "$BENCH_DIR/new/www" -type f -newer "$one" | wc -l)
-  samples[one-date-floor]+="$(timed "$BENCH_DIR" sh -c "cat '$one' >/dev/null && find new/www -type f -newer '$one' -exec cat {} + >floor_one")"$'\n'
+  sync
+  samples[one-date-floor]+="$(timed "$BENCH_DIR" sh -c "cat '$one' >/dev/null && find new/www -type f -newer '$one' -exec cat {} + >floor_one && sync floor_one")"$'\n'
 done
 
 printf '%-10s %-6s %9s %9s %8s\n' run side "wall s" "cpu s" "peak MB"
