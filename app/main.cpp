@@ -23,6 +23,24 @@
 
 namespace {
 
+#ifdef VARNO_WITH_MIMALLOC
+// The allocator takes memory from the system in 2 MB pages where it can: a
+// run over thousands of reports touches a hundred megabytes of fresh memory,
+// and in 4 KB pages that is thousands of page faults, a fifth of a run's time
+// after one report was collected again. A thread's first segments are
+// committed at once too: committed piece by piece, they cannot be given large
+// pages. Both must be known before the first allocation, which the libraries'
+// own start-up makes, so they are set before any of it runs. The allocator's
+// own MIMALLOC_LARGE_OS_PAGES and MIMALLOC_EAGER_COMMIT_DELAY still decide
+// otherwise.
+void ChooseLargePages(int, char**, char**) {
+  mi_option_set_enabled_default(mi_option_large_os_pages, true);
+  mi_option_set_default(mi_option_eager_commit_delay, 0);
+}
+[[maybe_unused]] __attribute__((section(".preinit_array"), used)) void (*const kChooseLargePages)(int, char**, char**) =
+    ChooseLargePages;
+#endif
+
 // The window the build has: FLTK on Linux when the library was found, the
 // system's own on Windows, none otherwise.
 #if defined(VARNO_HAVE_FLTK) || defined(VARNO_HAVE_WIN32_WINDOW)
@@ -104,14 +122,6 @@ std::unique_ptr<IPlatform> CreatePlatform(TForm1& form) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef VARNO_WITH_MIMALLOC
-  // The allocator takes memory from the system in 2 MB pages where it can:
-  // a run over thousands of reports touches a hundred megabytes of fresh
-  // memory, and in 4 KB pages that is tens of thousands of page faults, a
-  // fifth of a run's time after one report was collected again. The
-  // allocator's own MIMALLOC_LARGE_OS_PAGES=0 still turns them off.
-  mi_option_set_enabled_default(mi_option_large_os_pages, true);
-#endif
   // Only the decimal separator follows the environment; byte handling of the
   // reports must never depend on a locale.
   std::setlocale(LC_NUMERIC, "");
