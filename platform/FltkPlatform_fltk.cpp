@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -298,6 +299,12 @@ class TFltkPlatform : public IPlatform {
     // Only now: opening the display installs the toolkit's own handler, which
     // ends the process with "X I/O error" and nothing in the run's log.
     XSetIOErrorHandler(OnDisplayLost);
+    // A write to an X server that is gone raises SIGPIPE, which would end
+    // the process (status 141) before Xlib gets to the handler: whether the
+    // run ended on its terms depended on its next call to the server being a
+    // read or a write. Ignored, the write fails and the handler ends the run.
+    // Commands the run starts get the signal's default back.
+    std::signal(SIGPIPE, SIG_IGN);
     window_ = std::make_unique<Fl_Double_Window>(kMainWidth, kMainHeight, caption_.c_str());
     window_->callback(MainWindowCallback);
     auto* panel = new Fl_Group(0, 0, kMainWidth, kMainHeight);
