@@ -19,31 +19,23 @@ constexpr size_t kRangesWaiting = 64;
 
 void TPosixWriteback::Start(int fd, int64_t from, int64_t length) {
   if (length <= 0) return;
-  {
-    std::lock_guard<std::mutex> hold(mutex_);
-    if (stopping_ || ranges_.size() >= kRangesWaiting) return;  // the final sync still covers it
-    const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (own < 0) return;
-    ranges_.push_back({own, from, length});
-    if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
-  }
-  wake_.notify_one();
+  const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (own >= 0 && !Queue({own, from, length})) close(own);  // the final sync still covers it
 }
 
 void TPosixWriteback::Close(int fd) {
+  if (!Queue({fd, 0, 0})) close(fd);
+}
+
+bool TPosixWriteback::Queue(const TRange& range) {
   {
     std::lock_guard<std::mutex> hold(mutex_);
-    if (!stopping_ && ranges_.size() < kRangesWaiting) {
-      ranges_.push_back({fd, 0, 0});
-      if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
-      fd = -1;
-    }
+    if (stopping_ || ranges_.size() >= kRangesWaiting) return false;
+    ranges_.push_back(range);
+    if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
   }
-  if (fd < 0) {
-    wake_.notify_one();
-  } else {
-    close(fd);
-  }
+  wake_.notify_one();
+  return true;
 }
 
 void TPosixWriteback::Work() {

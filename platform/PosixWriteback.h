@@ -31,6 +31,8 @@ class TPosixWriteback {
     int fd;
     int64_t from, length;  // length 0: only close fd
   };
+  // False when the queue is full or closing: the caller keeps the descriptor.
+  bool Queue(const TRange& range);
   void Work();
 
   std::mutex mutex_;
