@@ -218,7 +218,9 @@ const char* PlainRun(const char* from, const char* end, const TCellCodes& codes)
 }
 
 // A cell's text as its XML holds it, in UTF-8 and escaped: the text itself
-// when it needs neither (plain ASCII), else written into scratch.
+// when it needs neither (plain ASCII), else written into scratch. Eight bytes
+// of plain ASCII are copied at once; a word with any other byte goes byte by
+// byte through the table, as Cyrillic text does all the way.
 std::string_view EscapedText(std::string_view text, TByteBuffer& scratch, const TCellCodes& codes) {
   const char* from = text.data();
   const char* const end = from + text.size();
@@ -226,17 +228,25 @@ std::string_view EscapedText(std::string_view text, TByteBuffer& scratch, const 
   if (run == end) return text;
   scratch.Clear();
   char* to = scratch.Room(text.size() * kCodeSize);
-  for (;;) {
-    // A run of bytes written as they are, then one that is not.
-    std::memcpy(to, from, static_cast<size_t>(run - from));
-    to += run - from;
-    if (run == end) break;
-    const TCellCode& code = codes[static_cast<unsigned char>(*run)];
+  std::memcpy(to, from, static_cast<size_t>(run - from));
+  to += run - from;
+  from = run;
+  const auto put = [&](char byte) {
+    const TCellCode& code = codes[static_cast<unsigned char>(byte)];
     std::memcpy(to, code.text, sizeof code.text);
     to += code.size;
-    from = ++run;
-    run = PlainRun(run, end, codes);
+  };
+  for (; end - from >= 8; from += 8) {
+    uint64_t word;
+    std::memcpy(&word, from, 8);
+    if (!HasSpecialByte(word)) {
+      std::memcpy(to, &word, 8);
+      to += 8;
+      continue;
+    }
+    for (int k = 0; k < 8; ++k) put(from[k]);
   }
+  for (; from < end; ++from) put(*from);
   scratch.Advance(to);
   return scratch.View();
 }

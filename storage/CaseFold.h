@@ -29,5 +29,8 @@ inline unsigned char FoldCase(char c) { return FoldCase(static_cast<unsigned cha
 std::string Folded(std::string_view text);
 // Equal under folding.
 bool SameFolded(std::string_view a, std::string_view b);
-// FNV-1a over the folded bytes: equal under folding gives equal hashes.
+// A hash of the folded bytes: equal under folding gives equal hashes. Made
+// afresh by every run, never stored.
 uint32_t FoldedHash(std::string_view text);
+// The same kind of hash of the bytes as they are.
+uint64_t BytesHash(std::string_view text);

@@ -16,7 +16,7 @@
 #include "storage/CaseFold.h"
 
 struct TExactKeys {
-  static uint64_t Hash(std::string_view s) { return std::hash<std::string_view>{}(s); }
+  static uint64_t Hash(std::string_view s) { return BytesHash(s); }
   static bool Equal(std::string_view a, std::string_view b) { return a == b; }
 };
 

@@ -546,6 +546,15 @@ void TkvIniFile::ReadSectionKeys(const std::string& section, TStringList& list) 
   for (const auto& line : impl_->sections.At(index).lines) list.Add(StrBefore(line, '='));
 }
 
+void TkvIniFile::ReadSectionKeyViews(const std::string& section, std::vector<std::string_view>& names) {
+  names.clear();
+  const int index = impl_->sections.Find(section);
+  if (index < 0) return;
+  const std::vector<std::string>& lines = impl_->sections.At(index).lines;
+  names.reserve(lines.size());
+  for (const auto& line : lines) names.push_back(std::string_view(line).substr(0, line.find('=')));
+}
+
 void TkvIniFile::ReadSections(TStringList& list) {
   list.Clear();
   for (int i = 0; i < impl_->sections.Count(); ++i) list.Add(impl_->sections.At(i).name);

@@ -79,6 +79,9 @@ class TkvIniFile {
                     const std::function<void(std::string_view name, std::string_view value)>& visit);
   // Appends the key names of the section in file order (the list is not cleared).
   void ReadSectionKeys(const std::string& section, TStringList& list);
+  // The same names as views into the document, valid until it changes
+  // (names is cleared first).
+  void ReadSectionKeyViews(const std::string& section, std::vector<std::string_view>& names);
   void ReadSections(TStringList& list);
   // Merges the section's lines into list: the file's lines first, then the
   // list's lines whose names the section does not have.

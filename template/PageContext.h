@@ -3,9 +3,12 @@
 // trace of the step it is at and scratch lists. Whoever builds a page owns
 // its context; nothing in it is shared with another thread.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "storage/StringList.h"
+
+struct TSectionCache;  // template/Sections.cpp
 
 // The step of the page being built, for the last-resort handler: it names
 // "ProcessFile(NAME),stepN", with the report's section and key while a value
@@ -50,4 +53,7 @@ struct TPageContext {
   size_t MaxBytes = SIZE_MAX;
   TStepTrace Steps;
   TStringList WorkList, WorkList2;  // scratch
+  // The section templates prepared for filling, and the group pictures met,
+  // kept from list to list and page to page (template/Sections.cpp).
+  std::shared_ptr<TSectionCache> SectionCache;
 };

@@ -9,6 +9,10 @@
 #include "platform/Clock.h"
 #include "storage/kvStrUtils.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 const char* const SignLinkUrl = "https://varno-w.example.org/";
 
 std::string Replace(const std::string& text, std::string_view tag, std::string_view value) {
@@ -81,29 +85,58 @@ std::string CheckNumber(const std::string& text, long long sNumber) {
 
 namespace {
 
-// The bytes that have an entity, as a table for the scan.
-using TEntityTable = std::array<const char*, 256>;
+// The bytes that have an entity, as a table for the scan, and the same bytes
+// listed for the quick look over 16 bytes at a time.
+struct TEntityTable {
+  std::array<const char*, 256> entity{};
+  std::array<char, 8> special{};
+  int specialCount = 0;
+};
 
 TEntityTable MakeEntityTable(std::initializer_list<std::pair<char, const char*>> entities) {
-  TEntityTable table{};
-  for (const auto& [c, entity] : entities) table[static_cast<unsigned char>(c)] = entity;
+  TEntityTable table;
+  for (const auto& [c, entity] : entities) {
+    table.entity[static_cast<unsigned char>(c)] = entity;
+    table.special[static_cast<size_t>(table.specialCount++)] = c;
+  }
   return table;
+}
+
+// The first byte at or after from that has an entity; text.size() when none.
+// Most values hold none, so 16 bytes are looked at in one step where the
+// processor allows.
+size_t NextSpecial(std::string_view text, size_t from, const TEntityTable& table) {
+#ifdef __SSE2__
+  const char* bytes = text.data();
+  const __m128i s0 = _mm_set1_epi8(table.special[0]), s1 = _mm_set1_epi8(table.special[1]);
+  const __m128i s2 = _mm_set1_epi8(table.special[2]), s3 = _mm_set1_epi8(table.special[3]);
+  const __m128i s4 = _mm_set1_epi8(table.special[table.specialCount > 4 ? 4 : 0]);
+  for (; from + 16 <= text.size(); from += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
+    const __m128i hits = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(chunk, s0), _mm_cmpeq_epi8(chunk, s1)),
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, s2), _mm_cmpeq_epi8(chunk, s3)), _mm_cmpeq_epi8(chunk, s4)));
+    if (const int mask = _mm_movemask_epi8(hits); mask != 0) return from + static_cast<size_t>(__builtin_ctz(mask));
+  }
+#endif
+  for (; from < text.size(); ++from)
+    if (table.entity[static_cast<unsigned char>(text[from])] != nullptr) break;
+  return from;
 }
 
 // Appends text with every byte that has an entity replaced by it. Runs of
 // plain bytes are copied whole.
-void AppendEscaped(std::string& out, std::string_view text, const TEntityTable& entities) {
+void AppendEscaped(std::string& out, std::string_view text, const TEntityTable& table) {
   size_t plainFrom = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char* entity = entities[static_cast<unsigned char>(text[i])];
-    if (entity == nullptr) continue;
+  for (size_t i = NextSpecial(text, 0, table); i < text.size(); i = NextSpecial(text, i + 1, table)) {
     out.append(text, plainFrom, i - plainFrom);
-    out += entity;
+    out += table.entity[static_cast<unsigned char>(text[i])];
     plainFrom = i + 1;
   }
   out.append(text, plainFrom, std::string_view::npos);
 }
 
+// Both tables list four or five bytes, the number the quick look compares with.
 const TEntityTable kSpecSymbolsEntities =
     MakeEntityTable({{'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'|', "<br>&nbsp;"}});
 const TEntityTable kEscapeRawEntities =

@@ -1,9 +1,16 @@
 #include "template/Sections.h"
 
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <numeric>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "storage/CaseFold.h"
 #include "storage/kvStrUtils.h"
 #include "template/Primitives.h"
 #include "template/Smart.h"
@@ -41,16 +48,6 @@ TSectionPictures SectionPictures(const TSectionInputs& in, const std::string& se
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string GroupPicture(const TSectionInputs& in, const TSectionPictures& section, const std::string& key) {
-  if (section.Hardware && StartsWith(key, "PORT")) return "port.gif";
-  // Numbered devices (COM1, HDD0) share their family's picture; short keys
-  // such as A1 keep the digit.
-  std::string stem = key;
-  if (stem.size() > 2 && IsDigit(stem.back())) stem.pop_back();
-  const std::string own = LowerCaseAscii(stem + ".gif");
-  return ImagePresent(in, own) ? own : section.SectionPicture;
-}
-
 // The title of a new group. A S.M.A.R.T. name line ("SMART_n Name : name
 // Help : help") titles its group with the key and the name; its help text
 // stays in the line, which is rewritten to the key and the help part.
@@ -75,16 +72,15 @@ std::vector<std::string> SplitAtTag(const std::string& text, std::string_view ta
   return pieces;
 }
 
+constexpr std::string_view kNumberTag = "{<sNumber>}";
+constexpr size_t kFrameRoom = 4096;
+
 // A line cut at every occurrence of one tag. Joining the pieces with a value
 // gives the line with the tag replaced everywhere (as ReplaceIn does), without
 // searching the line again for every value.
 class TSplitLine {
  public:
-  TSplitLine(const std::string& line, std::string_view tag) : pieces_(SplitAtTag(line, tag)) {
-    for (const auto& piece : pieces_) literalSize_ += piece.size();
-  }
-
-  size_t FilledSize(size_t valueSize) const { return literalSize_ + (pieces_.size() - 1) * valueSize; }
+  TSplitLine(const std::string& line, std::string_view tag) : pieces_(SplitAtTag(line, tag)) {}
 
   void AppendFilled(std::string& out, std::string_view value) const {
     out += pieces_[0];
@@ -96,7 +92,33 @@ class TSplitLine {
 
  private:
   std::vector<std::string> pieces_;
-  size_t literalSize_ = 0;
+};
+
+// The decimal text of the running block number, made again only when the
+// number changed.
+class TNumberText {
+ public:
+  std::string_view Of(long long n) {
+    if (!have_ || n != number_) {
+      number_ = n;
+      have_ = true;
+      size_ = static_cast<size_t>(std::to_chars(text_, text_ + sizeof text_, n).ptr - text_);
+    }
+    return {text_, size_};
+  }
+
+ private:
+  char text_[24] = {};
+  size_t size_ = 0;
+  long long number_ = 0;
+  bool have_ = false;
+};
+
+// A line of a template cut into literal text and the places a value goes.
+enum class TSlotKind { kLiteral, kNumber, kName, kPicture, kLine };
+struct TSlot {
+  TSlotKind kind = TSlotKind::kLiteral;
+  std::string text;
 };
 
 // The rows of a list: the row line of the template with the group number, the
@@ -108,195 +130,289 @@ class TSplitLine {
 class TRowLines {
  public:
   TRowLines(const TSectionInputs& in, const std::string& rowTemplate) {
-    for (int slot = 0; slot < kSlots; ++slot) {
-      std::string attr = " bgcolor=" + ((slot & kOddRow) ? in.RowColorOdd : in.RowColorEven);
-      if (slot & kDisabledRow) attr += " ID=\"Disabl\"";
-      for (const std::string& part : SplitAtTag(rowTemplate, "{<sNumber>}"))
-        slots_[slot].emplace_back(Replace(part, "{<LineAttr>}", attr), "{<Line>}");
+    for (int form = 0; form < kForms; ++form) {
+      std::string attr = " bgcolor=" + ((form & kOddRow) ? in.RowColorOdd : in.RowColorEven);
+      if (form & kDisabledRow) attr += " ID=\"Disabl\"";
+      TForm& f = forms_[form];
+      bool first = true;
+      for (const std::string& part : SplitAtTag(rowTemplate, kNumberTag)) {
+        if (!first) f.slots.push_back({TSlotKind::kNumber, {}});
+        first = false;
+        bool firstPiece = true;
+        for (std::string& piece : SplitAtTag(Replace(part, "{<LineAttr>}", attr), "{<Line>}")) {
+          if (!firstPiece) {
+            f.slots.push_back({TSlotKind::kLine, {}});
+            ++f.lineSlots;
+          }
+          firstPiece = false;
+          if (!piece.empty()) f.slots.push_back({TSlotKind::kLiteral, std::move(piece)});
+        }
+      }
     }
   }
 
-  std::string Row(long long sNumber, int index, bool disabled, std::string_view value) {
-    if (!haveNumber_ || sNumber != number_) {
-      number_ = sNumber;
-      numberText_ = std::to_string(sNumber);
-      haveNumber_ = true;
+  // Appends the row of value (the line as the report gave it) to out.
+  void Append(std::string& out, std::string_view number, int index, bool disabled, std::string_view value,
+              std::string& scratch) const {
+    const TForm& form = forms_[(index % 2 != 0 ? kOddRow : 0) | (disabled ? kDisabledRow : 0)];
+    // A value that goes in once is escaped straight into the row.
+    const bool once = form.lineSlots == 1;
+    if (!once) {
+      scratch.clear();
+      AppendSpecSymbols(scratch, value);
     }
-    const std::vector<TSplitLine>& parts = slots_[(index % 2 != 0 ? kOddRow : 0) | (disabled ? kDisabledRow : 0)];
-    size_t size = (parts.size() - 1) * numberText_.size();
-    for (const TSplitLine& part : parts) size += part.FilledSize(value.size());
-    std::string row;
-    row.reserve(size);
-    for (size_t i = 0; i < parts.size(); ++i) {
-      if (i > 0) row += numberText_;
-      parts[i].AppendFilled(row, value);
+    for (const TSlot& slot : form.slots) {
+      switch (slot.kind) {
+        case TSlotKind::kNumber: out += number; break;
+        case TSlotKind::kLine:
+          if (once) AppendSpecSymbols(out, value);
+          else out += scratch;
+          break;
+        default: out += slot.text;
+      }
     }
-    return row;
   }
 
  private:
   static constexpr int kDisabledRow = 1;
   static constexpr int kOddRow = 2;
-  static constexpr int kSlots = 4;
-  std::vector<TSplitLine> slots_[kSlots];
-  long long number_ = 0;
-  std::string numberText_;
-  bool haveNumber_ = false;
+  static constexpr int kForms = 4;
+  struct TForm {
+    std::vector<TSlot> slots;
+    int lineSlots = 0;
+  };
+  TForm forms_[kForms];
 };
 
-// The group header lines of the list template, prepared once per list. A
-// line whose only "{<" begin its number, name and picture tags is cut into
-// pieces and filled in one pass: what goes in is digits or escaped text, which
-// holds no "<", so filling in one tag can neither make nor hide another, and
-// the result is the same as replacing the tags one after the other. Any other
+// The group header lines of the list template, prepared once. A line whose
+// only "{<" begin its number, name and picture tags is cut into pieces and
+// filled in one pass: what goes in is digits or escaped text, which holds no
+// "<", so filling in one tag can neither make nor hide another, and the
+// result is the same as replacing the tags one after the other. Any other
 // line is filled tag after tag.
 class TGroupHeader {
  public:
-  TGroupHeader(const TSectionInputs& in, const TPageContext& page, const TStringList& tpl,
-               const TSectionPictures& pictures)
-      : in_(in), page_(page), pictures_(pictures) {
+  explicit TGroupHeader(const TStringList& tpl) {
     for (int t = kGroupHeaderFirst; t <= kGroupHeaderLast; ++t) lines_.push_back(Prepare(tpl[t]));
   }
 
-  void Append(const std::string& key, const std::string& title, TStringList& dest) const {
-    const std::string shownTitle = EscapeRaw(title);
-    const std::string number = std::to_string(page_.SNumber);
-    std::string picture;
-    bool havePicture = false;
+  // Appends the header lines of a group; picture gives the group's picture
+  // as it goes into the page, asked for only when a line shows it.
+  template <class TOut, class TPicture>
+  void Append(TOut& out, std::string_view number, const std::string& shownTitle, TPicture&& picture) const {
     for (const TLine& line : lines_) {
       if (!line.prepared) {
-        dest.Add(FillTagByTag(line.raw, key, shownTitle));
+        std::string s = Replace(line.raw, kNumberTag, number);
+        s = Replace(s, "{<GroupName>}", shownTitle);
+        if (Contains(s, "{<GroupImg>}")) s = Replace(s, "{<GroupImg>}", picture());
+        out.AddLine(s);
         continue;
       }
-      std::string s;
-      for (const TPiece& piece : line.pieces) {
-        switch (piece.tag) {
-          case kNumberTag: s += number; break;
-          case kNameTag: s += shownTitle; break;
-          case kPictureTag:
-            if (!havePicture) {
-              picture = EscapeRaw(GroupPicture(in_, pictures_, key));
-              havePicture = true;
-            }
-            s += picture;
-            break;
-          default: s += piece.text;
+      std::string& s = out.NewLine();
+      for (const TSlot& slot : line.slots) {
+        switch (slot.kind) {
+          case TSlotKind::kNumber: s += number; break;
+          case TSlotKind::kName: s += shownTitle; break;
+          case TSlotKind::kPicture: s += picture(); break;
+          default: s += slot.text;
         }
       }
-      dest.Add(std::move(s));
     }
   }
 
  private:
-  static constexpr int kLiteral = -1, kNumberTag = 0, kNameTag = 1, kPictureTag = 2;
-  static constexpr std::string_view kTags[] = {"{<sNumber>}", "{<GroupName>}", "{<GroupImg>}"};
-
-  struct TPiece {
-    std::string text;
-    int tag = kLiteral;
-  };
   struct TLine {
     std::string raw;
     bool prepared = false;
-    std::vector<TPiece> pieces;
+    std::vector<TSlot> slots;
   };
 
   static TLine Prepare(const std::string& raw) {
+    static constexpr std::pair<std::string_view, TSlotKind> kTags[] = {
+        {kNumberTag, TSlotKind::kNumber}, {"{<GroupName>}", TSlotKind::kName}, {"{<GroupImg>}", TSlotKind::kPicture}};
     TLine line{raw, true, {}};
     size_t from = 0;
     for (size_t p; (p = raw.find("{<", from)) != std::string::npos;) {
-      int tag = kLiteral;
-      for (int t = kNumberTag; t <= kPictureTag; ++t)
-        if (raw.compare(p, kTags[t].size(), kTags[t]) == 0) tag = t;
-      if (tag == kLiteral) {
+      const auto tag = std::find_if(std::begin(kTags), std::end(kTags),
+                                    [&](const auto& t) { return raw.compare(p, t.first.size(), t.first) == 0; });
+      if (tag == std::end(kTags)) {
         line.prepared = false;
         return line;
       }
-      line.pieces.push_back({raw.substr(from, p - from), kLiteral});
-      line.pieces.push_back({"", tag});
-      from = p + kTags[tag].size();
+      line.slots.push_back({TSlotKind::kLiteral, raw.substr(from, p - from)});
+      line.slots.push_back({tag->second, {}});
+      from = p + tag->first.size();
     }
-    line.pieces.push_back({raw.substr(from), kLiteral});
+    line.slots.push_back({TSlotKind::kLiteral, raw.substr(from)});
     return line;
   }
 
-  std::string FillTagByTag(const std::string& raw, const std::string& key, const std::string& shownTitle) const {
-    std::string s = Replace(CheckNumber(raw, page_.SNumber), "{<GroupName>}", shownTitle);
-    if (Contains(s, "{<GroupImg>}")) s = Replace(s, "{<GroupImg>}", EscapeRaw(GroupPicture(in_, pictures_, key)));
-    return s;
-  }
-
-  const TSectionInputs& in_;
-  const TPageContext& page_;
-  const TSectionPictures& pictures_;
   std::vector<TLine> lines_;
 };
 
-bool IsValueListSection(const std::string& sectionName, const TStringList& keys) {
-  if (Pos(LowerCaseAscii(sectionName), kValueListSections) > 0) return true;
-  // A numbered family of keys (Device_0 .. Device_12).
-  const std::string& first = keys[0];
-  return StartsWith(keys[keys.Count() - 1], first.substr(0, first.size() - 1));
-}
+// Where the lines of a list or a block go: one text with the lines joined by
+// CR LF, as the page file holds them, or a list of lines.
+class TLineText {
+ public:
+  TLineText() = default;
+  // Starts from buffer's room (its bytes are dropped).
+  explicit TLineText(std::string&& buffer) : text_(std::move(buffer)) { text_.clear(); }
 
-void FillValueList(TkvIniFile& report, const std::string& sectionName, const TStringList& keys, TStringList& values) {
-  std::vector<std::string> read;
-  read.reserve(static_cast<size_t>(keys.Count()));
-  report.ForEachValue(sectionName, [&](std::string_view, std::string_view value) { read.emplace_back(value); });
-  values.SetSorted(true);
-  values.SetDuplicates(TDuplicates::dupIgnore);
-  values.AddStrings(TStringList(std::move(read)));  // one merge, not one insertion per value
-  values.SetSorted(false);
-}
+  void Reserve(size_t bytes) { text_.reserve(bytes); }
+  size_t Size() const { return text_.size(); }
+  std::string& NewLine() {
+    if (count_++ > 0) text_ += "\r\n";
+    return text_;
+  }
+  void AddLine(std::string_view line) { NewLine() += line; }
+  void AddLines(const TLineText& other) {
+    if (other.count_ == 0) return;
+    if (count_ > 0) text_ += "\r\n";
+    text_ += other.text_;
+    count_ += other.count_;
+  }
+  int Count() const { return count_; }
+  std::string TakeText() {
+    count_ = 0;
+    return std::move(text_);
+  }
+
+ private:
+  std::string text_;
+  int count_ = 0;
+};
+
+class TLineList {
+ public:
+  std::string& NewLine() { return lines_.emplace_back(); }
+  void AddLine(std::string_view line) { lines_.emplace_back(line); }
+  std::vector<std::string>& Lines() { return lines_; }
+
+ private:
+  std::vector<std::string> lines_;
+};
 
 }  // namespace
 
-void MakeSubList(const TSectionInputs& in, TPageContext& page, TStringList& source, TStringList& dest,
-                 const std::string& sectionName, bool grouped) {
-  const TStringList& tpl = in.SubListTemplate;
-  dest.Clear();
-  if (!grouped) dest.Add(CheckNumber(tpl[kListOpen], page.SNumber));
-  const TSectionPictures pictures = SectionPictures(in, sectionName);
+// The section templates prepared for filling, kept in a page's context while
+// the templates, colours and pictures they were made from stay the same, and
+// the pictures of the group keys met so far.
+struct TSectionCache {
+  std::vector<std::string> subList;
+  std::string colourOdd, colourEven;
+  std::vector<std::string> imageNames;
+  std::optional<TRowLines> rows;
+  std::optional<TGroupHeader> header;
+  std::optional<TSplitLine> open, close;
+  // A group key's own picture as it goes into the page; "" when the images
+  // have none. Cleared when it grows past kMaxPictures, so that reports full
+  // of odd keys cannot make it grow without end.
+  std::unordered_map<std::string, std::string> ownPictures;
+  static constexpr size_t kMaxPictures = 4096;
+  std::string scratch;
+  std::string rowText;  // a block's rows; its room is kept from block to block
+};
 
-  std::string previousKey;
+namespace {
+
+// The context's prepared templates, made again when what they are made of
+// changed since the last list.
+TSectionCache& PreparedSections(const TSectionInputs& in, TPageContext& page) {
+  if (!page.SectionCache) page.SectionCache = std::make_shared<TSectionCache>();
+  TSectionCache& cache = *page.SectionCache;
+  const TStringList& tpl = in.SubListTemplate;
+  if (!cache.rows || cache.subList != tpl.Lines() || cache.colourOdd != in.RowColorOdd ||
+      cache.colourEven != in.RowColorEven) {
+    cache.rows.reset();
+    cache.header.reset();
+    cache.open.reset();
+    cache.close.reset();
+    // In the order the lines were always first asked for, so that a short
+    // template fails as it did.
+    cache.open.emplace(tpl.Count() > kListOpen ? tpl[kListOpen] : std::string(), kNumberTag);
+    cache.rows.emplace(in, tpl[kRow]);
+    cache.header.emplace(tpl);
+    cache.close.emplace(tpl[kClose], kNumberTag);
+    cache.subList = tpl.Lines();
+    cache.colourOdd = in.RowColorOdd;
+    cache.colourEven = in.RowColorEven;
+  }
+  if (cache.imageNames != in.ImageNames.Lines()) {
+    cache.imageNames = in.ImageNames.Lines();
+    cache.ownPictures.clear();
+  }
+  return cache;
+}
+
+const std::string& OwnPicture(const TSectionInputs& in, TSectionCache& cache, const std::string& key) {
+  if (const auto found = cache.ownPictures.find(key); found != cache.ownPictures.end()) return found->second;
+  if (cache.ownPictures.size() >= TSectionCache::kMaxPictures) cache.ownPictures.clear();
+  // Numbered devices (COM1, HDD0) share their family's picture; short keys
+  // such as A1 keep the digit.
+  std::string stem = key;
+  if (stem.size() > 2 && IsDigit(stem.back())) stem.pop_back();
+  const std::string own = LowerCaseAscii(stem + ".gif");
+  return cache.ownPictures.emplace(key, ImagePresent(in, own) ? EscapeRaw(own) : std::string()).first->second;
+}
+
+// Renders source lines as rows, with group headers when grouped, into out.
+template <class TOut>
+void RenderRows(const TSectionInputs& in, TPageContext& page, TStringList& source, TOut& out,
+                const std::string& sectionName, bool grouped) {
+  TSectionCache& cache = PreparedSections(in, page);
+  TNumberText headerNumber, rowNumber;
+  if (!grouped) cache.open->AppendFilled(out.NewLine(), rowNumber.Of(page.SNumber));
+  const TSectionPictures pictures = SectionPictures(in, sectionName);
+  const std::string sectionPicture = EscapeRaw(pictures.SectionPicture);
+
+  std::string previousKey, shownTitle;
   // A group is closed only once a header opened it: lines without a key at
   // the start of the list belong to no group.
   bool groupOpen = false;
-  TRowLines rows(in, tpl[kRow]);
-  const TGroupHeader header(in, page, tpl, pictures);
-  std::string escaped;
   for (int i = 0; i < source.Count(); ++i) {
     // Marked as the line reads before a group title rewrites it.
-    const bool disabled = Contains(source[i], "(Disabl.)");
+    const bool disabled = std::string_view(source[i]).find("(Disabl.)") != std::string_view::npos;
     if (grouped) {
       const std::string_view key = GroupKey(source[i]);
       if (key != previousKey) {
         previousKey.assign(key);
-        std::string line = source[i];
-        const std::string title = GroupTitle(previousKey, line);
-        if (line != source[i]) source.Put(i, line);
-        if (groupOpen) dest.Add(CheckNumber(tpl[kClose], page.SNumber));
-        header.Append(previousKey, title, dest);
+        std::string title = previousKey;
+        if (StartsWith(previousKey, "SMART_")) {
+          std::string line = source[i];
+          title = GroupTitle(previousKey, line);
+          if (line != source[i]) source.Put(i, std::move(line));
+        }
+        if (groupOpen) cache.close->AppendFilled(out.NewLine(), rowNumber.Of(page.SNumber));
+        shownTitle.clear();
+        AppendEscapeRaw(shownTitle, title);
+        const auto picture = [&]() -> std::string_view {
+          if (pictures.Hardware && StartsWith(previousKey, "PORT")) return "port.gif";
+          const std::string& own = OwnPicture(in, cache, previousKey);
+          return own.empty() ? sectionPicture : own;
+        };
+        cache.header->Append(out, headerNumber.Of(page.SNumber), shownTitle, picture);
         groupOpen = true;
         ++page.SNumber;
       }
     }
-    escaped.clear();
-    AppendSpecSymbols(escaped, std::string_view(source[i]).substr(0, kMaxShownValue));
-    dest.Add(rows.Row(page.SNumber, i, disabled, escaped));
+    cache.rows->Append(out.NewLine(), rowNumber.Of(page.SNumber), i, disabled,
+                       std::string_view(source[i]).substr(0, kMaxShownValue), cache.scratch);
   }
-  dest.Add(CheckNumber(tpl[kClose], page.SNumber));
+  cache.close->AppendFilled(out.NewLine(), rowNumber.Of(page.SNumber));
   if (grouped) ++page.SNumber;
 }
 
-void MakeSection(const TSectionInputs& in, TPageContext& page, TStringList& content, TStringList& dest,
-                 const std::string& sectionName, bool grouped) {
+// Renders the section frame of sh_list.txt into out; addContent(last) puts
+// the content in at a data line, last telling whether it is the last one.
+template <class TOut, class TAddContent>
+void RenderFrame(const TSectionInputs& in, TPageContext& page, const std::string& sectionName, bool grouped,
+                 TOut& out, TAddContent&& addContent) {
   const TStringList& tpl = in.ListTemplate;
   const std::string shownName = EscapeRaw(sectionName);
   // The template's lines as they go out; an empty optional stands for the
   // content lines.
-  std::vector<std::optional<std::string>> out;
-  out.reserve(static_cast<size_t>(tpl.Count()));
+  std::vector<std::optional<std::string>> frame;
+  frame.reserve(static_cast<size_t>(tpl.Count()));
   for (const std::string& templateLine : tpl) {
     std::string s = CheckNumber(templateLine, page.SNumber);
     if (Contains(s, "{<OnlySort>}")) {
@@ -305,27 +421,81 @@ void MakeSection(const TSectionInputs& in, TPageContext& page, TStringList& cont
       s = CopyFrom(s, std::string("{<OnlySort>}").size() + 1);
     }
     s = Replace(s, "{<SectionName>}", shownName);
-    if (Contains(s, "{<SectionData>}")) out.emplace_back();
-    else out.emplace_back(std::move(s));
+    if (Contains(s, "{<SectionData>}")) frame.emplace_back();
+    else frame.emplace_back(std::move(s));
   }
-  // The content goes in at every data line; the last one takes it over.
-  size_t lastData = out.size();
-  for (size_t i = 0; i < out.size(); ++i)
-    if (!out[i]) lastData = i;
-  dest.Clear();
-  for (size_t i = 0; i < out.size(); ++i) {
-    if (out[i]) dest.Add(std::move(*out[i]));
-    else if (i == lastData) dest.AddStrings(std::move(content));
-    else dest.AddStrings(content);
+  size_t lastData = frame.size();
+  for (size_t i = 0; i < frame.size(); ++i)
+    if (!frame[i]) lastData = i;
+  for (size_t i = 0; i < frame.size(); ++i) {
+    if (frame[i]) out.AddLine(*frame[i]);
+    else addContent(i == lastData);
   }
   ++page.SNumber;
 }
 
+bool IsValueListSection(const std::string& sectionName, const std::vector<std::string_view>& keys) {
+  if (Pos(LowerCaseAscii(sectionName), kValueListSections) > 0) return true;
+  // A numbered family of keys (Device_0 .. Device_12).
+  const std::string_view first = keys.front();
+  return keys.back().starts_with(first.substr(0, first.size() - 1));
+}
+
+// The section's values sorted, each once: values equal but for letter case
+// compare as the lists compare them, and the first of them stays. Each value
+// is folded once, not at every comparison.
+TStringList SortedValues(TkvIniFile& report, const std::string& sectionName, size_t count) {
+  std::vector<std::string_view> read;
+  read.reserve(count);
+  report.ForEachValue(sectionName, [&](std::string_view, std::string_view value) { read.push_back(value); });
+  std::vector<std::string> folded;
+  folded.reserve(read.size());
+  for (const std::string_view value : read) folded.push_back(Folded(value));
+  std::vector<uint32_t> order(read.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return folded[a] < folded[b]; });
+  std::vector<std::string> values;
+  values.reserve(order.size());
+  for (size_t k = 0; k < order.size(); ++k)
+    if (k == 0 || folded[order[k]] != folded[order[k - 1]]) values.emplace_back(read[order[k]]);
+  return TStringList(std::move(values));
+}
+
+}  // namespace
+
+void MakeSubList(const TSectionInputs& in, TPageContext& page, TStringList& source, TStringList& dest,
+                 const std::string& sectionName, bool grouped) {
+  TLineList out;
+  RenderRows(in, page, source, out, sectionName, grouped);
+  dest.Clear();
+  dest.AddStrings(TStringList(std::move(out.Lines())));
+}
+
+void MakeSection(const TSectionInputs& in, TPageContext& page, TStringList& content, TStringList& dest,
+                 const std::string& sectionName, bool grouped) {
+  TLineList out;
+  RenderFrame(in, page, sectionName, grouped, out, [&](bool last) {
+    out.Lines().insert(out.Lines().end(), content.begin(), content.end());
+    if (last) content.Clear();
+  });
+  dest.Clear();
+  dest.AddStrings(TStringList(std::move(out.Lines())));
+}
+
+// The block goes into the page as one text: its lines joined by CR LF, as the
+// page file holds them, with no string of its own per line.
 void AppendSectionBlock(const TSectionInputs& in, TPageContext& page, TStringList& lines, const std::string& title) {
-  page.WorkList.Clear();
-  MakeSubList(in, page, lines, page.WorkList, title, true);
-  MakeSection(in, page, page.WorkList, lines, title, true);
-  page.OutHTML.AddStrings(std::move(lines));
+  TSectionCache& cache = PreparedSections(in, page);
+  TLineText rows(std::move(cache.rowText));
+  RenderRows(in, page, lines, rows, title, true);
+  // The frame is a few short lines around the rows; made in one piece, the
+  // block is not copied again as it grows.
+  TLineText block;
+  block.Reserve(rows.Size() + kFrameRoom);
+  RenderFrame(in, page, title, true, block, [&](bool) { block.AddLines(rows); });
+  cache.rowText = rows.TakeText();
+  lines.Clear();
+  if (block.Count() > 0) page.OutHTML.Add(block.TakeText());
   ++page.SNumber;
 }
 
@@ -338,21 +508,21 @@ size_t Bytes(const TStringList& lines) {
 }  // namespace
 
 void SectionCreate(const TSectionInputs& in, TPageContext& page, TkvIniFile& report) {
+  std::vector<std::string_view> keys;
   for (const std::string& name : in.SectionNames) {
     if (page.MaxBytes != SIZE_MAX && Bytes(page.OutHTML) > page.MaxBytes) return;
     if (name == "S.M.A.R.T.") {
       SectionSMART(in, page, report);
       continue;
     }
-    TStringList keys;
-    report.ReadSectionKeys(name, keys);
-    if (keys.Count() < 2) continue;
+    report.ReadSectionKeyViews(name, keys);
+    if (keys.size() < 2) continue;
 
     TStringList& lines = page.WorkList2;
     lines.SetSorted(false);
     lines.Clear();
     if (IsValueListSection(name, keys)) {
-      FillValueList(report, name, keys, lines);
+      lines.AddStrings(SortedValues(report, name, keys.size()));
     } else {
       report.ReadSectionValues(name, lines);
     }

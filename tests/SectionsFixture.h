@@ -55,10 +55,13 @@ class SectionsFixture : public ::testing::Test {
     In.ImageNames.SetSorted(true);
   }
 
-  // The page lines without the empty lines of the plain templates.
+  // The page's lines as its file holds them, without the empty lines of the
+  // plain templates.
   std::vector<std::string> Page() const {
+    TStringList lines;
+    lines.SetText(Ctx.OutHTML.Text());
     std::vector<std::string> shown;
-    for (const std::string& line : Ctx.OutHTML)
+    for (const std::string& line : lines)
       if (!line.empty()) shown.push_back(line);
     return shown;
   }

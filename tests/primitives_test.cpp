@@ -108,6 +108,38 @@ TEST(EscapeRaw, EntitiesForEveryMarkupCharacter) {
   EXPECT_EQ(EscapeRaw("\xCA\xEE\xEC"), "\xCA\xEE\xEC");
 }
 
+// Long values are looked over several bytes at a time: a markup byte must be
+// found at every position, next to bytes with the high bit set, and only
+// markup bytes change.
+TEST(EscapeRaw, EveryPositionOfLongTextsAgreesWithByteByByteEscaping) {
+  const auto byByte = [](const std::string& text, bool raw) {
+    std::string r;
+    for (char c : text) {
+      switch (c) {
+        case '&': r += raw ? "&amp;" : "&"; break;
+        case '<': r += "&lt;"; break;
+        case '>': r += "&gt;"; break;
+        case '"': r += "&quot;"; break;
+        case '|': r += raw ? "&#124;" : "<br>&nbsp;"; break;
+        default: r += c;
+      }
+    }
+    return r;
+  };
+  for (const char special : std::string("&<>\"|")) {
+    for (size_t size : {15u, 16u, 17u, 33u, 48u}) {
+      for (size_t at = 0; at < size; ++at) {
+        std::string text(size, '\xFF');
+        for (size_t i = 0; i < size; i += 3) text[i] = static_cast<char>('a' + i % 26);
+        text[at] = special;
+        if (at + 5 < size) text[at + 5] = special;
+        EXPECT_EQ(EscapeRaw(text), byByte(text, true)) << special << " at " << at << " of " << size;
+        EXPECT_EQ(SpecSymbols(text), byByte(text, false)) << special << " at " << at << " of " << size;
+      }
+    }
+  }
+}
+
 TEST(TkvSign, LineWithoutTagUnchanged) {
   EXPECT_EQ(TkvSign(RealClock(), "<p>{<sign>} {<Sign >}</p>", CreditProgram), "<p>{<sign>} {<Sign >}</p>");
 }

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "storage/CaseFold.h"
 #include "storage/kvStrUtils.h"
 
 namespace {
@@ -77,3 +78,26 @@ TEST(StrUtils, PositionsCountFromOne) {
 }
 
 }  // namespace
+
+// Folding and hashing work on many bytes at a time: every byte value, at
+// every place of a chunk and in the tail, must fold as the table says, and
+// texts that differ only in letter case must have the same hash.
+TEST(CaseFold, EveryByteAtEveryPlaceFoldsAsTheTableSays) {
+  for (int byte = 0; byte < 256; ++byte) {
+    for (size_t size : {1u, 7u, 8u, 9u, 16u, 17u, 33u}) {
+      for (size_t at = 0; at < size; ++at) {
+        std::string text(size, 'q');
+        text[at] = static_cast<char>(byte);
+        std::string expected = text;
+        expected[at] = static_cast<char>(FoldCase(static_cast<unsigned char>(byte)));
+        ASSERT_EQ(Folded(text), expected) << byte << " at " << at << " of " << size;
+        ASSERT_TRUE(SameFolded(text, expected));
+        ASSERT_EQ(FoldedHash(text), FoldedHash(expected));
+      }
+    }
+  }
+  EXPECT_TRUE(SameFolded("Computer_Name \xC0\xA8", "COMPUTER_name \xE0\xB8"));
+  EXPECT_FALSE(SameFolded("Computer_Name_1", "Computer_Name_2"));
+  EXPECT_FALSE(SameFolded("\xC0", "\xE1"));
+  EXPECT_NE(FoldedHash("Device_1"), FoldedHash("Device_2"));
+}

@@ -66,6 +66,9 @@ TEST(XlsxBookTest, EachColumnTypeWritesItsCells) {
       // windows-1251 to UTF-8: "\xC0\xE1\xE2 \xA8\xB8 \xB9"; the byte without a character becomes "?".
       {TCellType::Text, "\xC0\xE1\xE2 \xA8\xB8 \xB9 \x98",
        inline0 + "\xD0\x90\xD0\xB1\xD0\xB2 \xD0\x81\xD1\x91 \xE2\x84\x96 ?" + end},
+      // Long runs of ASCII between other bytes, at every alignment.
+      {TCellType::Text, "x\xC0\xE1" "abcdefghijklmnop&0123456789\xE2<tail>0123456\xB9",
+       inline0 + "x\xD0\x90\xD0\xB1" "abcdefghijklmnop&amp;0123456789\xD0\xB2&lt;tail&gt;0123456\xE2\x84\x96" + end},
       // A text ends at its first NUL; one that begins with it is no cell.
       {TCellType::Text, std::string("cut\0here", 8), inline0 + "cut" + end},
       {TCellType::Text, std::string("\0x", 2), ""},
