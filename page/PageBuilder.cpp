@@ -379,12 +379,11 @@ class TPageBuilder {
     // registered with its first title only.
     int computer = -1;
     int listed = 0;
-    std::string key = "Win_Soft_";
-    for (int i = 0; i <= 9999 && listed < in_.Settings.Programs; ++i) {
-      key.resize(9);
-      key += std::to_string(i);
-      const std::string raw = Read("Windows_Soft", key, "");
-      if (raw.empty()) break;
+    // Win_Soft_0, Win_Soft_1 ... up to the first one missing or empty, read
+    // in one walk over the section.
+    page_.Steps.MarkRead("Windows_Soft", "Win_Soft_0");
+    for (const std::string& raw : report_.ReadNumberedValues("Windows_Soft", "Win_Soft_", 10000)) {
+      if (listed >= in_.Settings.Programs) break;
       if (ExcludedFromSoftSummary(raw)) continue;
       ++listed;
       const int title = lists_.AddSoftTitle(raw);

@@ -49,11 +49,18 @@ class TPositionIndex {
   // gives the position the key has afterwards.
   template <class KeyOf>
   int Add(int position, std::string_view key, const KeyOf& keyOf) {
-    if (const int* known = LookupSlot(key, keyOf)) return *known;
-    if ((used_ + 1) * 2 > slots_.size()) Grow();
-    Place({Keys::Hash(key), position});
+    const uint64_t hash = Keys::Hash(key);
+    if (const int* known = LookupSlot(hash, key, keyOf)) return *known;
+    if ((used_ + 1) * 2 > slots_.size()) Grow((used_ + 1) * 2);
+    Place({hash, position});
     ++used_;
     return position;
+  }
+
+  // Room for count keys, so that adding them does not grow the table again
+  // and again.
+  void Reserve(size_t count) {
+    if (count * 2 > slots_.size()) Grow(count * 2);
   }
 
  private:
@@ -65,7 +72,12 @@ class TPositionIndex {
   template <class KeyOf>
   const int* LookupSlot(std::string_view key, const KeyOf& keyOf) const {
     if (slots_.empty()) return nullptr;
-    const uint64_t hash = Keys::Hash(key);
+    return LookupSlot(Keys::Hash(key), key, keyOf);
+  }
+
+  template <class KeyOf>
+  const int* LookupSlot(uint64_t hash, std::string_view key, const KeyOf& keyOf) const {
+    if (slots_.empty()) return nullptr;
     const size_t mask = slots_.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
       const TSlot& slot = slots_[i];
@@ -81,10 +93,13 @@ class TPositionIndex {
     slots_[i] = entry;
   }
 
-  void Grow() {
+  // To a power of two of at least 16 slots, and of at least wanted.
+  void Grow(size_t wanted) {
+    size_t size = slots_.empty() ? 16 : slots_.size() * 2;
+    while (size < wanted) size *= 2;
     std::vector<TSlot> old;
     old.swap(slots_);
-    slots_.assign(old.empty() ? 16 : old.size() * 2, TSlot{});
+    slots_.assign(size, TSlot{});
     for (const TSlot& s : old) {
       if (s.position >= 0) Place(s);
     }

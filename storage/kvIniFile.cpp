@@ -78,6 +78,7 @@ struct TSection {
   void EnsureKeyIndex() {
     if (keysBuilt_) return;
     keys_.Clear();
+    keys_.Reserve(lines.size());
     repeats_ = false;
     for (size_t i = 0; i < lines.size(); ++i) {
       std::string_view keyName;
