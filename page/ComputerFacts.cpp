@@ -7,6 +7,7 @@
 #include "page/RunInputs.h"
 #include "page/Values.h"
 #include "storage/CaseFold.h"
+#include "storage/StringList.h"
 #include "storage/kvIniFile.h"
 #include "storage/kvStrUtils.h"
 #include "template/MacLookup.h"
@@ -178,22 +179,17 @@ size_t CountPrograms(TkvIniFile& report) {
 }
 
 std::vector<std::string> ReadPrograms(TkvIniFile& report, size_t limit) {
-  std::vector<std::string> titles;
+  std::vector<std::string_view> titles;
   report.ForEachValue("Windows_Soft", [&](std::string_view key, std::string_view value) {
     if (titles.size() >= limit || !IsProgramKey(key)) return;
     const std::string_view title = TrimView(value);
-    if (!title.empty()) titles.emplace_back(title);
+    if (!title.empty()) titles.push_back(title);
   });
-  // As the page's sorted list: letter case ignored, the first spelling
-  // kept. Each title is folded once; folded texts compare as bytes.
-  std::vector<std::pair<std::string, size_t>> order;
-  order.reserve(titles.size());
-  for (size_t i = 0; i < titles.size(); ++i) order.emplace_back(Folded(titles[i]), i);
-  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // As the page's sorted list: letter case ignored, the first spelling kept.
   std::vector<std::string> sorted;
+  const std::vector<size_t> order = SortedDistinct(titles);
   sorted.reserve(order.size());
-  for (size_t k = 0; k < order.size(); ++k)
-    if (k == 0 || order[k].first != order[k - 1].first) sorted.push_back(std::move(titles[order[k].second]));
+  for (const size_t i : order) sorted.emplace_back(titles[i]);
   return sorted;
 }
 

@@ -3,6 +3,7 @@
 // of the program. Lines compare case-insensitively (ASCII and the Cyrillic
 // letters of windows-1251), then as unsigned bytes.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Disk.h"
@@ -12,6 +13,11 @@
 // to lower case; <0, 0 or >0. A text that is a prefix of another is smaller.
 int CompareText(const std::string& a, const std::string& b);
 bool SameText(const std::string& a, const std::string& b);
+
+// The positions of texts in the order of a sorted list that ignores
+// duplicates: letter case ignored, equal texts in their order, and of texts
+// equal under it only the first. Each text is folded once.
+std::vector<size_t> SortedDistinct(const std::vector<std::string_view>& texts);
 
 enum class TDuplicates { dupIgnore, dupAccept };
 

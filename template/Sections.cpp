@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
-#include <numeric>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "storage/CaseFold.h"
 #include "storage/kvStrUtils.h"
 #include "template/Primitives.h"
 #include "template/Smart.h"
@@ -441,23 +439,16 @@ bool IsValueListSection(const std::string& sectionName, const std::vector<std::s
   return keys.back().starts_with(first.substr(0, first.size() - 1));
 }
 
-// The section's values sorted, each once: values equal but for letter case
-// compare as the lists compare them, and the first of them stays. Each value
-// is folded once, not at every comparison.
+// The section's values sorted, each once, as a sorted list that ignores
+// duplicates holds them.
 TStringList SortedValues(TkvIniFile& report, const std::string& sectionName, size_t count) {
   std::vector<std::string_view> read;
   read.reserve(count);
   report.ForEachValue(sectionName, [&](std::string_view, std::string_view value) { read.push_back(value); });
-  std::vector<std::string> folded;
-  folded.reserve(read.size());
-  for (const std::string_view value : read) folded.push_back(Folded(value));
-  std::vector<uint32_t> order(read.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return folded[a] < folded[b]; });
   std::vector<std::string> values;
+  const std::vector<size_t> order = SortedDistinct(read);
   values.reserve(order.size());
-  for (size_t k = 0; k < order.size(); ++k)
-    if (k == 0 || folded[order[k]] != folded[order[k - 1]]) values.emplace_back(read[order[k]]);
+  for (const size_t i : order) values.emplace_back(read[i]);
   return TStringList(std::move(values));
 }
 

@@ -102,3 +102,18 @@ TEST(StringList, TextCutsAtCrLfCrAndLf) {
   EXPECT_EQ(l.Lines(), (std::vector<std::string>{"a", "", "b"}));
   EXPECT_EQ(l.Text(), "a\r\n\r\nb\r\n");
 }
+
+// The one-pass sort of values gives what adding them one by one to a sorted
+// list that ignores duplicates gives.
+TEST(SortedDistinct, AgreesWithASortedListIgnoringDuplicates) {
+  const std::vector<std::string> texts = {"beta",   "Alpha", "\xC0\xE1", "alpha",  "",      "ALPHA2", "\xE0\xC1",
+                                          "\xA8", "b",     "Beta",     "\xB8", "alpha2", "a",     "beta "};
+  TStringList list;
+  list.SetSorted(true);
+  list.SetDuplicates(TDuplicates::dupIgnore);
+  for (const std::string& text : texts) list.Add(text);
+  std::vector<std::string_view> views(texts.begin(), texts.end());
+  std::vector<std::string> sorted;
+  for (const size_t i : SortedDistinct(views)) sorted.push_back(texts[i]);
+  EXPECT_EQ(sorted, list.Lines());
+}
