@@ -48,14 +48,16 @@ std::vector<std::string> ListedSections(const TSettings& settings) {
 // a value is no inventory, so the report is skipped with the value named.
 std::string ReasonPastValueLimit(const TSettings& settings, TkvIniFile& report) {
   const size_t limit = static_cast<size_t>(std::max(settings.ValueKB, 1)) * 1024;
+  std::vector<std::string_view> lines;
   for (const std::string& section : ListedSections(settings)) {
-    TStringList lines;
-    report.ReadSectionValues(section, lines);
-    for (const std::string& line : lines) {
+    report.ReadSectionLineViews(section, lines);
+    for (const std::string_view line : lines) {
+      // No value can pass the limit in a line shorter than it.
+      if (line.size() <= limit) continue;
       const size_t eq = line.find('=');
       const size_t value = eq == std::string::npos ? line.size() : line.size() - eq - 1;
       if (value <= limit) continue;
-      const std::string key = eq == std::string::npos ? line.substr(0, 40) : line.substr(0, std::min<size_t>(eq, 40));
+      const std::string key(eq == std::string::npos ? line.substr(0, 40) : line.substr(0, std::min<size_t>(eq, 40)));
       return "a value of [" + section + "] " + key + " is " + std::to_string(value / 1024) + " KB, past the limit of " +
              std::to_string(limit / 1024) + " KB ([LIMITS] ValueKB)";
     }

@@ -117,7 +117,7 @@ void ReadSmart(const TRunInputs& in, TkvIniFile& report, TComputerFacts& f) {
       const bool failing = SmartFailing(r);
       if (!failing && !(watched && r.RawNumber > 0)) continue;
       f.Smart.push_back(
-          {disk, d.Info, attribute, smart.AttrText(std::to_string(attribute)), r.Raw, failing, r.Value, r.Threshold});
+          {disk, d.Info, attribute, smart.AttrName(attribute), r.Raw, failing, r.Value, r.Threshold});
     }
     f.HardDisks.push_back(std::move(d));
   }

@@ -556,6 +556,13 @@ void TkvIniFile::ReadSectionKeyViews(const std::string& section, std::vector<std
   for (const auto& line : lines) names.push_back(std::string_view(line).substr(0, line.find('=')));
 }
 
+void TkvIniFile::ReadSectionLineViews(const std::string& section, std::vector<std::string_view>& lines) {
+  lines.clear();
+  const int index = impl_->sections.Find(section);
+  if (index < 0) return;
+  for (const auto& line : impl_->sections.At(index).lines) lines.emplace_back(line);
+}
+
 void TkvIniFile::ReadSections(TStringList& list) {
   list.Clear();
   for (int i = 0; i < impl_->sections.Count(); ++i) list.Add(impl_->sections.At(i).name);

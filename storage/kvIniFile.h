@@ -82,6 +82,9 @@ class TkvIniFile {
   // The same names as views into the document, valid until it changes
   // (names is cleared first).
   void ReadSectionKeyViews(const std::string& section, std::vector<std::string_view>& names);
+  // The section's lines as loaded ("name=value"), as views into the document
+  // that last until it changes (lines is cleared first).
+  void ReadSectionLineViews(const std::string& section, std::vector<std::string_view>& lines);
   void ReadSections(TStringList& list);
   // Merges the section's lines into list: the file's lines first, then the
   // list's lines whose names the section does not have.

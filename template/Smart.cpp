@@ -47,8 +47,8 @@ std::string AttributeKey(const TSmartLookup& smart, int n) {
 // The lines of one reported attribute: name (with help), values, raw value.
 void AddAttributeLines(const TSmartLookup& smart, const std::string& key, int n, const std::string& record,
                        TStringList& lines) {
-  std::string nameLine = key + " Name : " + smart.AttrText(std::to_string(n));
-  const std::string help = smart.AttrText(std::to_string(n) + "h");
+  std::string nameLine = key + " Name : " + smart.AttrName(n);
+  const std::string& help = smart.AttrHelp(n);
   if (help.size() > 1) nameLine += " Help : " + Trim(help);
   lines.Add(nameLine);
 
@@ -110,7 +110,7 @@ bool CollectDiskLines(const TSmartLookup& smart, TkvIniFile& report, int disk,
     std::string record(records[static_cast<size_t>(n)]);
     if (n != kDefaultRecordsNeverHidden && !record.empty() && IsDefaultRecord(smart.SkipThis, record)) {
       record.clear();
-      zeroList.Add(std::to_string(n) + " : " + smart.AttrText(std::to_string(n)));
+      zeroList.Add(std::to_string(n) + " : " + smart.AttrName(n));
     }
     if (record.size() < 2) continue;
     AddAttributeLines(smart, AttributeKey(smart, n), n, record, lines);
@@ -138,6 +138,26 @@ TSmartLookup::TSmartLookup(IDisk& disk, const std::string& path) {
   UnknownName = ini.ReadString(language, "unknown", "unknown");
   chosen_ = ReadTexts(ini, language);
   english_ = ReadTexts(ini, "ENG");
+  attributes_.resize(kAttributeCount);
+  for (int n = 0; n < kAttributeCount; ++n) {
+    TAttribute& a = attributes_[static_cast<size_t>(n)];
+    const std::string number = std::to_string(n);
+    a.hasName = chosen_.count(number) > 0 || english_.count(number) > 0;
+    if (a.hasName) a.name = AttrText(number);
+    a.help = AttrText(number + "h");
+  }
+}
+
+const std::string& TSmartLookup::AttrName(int n) const {
+  if (n >= 0 && static_cast<size_t>(n) < attributes_.size() && attributes_[static_cast<size_t>(n)].hasName)
+    return attributes_[static_cast<size_t>(n)].name;
+  return UnknownName;
+}
+
+const std::string& TSmartLookup::AttrHelp(int n) const {
+  static const std::string kNone;
+  if (n >= 0 && static_cast<size_t>(n) < attributes_.size()) return attributes_[static_cast<size_t>(n)].help;
+  return kNone;
 }
 
 // Every key of the section with the text the document gives for it (the

@@ -3,6 +3,7 @@
 // the report's S.M.A.R.T. section and the SMART reference list.
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "storage/kvIniFile.h"
 
@@ -24,6 +25,10 @@ class TSmartLookup {
   bool Enabled() const { return enabled_; }
   // The name (key "n") or help text (key "nh") of an attribute.
   std::string AttrText(const std::string& key) const;
+  // The same for attribute n (0-255) without a look-up: AttrText of "n" and
+  // of "nh".
+  const std::string& AttrName(int n) const;
+  const std::string& AttrHelp(int n) const;
 
   std::string Critical = ",1,5,10,184,188,196,197,198,201,";
   std::string SkipThis = ".<V>0 <W>0 <T>0 <R>0.<V>100 <W>100 <T>0 <R>0.<V>200 <W>200 <T>0 <R>0.";
@@ -37,6 +42,14 @@ class TSmartLookup {
  private:
   using TTexts = std::unordered_map<std::string, std::string>;  // folded key -> text
   static TTexts ReadTexts(TkvIniFile& ini, const std::string& section);
+
+  // What the list gives for the names and help texts of attributes 0-255
+  // (the found flags say whether it gives anything), looked up once.
+  struct TAttribute {
+    std::string name, help;
+    bool hasName = false;
+  };
+  std::vector<TAttribute> attributes_;
 
   bool enabled_ = false;
   TTexts chosen_, english_;
