@@ -8,7 +8,9 @@
 #include "storage/Errors.h"
 #include "storage/kvFileUtils.h"
 
-int CompareText(const std::string& a, const std::string& b) {
+namespace {
+
+int CompareFolded(std::string_view a, std::string_view b) {
   const size_t n = std::min(a.size(), b.size());
   size_t i = 0;
   // Sorted lists share long prefixes: equal bytes need no folding, and are
@@ -28,42 +30,45 @@ int CompareText(const std::string& a, const std::string& b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
+}  // namespace
+
+int CompareText(const std::string& a, const std::string& b) { return CompareFolded(a, b); }
+
 bool SameText(const std::string& a, const std::string& b) {
   return a.size() == b.size() && CompareText(a, b) == 0;
 }
 
 namespace {
 
-// The first eight bytes of a text as a number that orders as they do (zero
-// beyond its end): two texts whose numbers differ compare as the numbers do.
+// The first eight bytes of a text folded, as a number that orders as they do
+// (zero beyond its end): two texts whose numbers differ compare as the
+// numbers do.
 uint64_t OrderPrefix(std::string_view text) {
   uint64_t prefix = 0;
-  for (size_t i = 0; i < 8; ++i)
-    prefix = (prefix << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+  for (size_t i = 0; i < 8; ++i) prefix = (prefix << 8) | (i < text.size() ? FoldCase(text[i]) : 0u);
   return prefix;
 }
 
 }  // namespace
 
 std::vector<size_t> SortedDistinct(const std::vector<std::string_view>& texts) {
-  std::vector<std::string> folded;
-  folded.reserve(texts.size());
-  for (const std::string_view text : texts) folded.push_back(Folded(text));
-  // Folded texts compare as bytes as CompareText compares the texts; most
-  // are told apart by their first eight bytes.
+  // Most texts are told apart by their first eight bytes; the rest compare
+  // as CompareText compares them.
   struct TEntry {
     uint64_t prefix;
     size_t index;
   };
   std::vector<TEntry> order(texts.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = {OrderPrefix(folded[i]), i};
-  std::stable_sort(order.begin(), order.end(), [&](const TEntry& a, const TEntry& b) {
-    return a.prefix != b.prefix ? a.prefix < b.prefix : folded[a.index] < folded[b.index];
-  });
+  for (size_t i = 0; i < order.size(); ++i) order[i] = {OrderPrefix(texts[i]), i};
+  const auto compare = [&](const TEntry& a, const TEntry& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+    return CompareFolded(texts[a.index], texts[b.index]);
+  };
+  std::stable_sort(order.begin(), order.end(), [&](const TEntry& a, const TEntry& b) { return compare(a, b) < 0; });
   std::vector<size_t> distinct;
   distinct.reserve(order.size());
   for (size_t k = 0; k < order.size(); ++k)
-    if (k == 0 || folded[order[k].index] != folded[order[k - 1].index]) distinct.push_back(order[k].index);
+    if (k == 0 || compare(order[k - 1], order[k]) != 0) distinct.push_back(order[k].index);
   return distinct;
 }
 
