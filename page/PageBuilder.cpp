@@ -1,5 +1,6 @@
 #include "page/PageBuilder.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <memory>
@@ -256,9 +257,22 @@ class TPageBuilder {
         page_.OutHTML.Add(line);
         continue;
       }
+      // Every tag begins with "{<": a tag is in the line only at one of the
+      // places of "{<", which are few, so each tag is looked for there.
       std::string filled = line;
-      for (int i = 0; i < kTagCount; ++i)
-        if (Contains(filled, tagTexts[i])) filled = Replace(filled, tagTexts[i], tags_[i]);
+      std::vector<size_t> opens;
+      const auto findOpens = [&] {
+        opens.clear();
+        for (size_t p = filled.find("{<"); p != std::string::npos; p = filled.find("{<", p + 1)) opens.push_back(p);
+      };
+      findOpens();
+      for (int i = 0; i < kTagCount && !opens.empty(); ++i) {
+        const std::string& tag = tagTexts[i];
+        if (std::none_of(opens.begin(), opens.end(), [&](size_t p) { return filled.compare(p, tag.size(), tag) == 0; }))
+          continue;
+        filled = Replace(filled, tag, tags_[i]);
+        findOpens();
+      }
       page_.OutHTML.Add(filled);
     }
   }

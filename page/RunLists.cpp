@@ -4,6 +4,8 @@
 #include "template/Primitives.h"
 
 int TTitleTable::Add(std::string_view text) {
+  // Most titles are known already: they are found without a copy.
+  if (const int known = Find(text); known >= 0) return known;
   const int next = static_cast<int>(texts_.size());
   // The index fetches keys through texts_, so the new key goes in first.
   texts_.emplace_back(text);
