@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <deque>
 #include <iterator>
 #include <optional>
 #include <string_view>
@@ -150,9 +151,9 @@ class TRowLines {
   }
 
   // Appends the row of value (the line as the report gave it) to out.
-  void Append(std::string& out, std::string_view number, int index, bool disabled, std::string_view value,
+  void Append(std::string& out, std::string_view number, bool odd, bool disabled, std::string_view value,
               std::string& scratch) const {
-    const TForm& form = forms_[(index % 2 != 0 ? kOddRow : 0) | (disabled ? kDisabledRow : 0)];
+    const TForm& form = forms_[(odd ? kOddRow : 0) | (disabled ? kDisabledRow : 0)];
     // A value that goes in once is escaped straight into the row.
     const bool once = form.lineSlots == 1;
     if (!once) {
@@ -290,6 +291,27 @@ class TLineList {
   std::vector<std::string> lines_;
 };
 
+// The lines a list is made of, as views into wherever they are kept (the
+// report, a list); a line a group title rewrites is kept here.
+class TSourceLines {
+ public:
+  explicit TSourceLines(std::vector<std::string_view> lines) : lines_(std::move(lines)) {}
+  explicit TSourceLines(const TStringList& lines) : lines_(lines.begin(), lines.end()) {}
+
+  size_t Size() const { return lines_.size(); }
+  std::string_view operator[](size_t i) const { return lines_[i]; }
+  void Rewrite(size_t i, std::string line) {
+    rewritten_.emplace_back(i, std::move(line));
+    lines_[i] = rewritten_.back().second;
+  }
+  // The lines rewritten, with their places.
+  const std::deque<std::pair<size_t, std::string>>& Rewritten() const { return rewritten_; }
+
+ private:
+  std::vector<std::string_view> lines_;
+  std::deque<std::pair<size_t, std::string>> rewritten_;  // a deque: views into it stay valid
+};
+
 }  // namespace
 
 // The section templates prepared for filling, kept in a page's context while
@@ -355,7 +377,7 @@ const std::string& OwnPicture(const TSectionInputs& in, TSectionCache& cache, co
 
 // Renders source lines as rows, with group headers when grouped, into out.
 template <class TOut>
-void RenderRows(const TSectionInputs& in, TPageContext& page, TStringList& source, TOut& out,
+void RenderRows(const TSectionInputs& in, TPageContext& page, TSourceLines& source, TOut& out,
                 const std::string& sectionName, bool grouped) {
   TSectionCache& cache = PreparedSections(in, page);
   TNumberText headerNumber, rowNumber;
@@ -367,18 +389,18 @@ void RenderRows(const TSectionInputs& in, TPageContext& page, TStringList& sourc
   // A group is closed only once a header opened it: lines without a key at
   // the start of the list belong to no group.
   bool groupOpen = false;
-  for (int i = 0; i < source.Count(); ++i) {
+  for (size_t i = 0; i < source.Size(); ++i) {
     // Marked as the line reads before a group title rewrites it.
-    const bool disabled = std::string_view(source[i]).find("(Disabl.)") != std::string_view::npos;
+    const bool disabled = source[i].find("(Disabl.)") != std::string_view::npos;
     if (grouped) {
       const std::string_view key = GroupKey(source[i]);
       if (key != previousKey) {
         previousKey.assign(key);
         std::string title = previousKey;
         if (StartsWith(previousKey, "SMART_")) {
-          std::string line = source[i];
+          std::string line(source[i]);
           title = GroupTitle(previousKey, line);
-          if (line != source[i]) source.Put(i, std::move(line));
+          if (line != source[i]) source.Rewrite(i, std::move(line));
         }
         if (groupOpen) cache.close->AppendFilled(out.NewLine(), rowNumber.Of(page.SNumber));
         shownTitle.clear();
@@ -393,8 +415,8 @@ void RenderRows(const TSectionInputs& in, TPageContext& page, TStringList& sourc
         ++page.SNumber;
       }
     }
-    cache.rows->Append(out.NewLine(), rowNumber.Of(page.SNumber), i, disabled,
-                       std::string_view(source[i]).substr(0, kMaxShownValue), cache.scratch);
+    cache.rows->Append(out.NewLine(), rowNumber.Of(page.SNumber), i % 2 != 0, disabled,
+                       source[i].substr(0, kMaxShownValue), cache.scratch);
   }
   cache.close->AppendFilled(out.NewLine(), rowNumber.Of(page.SNumber));
   if (grouped) ++page.SNumber;
@@ -441,15 +463,30 @@ bool IsValueListSection(const std::string& sectionName, const std::vector<std::s
 
 // The section's values sorted, each once, as a sorted list that ignores
 // duplicates holds them.
-TStringList SortedValues(TkvIniFile& report, const std::string& sectionName, size_t count) {
+std::vector<std::string_view> SortedValues(TkvIniFile& report, const std::string& sectionName, size_t count) {
   std::vector<std::string_view> read;
   read.reserve(count);
   report.ForEachValue(sectionName, [&](std::string_view, std::string_view value) { read.push_back(value); });
-  std::vector<std::string> values;
+  std::vector<std::string_view> values;
   const std::vector<size_t> order = SortedDistinct(read);
   values.reserve(order.size());
-  for (const size_t i : order) values.emplace_back(read[i]);
-  return TStringList(std::move(values));
+  for (const size_t i : order) values.push_back(read[i]);
+  return values;
+}
+
+// Renders lines as one grouped block titled title into the page.
+void AppendBlock(const TSectionInputs& in, TPageContext& page, TSourceLines& lines, const std::string& title) {
+  TSectionCache& cache = PreparedSections(in, page);
+  TLineText rows(std::move(cache.rowText));
+  RenderRows(in, page, lines, rows, title, true);
+  // The frame is a few short lines around the rows; made in one piece, the
+  // block is not copied again as it grows.
+  TLineText block;
+  block.Reserve(rows.Size() + kFrameRoom);
+  RenderFrame(in, page, title, true, block, [&](bool) { block.AddLines(rows); });
+  cache.rowText = rows.TakeText();
+  if (block.Count() > 0) page.OutHTML.Add(block.TakeText());
+  ++page.SNumber;
 }
 
 }  // namespace
@@ -457,7 +494,9 @@ TStringList SortedValues(TkvIniFile& report, const std::string& sectionName, siz
 void MakeSubList(const TSectionInputs& in, TPageContext& page, TStringList& source, TStringList& dest,
                  const std::string& sectionName, bool grouped) {
   TLineList out;
-  RenderRows(in, page, source, out, sectionName, grouped);
+  TSourceLines lines(source);
+  RenderRows(in, page, lines, out, sectionName, grouped);
+  for (const auto& [i, line] : lines.Rewritten()) source.Put(static_cast<int>(i), line);
   dest.Clear();
   dest.AddStrings(TStringList(std::move(out.Lines())));
 }
@@ -476,18 +515,9 @@ void MakeSection(const TSectionInputs& in, TPageContext& page, TStringList& cont
 // The block goes into the page as one text: its lines joined by CR LF, as the
 // page file holds them, with no string of its own per line.
 void AppendSectionBlock(const TSectionInputs& in, TPageContext& page, TStringList& lines, const std::string& title) {
-  TSectionCache& cache = PreparedSections(in, page);
-  TLineText rows(std::move(cache.rowText));
-  RenderRows(in, page, lines, rows, title, true);
-  // The frame is a few short lines around the rows; made in one piece, the
-  // block is not copied again as it grows.
-  TLineText block;
-  block.Reserve(rows.Size() + kFrameRoom);
-  RenderFrame(in, page, title, true, block, [&](bool) { block.AddLines(rows); });
-  cache.rowText = rows.TakeText();
+  TSourceLines source(lines);
+  AppendBlock(in, page, source, title);
   lines.Clear();
-  if (block.Count() > 0) page.OutHTML.Add(block.TakeText());
-  ++page.SNumber;
 }
 
 namespace {
@@ -509,14 +539,11 @@ void SectionCreate(const TSectionInputs& in, TPageContext& page, TkvIniFile& rep
     report.ReadSectionKeyViews(name, keys);
     if (keys.size() < 2) continue;
 
-    TStringList& lines = page.WorkList2;
-    lines.SetSorted(false);
-    lines.Clear();
-    if (IsValueListSection(name, keys)) {
-      lines.AddStrings(SortedValues(report, name, keys.size()));
-    } else {
-      report.ReadSectionValues(name, lines);
-    }
-    AppendSectionBlock(in, page, lines, name);
+    // The lines stay in the report: the rows are made from views into it.
+    std::vector<std::string_view> lines;
+    if (IsValueListSection(name, keys)) lines = SortedValues(report, name, keys.size());
+    else report.ReadSectionLineViews(name, lines);
+    TSourceLines source(std::move(lines));
+    AppendBlock(in, page, source, name);
   }
 }
