@@ -1,6 +1,8 @@
 #include "convert/Exports.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -281,11 +283,35 @@ char ExportDelimiter(const std::string& setting) {
   return ',';
 }
 
+namespace {
+
+// Whether a field holds a quote, tab, line break or the delimiter; looked
+// for eight bytes at a time.
+bool HasCsvSpecial(std::string_view text, char delimiter) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  const auto zeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  const uint64_t delimiters = static_cast<unsigned char>(delimiter) * kOnes;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    if ((zeroByte(w ^ ('"' * kOnes)) | zeroByte(w ^ ('\t' * kOnes)) | zeroByte(w ^ ('\r' * kOnes)) |
+         zeroByte(w ^ ('\n' * kOnes)) | zeroByte(w ^ delimiters)) != 0)
+      return true;
+  }
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"' || c == '\t' || c == '\r' || c == '\n' || c == delimiter) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void AppendCsvField(std::string& out, std::string_view windows1251, char delimiter) {
   const std::string_view text = windows1251;
   const bool guarded = LooksLikeFormula(text);
-  const bool quoted = guarded || text.find_first_of("\"\t\r\n") != std::string_view::npos ||
-                      text.find(delimiter) != std::string_view::npos ||
+  const bool quoted = guarded || HasCsvSpecial(text, delimiter) ||
                       (!text.empty() && (text.front() == ' ' || text.back() == ' '));
   if (!quoted) return AppendUtf8(out, text);
   out += '"';
@@ -300,25 +326,65 @@ void AppendCsvField(std::string& out, std::string_view windows1251, char delimit
   out += '"';
 }
 
-void AppendJsonString(std::string& out, std::string_view windows1251) {
-  out += '"';
-  size_t plain = 0;  // start of the run not yet appended
-  for (size_t i = 0; i < windows1251.size(); ++i) {
-    const auto c = static_cast<unsigned char>(windows1251[i]);
-    if (c != '"' && c != '\\' && c >= 0x20) continue;
-    AppendUtf8(out, windows1251.substr(plain, i - plain));
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04X", c);
-      out += escaped;
-    }
-    plain = i + 1;
+namespace {
+
+// Whether a word of eight bytes holds one that a JSON string cannot hold as
+// it is: a quote, a backslash, a control character, or one beyond ASCII
+// (converted to UTF-8).
+bool HasJsonSpecial(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  const auto zeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  return ((word & kHighs) | ((word - 0x20 * kOnes) & ~word & kHighs) | zeroByte(word ^ ('"' * kOnes)) |
+          zeroByte(word ^ ('\\' * kOnes))) != 0;
+}
+
+// Writes one byte of a JSON string at to (six bytes of room) and gives the end.
+char* PutJsonByte(char* to, char byte, const TUtf8Codes& codes) {
+  static const char kHex[] = "0123456789ABCDEF";
+  const auto c = static_cast<unsigned char>(byte);
+  if (c >= 0x80) return PutUtf8(to, byte, codes);
+  if (c == '"' || c == '\\') {
+    to[0] = '\\';
+    to[1] = byte;
+    return to + 2;
   }
-  AppendUtf8(out, windows1251.substr(plain));
-  out += '"';
+  if (c < 0x20) {
+    std::memcpy(to, "\\u00", 4);
+    to[4] = kHex[c >> 4];
+    to[5] = kHex[c & 0x0F];
+    return to + 6;
+  }
+  *to = byte;
+  return to + 1;
+}
+
+}  // namespace
+
+void AppendJsonString(std::string& out, std::string_view windows1251) {
+  const TUtf8Codes* codes = Windows1251Utf8Codes();
+  if (!codes) throw EInOutError("Cannot convert a text to UTF-8: the C library has no converter");
+  // Written through a pointer into room for the longest form ("\u001F": six
+  // bytes a byte) and the quotes, then cut to what it took. Eight plain
+  // bytes are copied at once.
+  const size_t old = out.size();
+  out.resize(old + 6 * windows1251.size() + 2);
+  char* to = out.data() + old;
+  *to++ = '"';
+  const char* from = windows1251.data();
+  const char* const end = from + windows1251.size();
+  for (; end - from >= 8; from += 8) {
+    uint64_t word;
+    std::memcpy(&word, from, 8);
+    if (!HasJsonSpecial(word)) {
+      std::memcpy(to, &word, 8);
+      to += 8;
+      continue;
+    }
+    for (int k = 0; k < 8; ++k) to = PutJsonByte(to, from[k], *codes);
+  }
+  for (; from < end; ++from) to = PutJsonByte(to, *from, *codes);
+  *to++ = '"';
+  out.resize(static_cast<size_t>(to - out.data()));
 }
 
 int WriteExports(IDisk& disk, TProducedFiles& produced, const TSettings& settings, const TRunLists& lists,

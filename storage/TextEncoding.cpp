@@ -196,18 +196,14 @@ std::optional<std::string> ToWindows1251(std::string_view text, TTextEncoding fr
   return out;
 }
 
-namespace {
-
-using TUtf8Table = std::array<std::string, 256>;
-
 // The UTF-8 form of every windows-1251 byte, asked of iconv once: exports
 // convert millions of short texts, and opening a converter for each costs
 // far more than the text. A byte without a character ("\x98") becomes "?".
-const std::optional<TUtf8Table>& Utf8Table() {
-  static const std::optional<TUtf8Table> table = []() -> std::optional<TUtf8Table> {
+const TUtf8Codes* Windows1251Utf8Codes() {
+  static const std::optional<TUtf8Codes> table = []() -> std::optional<TUtf8Codes> {
     TConverter converter("UTF-8", "WINDOWS-1251");
     if (!converter.Opened()) return std::nullopt;
-    TUtf8Table t;
+    TUtf8Codes t{};
     for (int byte = 0; byte < 256; ++byte) {
       char from = static_cast<char>(byte), to[8];
       char* in = &from;
@@ -215,27 +211,44 @@ const std::optional<TUtf8Table>& Utf8Table() {
       size_t inLeft = 1, outLeft = sizeof to;
       iconv(converter.Get(), nullptr, nullptr, nullptr, nullptr);  // a fresh state for each byte
       const bool converted = iconv(converter.Get(), &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1);
-      t[static_cast<size_t>(byte)] = converted ? std::string(to, static_cast<size_t>(out - to)) : "?";
+      const size_t size = static_cast<size_t>(out - to);
+      TUtf8Code& code = t[static_cast<size_t>(byte)];
+      if (converted && size >= 1 && size <= 3) {
+        std::memcpy(code.bytes, to, size);
+        code.size = static_cast<uint8_t>(size);
+      } else {
+        code.bytes[0] = '?';
+        code.size = 1;
+      }
     }
     return t;
   }();
-  return table;
+  return table ? &*table : nullptr;
 }
 
-}  // namespace
-
 bool AppendWindows1251AsUtf8(std::string& out, std::string_view text) {
-  const std::optional<TUtf8Table>& table = Utf8Table();
-  if (!table) return false;
-  size_t plain = 0;  // start of the run of ASCII bytes not yet appended
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80) continue;
-    out.append(text.data() + plain, i - plain);
-    out += (*table)[byte];
-    plain = i + 1;
+  const TUtf8Codes* codes = Windows1251Utf8Codes();
+  if (!codes) return false;
+  // Written through a pointer into room for the longest form (three bytes a
+  // byte, and one to spare for whole-word copies), then cut to what it took.
+  const size_t old = out.size();
+  out.resize(old + 3 * text.size() + 1);
+  char* to = out.data() + old;
+  const char* from = text.data();
+  const char* const end = from + text.size();
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  for (; end - from >= 8; from += 8) {
+    uint64_t word;
+    std::memcpy(&word, from, 8);
+    if ((word & kHighs) == 0) {
+      std::memcpy(to, &word, 8);
+      to += 8;
+      continue;
+    }
+    for (int k = 0; k < 8; ++k) to = PutUtf8(to, from[k], *codes);
   }
-  out.append(text.data() + plain, text.size() - plain);
+  for (; from < end; ++from) to = PutUtf8(to, *from, *codes);
+  out.resize(static_cast<size_t>(to - out.data()));
   return true;
 }
 

@@ -5,7 +5,10 @@
 // and converted to windows-1251 through the C library's iconv before it is
 // read. No locale takes part: iconv is asked for these encodings by name,
 // without transliteration.
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,3 +48,19 @@ std::optional<std::string> Windows1251ToUtf8(std::string_view text);
 // The same conversion appended to out, for writers that build a file in one
 // buffer. False (out unchanged) when the C library has no converter.
 bool AppendWindows1251AsUtf8(std::string& out, std::string_view text);
+
+// The UTF-8 form of each windows-1251 byte, for writers that convert as they
+// escape: at most three bytes, with room for four so that a form can be
+// copied whole. Null when the C library has no converter.
+struct TUtf8Code {
+  char bytes[4];
+  uint8_t size;
+};
+using TUtf8Codes = std::array<TUtf8Code, 256>;
+const TUtf8Codes* Windows1251Utf8Codes();
+// Writes byte's UTF-8 form at to (four bytes of room) and gives the end.
+inline char* PutUtf8(char* to, char byte, const TUtf8Codes& codes) {
+  const TUtf8Code& code = codes[static_cast<unsigned char>(byte)];
+  std::memcpy(to, code.bytes, sizeof code.bytes);
+  return to + code.size;
+}

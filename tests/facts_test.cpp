@@ -2,6 +2,7 @@
 // of what the exports and the history make of it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "convert/History.h"
 #include "page/ComputerFacts.h"
 #include "page/Values.h"
+#include "storage/TextEncoding.h"
 #include "storage/kvIniFile.h"
 #include "template/Smart.h"
 
@@ -120,6 +122,9 @@ TEST(FactsTest, CsvFieldsAreQuotedAndNeverFormulas) {
       {"@SUM(A1)", ',', "\"'@SUM(A1)\""},
       {"=HYPERLINK(\"x\")", ',', "\"'=HYPERLINK(\"\"x\"\")\""},
       {"a=b", ',', "a=b"},
+      {"abcdefghij\"k", ',', "\"abcdefghij\"\"k\""},
+      {"abcdefghijk;", ';', "\"abcdefghijk;\""},
+      {"abcdefgh,ijklmnop", ';', "abcdefgh,ijklmnop"},
       {"", ',', ""},
       {"\xCF\xF0\xE8\xE5\xEC\xED\xE0\xFF", ',', "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB5\xD0\xBC\xD0\xBD\xD0\xB0\xD1\x8F"},
   };
@@ -133,6 +138,38 @@ TEST(FactsTest, CsvFieldsAreQuotedAndNeverFormulas) {
   EXPECT_EQ(ExportDelimiter(" Semicolon "), ';');
   EXPECT_EQ(ExportDelimiter("tab"), '\t');
   EXPECT_EQ(ExportDelimiter("|"), ',');
+}
+
+// JSON strings and UTF-8 are written eight bytes at a time where they can
+// be: every byte value, at every place of a word and in the tail, must come
+// out as it does on its own.
+TEST(Exports, EveryByteAtEveryPlaceOfAJsonStringAsOnItsOwn) {
+  const auto alone = [](unsigned char c) -> std::string {
+    if (c >= 0x80) return *Windows1251ToUtf8(std::string(1, static_cast<char>(c)));
+    if (c == '"' || c == '\\') return std::string("\\") + static_cast<char>(c);
+    if (c < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04X", c);
+      return escaped;
+    }
+    return std::string(1, static_cast<char>(c));
+  };
+  for (int byte = 0; byte < 256; ++byte) {
+    for (size_t at : {0u, 5u, 7u, 8u, 15u, 16u}) {
+      std::string text = "abcdefghijklmnopq";
+      text[at] = static_cast<char>(byte);
+      std::string expected = "\"", utf8;
+      for (char c : text) {
+        expected += alone(static_cast<unsigned char>(c));
+        utf8 += c >= 0 ? std::string(1, c) : alone(static_cast<unsigned char>(c));
+      }
+      expected += "\"";
+      std::string json = "[";
+      AppendJsonString(json, text);
+      ASSERT_EQ(json, "[" + expected) << byte << " at " << at;
+      ASSERT_EQ(Windows1251ToUtf8(text), utf8) << byte << " at " << at;
+    }
+  }
 }
 
 TEST(FactsTest, ADiskIsItsModelAndSerialNumber) {
