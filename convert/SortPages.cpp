@@ -409,7 +409,11 @@ class TOwnerRows {
   }
 
   static void Sort(std::vector<TEntry>& group) {
-    std::stable_sort(group.begin(), group.end(), [](const TEntry& a, const TEntry& b) { return a.rank < b.rank; });
+    const auto byRank = [](const TEntry& a, const TEntry& b) { return a.rank < b.rank; };
+    // Reports are read in the order of their names, which their computers'
+    // names mostly follow: most groups come in rank order already.
+    if (std::is_sorted(group.begin(), group.end(), byRank)) return;
+    std::stable_sort(group.begin(), group.end(), byRank);
   }
 
   // Makes each computer's row once for each of the two line colours, in

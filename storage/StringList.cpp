@@ -197,9 +197,24 @@ void TStringList::Put(int index, std::string s) {
 }
 
 void TStringList::Sort() {
-  if (sorted_) return;
-  std::stable_sort(lines_.begin(), lines_.end(),
-                   [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+  if (sorted_ || lines_.size() < 2) return;
+  // The lines' positions are sorted, by their folded first bytes and then by
+  // the lines themselves, and each line is moved once to its place: a merge
+  // sort of the lines would move each of them at every level.
+  struct TEntry {
+    uint64_t prefix;
+    size_t index;
+  };
+  std::vector<TEntry> order(lines_.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = {OrderPrefix(lines_[i]), i};
+  std::stable_sort(order.begin(), order.end(), [&](const TEntry& a, const TEntry& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return CompareFolded(lines_[a.index], lines_[b.index]) < 0;
+  });
+  std::vector<std::string> sorted;
+  sorted.reserve(lines_.size());
+  for (const TEntry& e : order) sorted.push_back(std::move(lines_[e.index]));
+  lines_.swap(sorted);
 }
 
 int TStringList::IndexOf(const std::string& s) const {
