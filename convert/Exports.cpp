@@ -139,7 +139,7 @@ bool WriteSoftwareCsv(IDisk& disk, const std::string& folder, const TRunLists& l
     AppendCsvField(head, c.Title, delimiter);
   }
   out.Append(head);
-  std::string start, line;
+  std::string start;
   for (const TComputerFacts& c : lists.Computers) {
     if (c.ProgramIds.empty()) continue;
     start.clear();
@@ -147,10 +147,11 @@ bool WriteSoftwareCsv(IDisk& disk, const std::string& folder, const TRunLists& l
     start += delimiter;
     AppendCsvField(start, c.Page, delimiter);
     start += delimiter;
+    // A line is the computer's fields and the title's, written in their
+    // pieces.
     for (int id : c.ProgramIds) {
-      line = start;
-      line += titles.Of(id);
-      out.Append(line);
+      out.AppendBytes(start);
+      out.Append(titles.Of(id));
     }
   }
   out.Commit();
