@@ -347,8 +347,8 @@ TSectionCache& PreparedSections(const TSectionInputs& in, TPageContext& page) {
     cache.header.reset();
     cache.open.reset();
     cache.close.reset();
-    // In the order the lines were always first asked for, so that a short
-    // template fails as it did.
+    // The rest in the order the lines were always first asked for, so that a
+    // short template fails as it did.
     cache.open.emplace(tpl.Count() > kListOpen ? tpl[kListOpen] : std::string(), kNumberTag);
     cache.rows.emplace(in, tpl[kRow]);
     cache.header.emplace(tpl);
@@ -379,6 +379,9 @@ const std::string& OwnPicture(const TSectionInputs& in, TSectionCache& cache, co
 template <class TOut>
 void RenderRows(const TSectionInputs& in, TPageContext& page, TSourceLines& source, TOut& out,
                 const std::string& sectionName, bool grouped) {
+  // A template too short fails on the first line it lacks, in the order the
+  // lines were always asked for: a list without groups opens with its line.
+  if (!grouped) static_cast<void>(in.SubListTemplate[kListOpen]);
   TSectionCache& cache = PreparedSections(in, page);
   TNumberText headerNumber, rowNumber;
   if (!grouped) cache.open->AppendFilled(out.NewLine(), rowNumber.Of(page.SNumber));
