@@ -371,19 +371,8 @@ void AppendJsonString(std::string& out, std::string_view windows1251) {
   out.resize(old + 6 * windows1251.size() + 2);
   char* to = out.data() + old;
   *to++ = '"';
-  const char* from = windows1251.data();
-  const char* const end = from + windows1251.size();
-  for (; end - from >= 8; from += 8) {
-    uint64_t word;
-    std::memcpy(&word, from, 8);
-    if (!HasJsonSpecial(word)) {
-      std::memcpy(to, &word, 8);
-      to += 8;
-      continue;
-    }
-    for (int k = 0; k < 8; ++k) to = PutJsonByte(to, from[k], *codes);
-  }
-  for (; from < end; ++from) to = PutJsonByte(to, *from, *codes);
+  to = WriteByWords(to, windows1251, HasJsonSpecial,
+                    [codes](char* at, char byte) { return PutJsonByte(at, byte, *codes); });
   *to++ = '"';
   out.resize(static_cast<size_t>(to - out.data()));
 }

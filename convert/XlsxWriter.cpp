@@ -230,23 +230,11 @@ std::string_view EscapedText(std::string_view text, TByteBuffer& scratch, const 
   char* to = scratch.Room(text.size() * kCodeSize);
   std::memcpy(to, from, static_cast<size_t>(run - from));
   to += run - from;
-  from = run;
-  const auto put = [&](char byte) {
+  to = WriteByWords(to, text.substr(static_cast<size_t>(run - from)), HasSpecialByte, [&codes](char* at, char byte) {
     const TCellCode& code = codes[static_cast<unsigned char>(byte)];
-    std::memcpy(to, code.text, sizeof code.text);
-    to += code.size;
-  };
-  for (; end - from >= 8; from += 8) {
-    uint64_t word;
-    std::memcpy(&word, from, 8);
-    if (!HasSpecialByte(word)) {
-      std::memcpy(to, &word, 8);
-      to += 8;
-      continue;
-    }
-    for (int k = 0; k < 8; ++k) put(from[k]);
-  }
-  for (; from < end; ++from) put(*from);
+    std::memcpy(at, code.text, sizeof code.text);
+    return at + code.size;
+  });
   scratch.Advance(to);
   return scratch.View();
 }

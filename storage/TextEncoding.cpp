@@ -233,21 +233,10 @@ bool AppendWindows1251AsUtf8(std::string& out, std::string_view text) {
   // byte, and one to spare for whole-word copies), then cut to what it took.
   const size_t old = out.size();
   out.resize(old + 3 * text.size() + 1);
-  char* to = out.data() + old;
-  const char* from = text.data();
-  const char* const end = from + text.size();
   constexpr uint64_t kHighs = 0x8080808080808080ull;
-  for (; end - from >= 8; from += 8) {
-    uint64_t word;
-    std::memcpy(&word, from, 8);
-    if ((word & kHighs) == 0) {
-      std::memcpy(to, &word, 8);
-      to += 8;
-      continue;
-    }
-    for (int k = 0; k < 8; ++k) to = PutUtf8(to, from[k], *codes);
-  }
-  for (; from < end; ++from) to = PutUtf8(to, *from, *codes);
+  char* const to = WriteByWords(
+      out.data() + old, text, [](uint64_t word) { return (word & kHighs) != 0; },
+      [codes](char* at, char byte) { return PutUtf8(at, byte, *codes); });
   out.resize(static_cast<size_t>(to - out.data()));
   return true;
 }

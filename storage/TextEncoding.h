@@ -58,6 +58,28 @@ struct TUtf8Code {
 };
 using TUtf8Codes = std::array<TUtf8Code, 256>;
 const TUtf8Codes* Windows1251Utf8Codes();
+// Writes text at to, eight bytes at a time while a word needs nothing
+// (special(word) false), and each byte of any other word as put(to, byte)
+// writes it (giving the end). Gives the end of what was written; to must
+// have room for the longest form of every byte.
+template <class TSpecial, class TPut>
+char* WriteByWords(char* to, std::string_view text, TSpecial special, TPut put) {
+  const char* from = text.data();
+  const char* const end = from + text.size();
+  for (; end - from >= 8; from += 8) {
+    uint64_t word;
+    std::memcpy(&word, from, 8);
+    if (!special(word)) {
+      std::memcpy(to, &word, 8);
+      to += 8;
+      continue;
+    }
+    for (int k = 0; k < 8; ++k) to = put(to, from[k]);
+  }
+  for (; from < end; ++from) to = put(to, *from);
+  return to;
+}
+
 // Writes byte's UTF-8 form at to (four bytes of room) and gives the end.
 inline char* PutUtf8(char* to, char byte, const TUtf8Codes& codes) {
   const TUtf8Code& code = codes[static_cast<unsigned char>(byte)];
