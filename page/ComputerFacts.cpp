@@ -123,8 +123,9 @@ void ReadSmart(const TRunInputs& in, TkvIniFile& report, TComputerFacts& f) {
   }
   if (!f.HardDisks.empty()) return;
   // Without S.M.A.R.T. values the devices name the disks.
-  for (const std::string& device : report.ReadNumberedValues("Current_Config", "Device_", 100))
-    if (StartsWith(UpperCaseAscii(device.substr(0, 4)), "HDD ")) f.HardDisks.push_back({Trim(device.substr(4)), {}});
+  for (const std::string_view device : report.ReadNumberedValues("Current_Config", "Device_", 100))
+    if (StartsWith(UpperCaseAscii(std::string(device.substr(0, 4))), "HDD "))
+      f.HardDisks.push_back({Trim(std::string(device.substr(4))), {}});
 }
 
 }  // namespace

@@ -382,9 +382,9 @@ class TPageBuilder {
     RunUserSorts(in_, lists_, page_, report_, computerLine);
   }
 
-  bool ExcludedFromSoftSummary(const std::string& title) const {
+  bool ExcludedFromSoftSummary(std::string_view title) const {
     for (const auto& part : in_.Settings.NoInSoftSvod)
-      if (!part.empty() && Contains(title, part)) return true;
+      if (!part.empty() && title.find(part) != std::string_view::npos) return true;
     return false;
   }
 
@@ -396,7 +396,7 @@ class TPageBuilder {
     // Win_Soft_0, Win_Soft_1 ... up to the first one missing or empty, read
     // in one walk over the section.
     page_.Steps.MarkRead("Windows_Soft", "Win_Soft_0");
-    for (const std::string& raw : report_.ReadNumberedValues("Windows_Soft", "Win_Soft_", 10000)) {
+    for (const std::string_view raw : report_.ReadNumberedValues("Windows_Soft", "Win_Soft_", 10000)) {
       if (listed >= in_.Settings.Programs) break;
       if (ExcludedFromSoftSummary(raw)) continue;
       ++listed;

@@ -14,7 +14,7 @@ int TTitleTable::Add(std::string_view text) {
   return id;
 }
 
-int TSoftOwners::AddTitle(const std::string& raw, TSoftTitle title) {
+int TSoftOwners::AddTitle(std::string_view raw, TSoftTitle title) {
   const int next = static_cast<int>(titles_.size());
   const int id = rawTitles_.Add(raw);
   if (id == next) titles_.push_back(std::move(title));
@@ -54,11 +54,11 @@ void TRunLists::AddComputer(TComputerFacts facts) {
   Computers.push_back(std::move(facts));
 }
 
-int TRunLists::AddSoftTitle(const std::string& raw) {
+int TRunLists::AddSoftTitle(std::string_view raw) {
   const int known = SoftOwners.FindTitle(raw);
   if (known >= 0) return known;
   TSoftTitle t;
-  t.Title = EscapeRaw(raw);
+  AppendEscapeRaw(t.Title, raw);
   t.Tag = "[" + CRC(t.Title) + "]";
   SoftTitles.Add(t.Title);
   return SoftOwners.AddTitle(raw, std::move(t));

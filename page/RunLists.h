@@ -46,10 +46,10 @@ class TTitleTable {
 class TSoftOwners {
  public:
   // The id of the title registered under a raw report text, or -1.
-  int FindTitle(const std::string& raw) const { return rawTitles_.Find(raw); }
+  int FindTitle(std::string_view raw) const { return rawTitles_.Find(raw); }
   // Registers a title under its raw text (a raw text known already keeps its
   // title) and gives its id.
-  int AddTitle(const std::string& raw, TSoftTitle title);
+  int AddTitle(std::string_view raw, TSoftTitle title);
   // Registers a computer's owner record "name|file|invN|userText|date|".
   int AddComputer(std::string record);
   // Computer `computer` has title `title` (ids given by the two above).
@@ -123,7 +123,7 @@ struct TRunLists {
   // The id of a software title given as the report wrote it; a title met
   // for the first time in the run is escaped, tagged and enters the title
   // list.
-  int AddSoftTitle(const std::string& raw);
+  int AddSoftTitle(std::string_view raw);
 
   // The pass is over: every list is sorted for the pages (stably: lines
   // that compare equal keep their file order).

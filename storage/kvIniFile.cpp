@@ -1,6 +1,7 @@
 #include "storage/kvIniFile.h"
 
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <cstdint>
 #include <optional>
@@ -53,12 +54,17 @@ struct TSection {
 
   void Append(std::string line) {
     lines.push_back(std::move(line));
+    numbered_ = TNumbered::Unknown;
     std::string_view keyName;
     if (keysBuilt_ && KeyNameOf(lines.back(), keyName)) AddKey(lines.size() - 1, keyName);
   }
 
   // Whether a name stands on more than one line (its first line answers).
   bool RepeatsKeys() {
+    if (!keysBuilt_) {
+      if (numbered_ == TNumbered::Unknown) numbered_ = NumberedInOrder() ? TNumbered::Yes : TNumbered::No;
+      if (numbered_ == TNumbered::Yes) return false;
+    }
     EnsureKeyIndex();
     return repeats_;
   }
@@ -69,11 +75,41 @@ struct TSection {
 
   void Erase(int index) {
     lines.erase(lines.begin() + index);
+    numbered_ = TNumbered::Unknown;
     keysBuilt_ = false;  // positions moved; rebuilt on the next look-up
   }
 
  private:
   TLineKeys KeyAt() const { return TLineKeys{&lines}; }
+
+  // Whether line i is named prefix + i for every i (the numbered lists of a
+  // report: programs, devices). Such names differ even with letter case
+  // ignored, which is told without building the key index.
+  bool NumberedInOrder() const {
+    std::string_view first;
+    if (lines.empty() || !KeyNameOf(lines[0], first) || first.empty() || first.back() != '0') return false;
+    const std::string_view prefix = first.substr(0, first.size() - 1);
+    // The number of the line, its decimal digits counted up in place.
+    char digits[24] = {'0'};
+    size_t count = 1;
+    for (size_t i = 1; i < lines.size(); ++i) {
+      size_t at = count;
+      while (at > 0 && digits[at - 1] == '9') digits[--at] = '0';
+      if (at == 0) {
+        std::memmove(digits + 1, digits, count++);
+        digits[0] = '1';
+      } else {
+        ++digits[at - 1];
+      }
+      const std::string& line = lines[i];
+      const size_t nameSize = prefix.size() + count;
+      if (line.size() <= nameSize || line[nameSize] != '=' ||
+          std::memcmp(line.data() + prefix.size(), digits, count) != 0 ||
+          std::memcmp(line.data(), prefix.data(), prefix.size()) != 0)
+        return false;
+    }
+    return true;
+  }
 
   void EnsureKeyIndex() {
     if (keysBuilt_) return;
@@ -95,6 +131,8 @@ struct TSection {
   TFoldedIndex keys_;
   bool keysBuilt_ = false;
   bool repeats_ = false;
+  // Whether NumberedInOrder holds, once asked, until the lines change.
+  enum class TNumbered { Unknown, Yes, No } numbered_ = TNumbered::Unknown;
 };
 
 TStringList ToStringList(const std::vector<std::string>& lines) { return TStringList(lines); }
@@ -454,17 +492,18 @@ std::string TkvIniFile::ReadString(const std::string& section, const std::string
   return found->lines[static_cast<size_t>(key)].substr(ident.size() + 1);
 }
 
-std::vector<std::string> TkvIniFile::ReadNumberedValues(const std::string& section, const std::string& prefix,
-                                                        int count) {
-  std::vector<std::string> values;
+std::vector<std::string_view> TkvIniFile::ReadNumberedValues(const std::string& section, const std::string& prefix,
+                                                             int count) {
+  std::vector<std::string_view> values;
   const int index = impl_->sections.Find(section);
   if (index < 0) return values;
   TSection& found = impl_->sections.At(index);
   std::string ident = prefix;
   bool inOrder = true;  // lines 0 .. i-1 hold keys 0 .. i-1
   for (int i = 0; i < count; ++i) {
-    ident.resize(prefix.size());
-    ident += std::to_string(i);
+    char digits[16];
+    const char* const digitsEnd = std::to_chars(digits, digits + sizeof digits, i).ptr;
+    ident.replace(prefix.size(), std::string::npos, digits, static_cast<size_t>(digitsEnd - digits));
     // While the lines are in order, line i holding key i is the first line
     // with that name. Otherwise the index finds it.
     std::string_view name;
@@ -473,9 +512,9 @@ std::vector<std::string> TkvIniFile::ReadNumberedValues(const std::string& secti
     inOrder = inOrder && KeyNameOf(found.lines[at], name) && SameFolded(name, ident);
     const int key = inOrder ? i : found.FindKey(ident);
     if (key < 0) break;
-    std::string value = found.lines[static_cast<size_t>(key)].substr(ident.size() + 1);
+    const std::string_view value = std::string_view(found.lines[static_cast<size_t>(key)]).substr(ident.size() + 1);
     if (value.empty()) break;
-    values.push_back(std::move(value));
+    values.push_back(value);
   }
   return values;
 }

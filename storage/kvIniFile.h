@@ -65,8 +65,9 @@ class TkvIniFile {
   // ReadString of prefix + "0", prefix + "1", ... up to the first key that is
   // missing or empty, at most `count` keys: the numbered lists of a report
   // (programs, devices). A section written in that order is read in one walk
-  // over its lines, with no look-up per key.
-  std::vector<std::string> ReadNumberedValues(const std::string& section, const std::string& prefix, int count);
+  // over its lines, with no look-up per key. The values are views into the
+  // document's lines, valid until it is next changed.
+  std::vector<std::string_view> ReadNumberedValues(const std::string& section, const std::string& prefix, int count);
   int32_t ReadInteger(const std::string& section, const std::string& ident, int32_t def);
   void WriteInteger(const std::string& section, const std::string& ident, int32_t value);
   bool ReadBool(const std::string& section, const std::string& ident, bool def);

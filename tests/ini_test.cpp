@@ -20,6 +20,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+Lines Copied(const std::vector<std::string_view>& views) { return Lines(views.begin(), views.end()); }
+
 class IniTest : public ScratchDirTest {
  protected:
   static Lines Sections(TkvIniFile& ini) {
@@ -489,11 +491,11 @@ TEST_F(IniTest, NumberedValuesAreWhatReadingKeyAfterKeyGives) {
       oneByOne.push_back(value);
     }
     EXPECT_EQ(oneByOne, c.values) << c.lines;
-    EXPECT_EQ(ini.ReadNumberedValues("s", "n", 100), c.values) << c.lines;
+    EXPECT_EQ(Copied(ini.ReadNumberedValues("s", "n", 100)), c.values) << c.lines;
   }
   TkvIniFile ini(RealDisk(), Write("n.ini", "[S]\nn0=a\nn1=b\n"), true);
-  EXPECT_EQ(ini.ReadNumberedValues("S", "n", 1), (Lines{"a"}));
-  EXPECT_EQ(ini.ReadNumberedValues("Missing", "n", 100), Lines{});
+  EXPECT_EQ(Copied(ini.ReadNumberedValues("S", "n", 1)), (Lines{"a"}));
+  EXPECT_EQ(Copied(ini.ReadNumberedValues("Missing", "n", 100)), Lines{});
 }
 
 TEST_F(IniTest, WalkingASectionGivesWhatItsKeysReadOneByOneGive) {
@@ -505,6 +507,10 @@ TEST_F(IniTest, WalkingASectionGivesWhatItsKeysReadOneByOneGive) {
       "a=1\nA=2\nb=3\na=4\n",       // repeated names, letter case ignored
       "bare\nbare=later\nother\n",  // lines without "="
       "k==x\n= lead\n",               // "=" in the value, an empty name
+      "n0=a\nn1=b\nn2=c\n",            // numbered in order: no name repeats
+      "0=a\n1=b\n2=\n",               // numbers alone
+      "n0=a\nn1=b\nN1=c\nn0=d\n",      // numbered, then repeated
+      "n0=a\nn1=b\nn2\nn2=c\n",        // a numbered line without "="
       "",
   };
   for (const char* lines : sections) {
