@@ -275,9 +275,15 @@ TSnapshot TakeSnapshot(const TComputerFacts& f) {
 }
 
 
-std::string EncodeSnapshot(TSnapshot& s, TTextCodes& codes) {
+std::string EncodeSnapshot(TSnapshot& s, TTextCodes& codes, const TRunPrograms& run) {
   s.Software.clear();
-  for (const std::string& title : s.SoftwareTitles) s.Software.push_back(codes.Code(title));
+  // Titles the run knows by number are coded through it, when they are the
+  // same texts.
+  const bool byRunNumber =
+      run.Ids && run.Titles && run.Ids->size() == s.SoftwareTitles.size() && *run.Titles == s.SoftwareTitles;
+  for (size_t i = 0; i < s.SoftwareTitles.size(); ++i)
+    s.Software.push_back(byRunNumber ? codes.CodeOfRunProgram((*run.Ids)[i], s.SoftwareTitles[i])
+                                     : codes.Code(s.SoftwareTitles[i]));
   std::sort(s.Software.begin(), s.Software.end());
   s.Software.erase(std::unique(s.Software.begin(), s.Software.end()), s.Software.end());
   return Encode(s);

@@ -36,8 +36,14 @@ struct TSnapshot {
 
 // The snapshot of a computer's facts.
 TSnapshot TakeSnapshot(const TComputerFacts& facts);
+// Program titles as the run's lists hold them (Titles) with their numbers
+// there (Ids), when known.
+struct TRunPrograms {
+  const std::vector<std::string>* Titles = nullptr;
+  const std::vector<int>* Ids = nullptr;
+};
 // The snapshot as bytes for the database.
-std::string EncodeSnapshot(TSnapshot& snapshot, TTextCodes& codes);
+std::string EncodeSnapshot(TSnapshot& snapshot, TTextCodes& codes, const TRunPrograms& run = {});
 // The events between the stored snapshot of computer `name` and the one
 // just taken, in a fixed order; none when the stored one cannot be read.
 // Without a stored snapshot the computer is new: one event, when the

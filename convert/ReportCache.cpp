@@ -338,12 +338,21 @@ long long TReportCache::TTitleCodes::Code(std::string_view text) {
   return code;
 }
 
+long long TReportCache::TTitleCodes::CodeOfRunNumber(std::vector<long long>& codes, int runNumber,
+                                                     std::string_view text) {
+  if (runNumber < 0) return Code(text);
+  const size_t at = static_cast<size_t>(runNumber);
+  if (at >= codes.size()) codes.resize(std::max(at + 1, codes.size() * 2), 0);
+  if (codes[at] == 0) codes[at] = Code(text);
+  return codes[at];
+}
+
 long long TReportCache::TTitleCodes::CodeOfRunTitle(int runTitle, std::string_view text) {
-  if (runTitle < 0) return Code(text);
-  const size_t at = static_cast<size_t>(runTitle);
-  if (at >= ofRunTitle_.size()) ofRunTitle_.resize(std::max(at + 1, ofRunTitle_.size() * 2), 0);
-  if (ofRunTitle_[at] == 0) ofRunTitle_[at] = Code(text);
-  return ofRunTitle_[at];
+  return CodeOfRunNumber(ofRunTitle_, runTitle, text);
+}
+
+long long TReportCache::TTitleCodes::CodeOfRunProgram(int runProgram, std::string_view text) {
+  return CodeOfRunNumber(ofRunProgram_, runProgram, text);
 }
 
 const std::string* TReportCache::TTitleCodes::Text(long long code) const {

@@ -110,7 +110,9 @@ class TReportCache {
     void Load();
     long long Code(std::string_view text) override;
     long long CodeOfRunTitle(int runTitle, std::string_view text) override;
+    long long CodeOfRunProgram(int runProgram, std::string_view text) override;
     const std::string* Text(long long code) const override;
+    long long Count() const override { return static_cast<long long>(byCode_.size()); }
 
    private:
     struct TTextAt {
@@ -123,7 +125,11 @@ class TReportCache {
     std::deque<std::string> texts_;  // the title of number n at n - 1; a deque keeps them in place
     std::vector<const std::string*> byCode_;  // into texts_, for lookups by number in one step
     TPositionIndex<TExactKeys> index_;  // title -> its position in texts_
-    std::vector<long long> ofRunTitle_;  // by the run's number of a title; 0: not asked yet
+    // The code of a run's number of a title, 0 when not asked yet.
+    long long CodeOfRunNumber(std::vector<long long>& codes, int runNumber, std::string_view text);
+
+    std::vector<long long> ofRunTitle_;    // by the run's number of a title; 0: not asked yet
+    std::vector<long long> ofRunProgram_;  // by the run's number of a program title; the same
     std::unique_ptr<TStatement> add_;
   };
   TStatement& Prepared(std::unique_ptr<TStatement>& slot, const char* sql);

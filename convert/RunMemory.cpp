@@ -110,8 +110,10 @@ void TRunMemory::Store(const std::string& name, int64_t size, const std::string&
                        const TListsMark& mark) {
   With([&](TReportCache& cache) {
     const TReportLines lines = LinesSince(lists, mark);
+    const TRunPrograms programs =
+        lines.HasFacts ? TRunPrograms{&lines.Facts.Programs, &lines.ProgramIds} : TRunPrograms{};
     cache.Store(name, size, date, "", EncodeLines(lines, cache.Titles()),
-                EncodeSnapshot(snapshot_, cache.Titles()));
+                EncodeSnapshot(snapshot_, cache.Titles(), programs));
   });
 }
 

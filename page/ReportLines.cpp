@@ -44,6 +44,7 @@ TReportLines LinesSince(const TRunLists& lists, const TListsMark& mark) {
     r.HasFacts = true;
     r.Facts = lists.Computers.back();
     for (int id : r.Facts.ProgramIds) r.Facts.Programs.push_back(lists.Programs.Text(id));
+    r.ProgramIds = std::move(r.Facts.ProgramIds);
     r.Facts.ProgramIds.clear();
   }
   return r;
@@ -107,6 +108,14 @@ void TRecordWriter::Coded(const std::vector<std::string>& texts, TTextCodes& cod
     Number(runTitles ? codes.CodeOfRunTitle((*runTitles)[i], texts[i]) : codes.Code(texts[i]));
 }
 
+void TRecordWriter::CodedPrograms(const std::vector<std::string>& texts, TTextCodes& codes,
+                                  const std::vector<int>* runPrograms) {
+  if (runPrograms && runPrograms->size() != texts.size()) runPrograms = nullptr;
+  Unsigned(texts.size());
+  for (size_t i = 0; i < texts.size(); ++i)
+    Number(runPrograms ? codes.CodeOfRunProgram((*runPrograms)[i], texts[i]) : codes.Code(texts[i]));
+}
+
 // A signed number as Number writes it: the sign in the lowest bit.
 static long long Signed(unsigned long long u) {
   return (u & 1) ? -static_cast<long long>(u >> 1) - 1 : static_cast<long long>(u >> 1);
@@ -158,11 +167,12 @@ bool TRecordReader::Codes(std::vector<long long>& numbers, const TTextCodes& cod
   unsigned long long count = 0;
   if (!Unsigned(count) || count > in_.size() - at_) return false;
   numbers.resize(count);
+  const long long given = codes.Count();
   for (long long& code : numbers) {
     unsigned long long u = 0;
     if (!Unsigned(u)) return false;
     code = Signed(u);
-    if (!codes.Text(code)) return false;
+    if (code < 1 || code > given) return false;
   }
   return true;
 }
@@ -313,7 +323,7 @@ std::string EncodeLines(const TReportLines& lines, TTextCodes& codes) {
   out.Number(lines.HasFacts ? 1 : 0);
   if (lines.HasFacts) {
     WriteFacts(out, lines.Facts);
-    out.Coded(lines.Facts.Programs, codes);
+    out.CodedPrograms(lines.Facts.Programs, codes, &lines.ProgramIds);
   }
   return out.Bytes();
 }

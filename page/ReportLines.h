@@ -34,6 +34,9 @@ struct TReportLines {
   // ProgramCodes.
   TComputerFacts Facts;
   std::vector<long long> ProgramCodes;
+  // The run's own numbers of Facts.Programs (of lists.Programs) when the
+  // lines were taken off the lists; not stored.
+  std::vector<int> ProgramIds;
 };
 
 // Where each list of the run ended before a report was read.
@@ -63,8 +66,13 @@ class TTextCodes {
   // The same for a title the run's lists know as runTitle (a RawTitle id):
   // a run asks again and again for the same titles.
   virtual long long CodeOfRunTitle(int /*runTitle*/, std::string_view text) { return Code(text); }
+  // The same for a computer's program title that the run's lists know as
+  // runProgram (a number of lists.Programs).
+  virtual long long CodeOfRunProgram(int /*runProgram*/, std::string_view text) { return Code(text); }
   // The text of a number; nullptr for a number never given.
   virtual const std::string* Text(long long code) const = 0;
+  // How many numbers were given: they run from 1 to Count() without gaps.
+  virtual long long Count() const = 0;
 };
 
 // The run's numbers of stored titles: a run replays the same few thousand
@@ -109,6 +117,9 @@ class TRecordWriter {
   // Each text as its number in codes; runTitles, when given, are the run's
   // own numbers of the texts.
   void Coded(const std::vector<std::string>& texts, TTextCodes& codes, const std::vector<int>* runTitles = nullptr);
+  // The same for a computer's program titles; runPrograms, when given, are
+  // their numbers in the run's lists.Programs.
+  void CodedPrograms(const std::vector<std::string>& texts, TTextCodes& codes, const std::vector<int>* runPrograms);
   const std::string& Bytes() const { return out_; }
 
  private:

@@ -207,6 +207,7 @@ class TMemoryCodes : public TTextCodes {
     return code >= 1 && code <= static_cast<long long>(texts_.size()) ? &texts_[static_cast<size_t>(code - 1)]
                                                                        : nullptr;
   }
+  long long Count() const override { return static_cast<long long>(texts_.size()); }
 
  private:
   std::map<std::string, long long> codes_;

@@ -127,7 +127,7 @@ TEST(EscapeRaw, EveryPositionOfLongTextsAgreesWithByteByByteEscaping) {
     return r;
   };
   for (const char special : std::string("&<>\"|")) {
-    for (size_t size : {15u, 16u, 17u, 33u, 48u}) {
+    for (size_t size : {15u, 16u, 17u, 23u, 33u, 40u, 48u}) {
       for (size_t at = 0; at < size; ++at) {
         std::string text(size, '\xFF');
         for (size_t i = 0; i < size; i += 3) text[i] = static_cast<char>('a' + i % 26);
