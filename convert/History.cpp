@@ -279,8 +279,9 @@ std::string EncodeSnapshot(TSnapshot& s, TTextCodes& codes, const TRunPrograms& 
   s.Software.clear();
   // Titles the run knows by number are coded through it, when they are the
   // same texts.
-  const bool byRunNumber =
-      run.Ids && run.Titles && run.Ids->size() == s.SoftwareTitles.size() && *run.Titles == s.SoftwareTitles;
+  bool byRunNumber = run.Ids && run.Titles && run.Ids->size() == s.SoftwareTitles.size();
+  for (size_t i = 0; byRunNumber && i < s.SoftwareTitles.size(); ++i)
+    byRunNumber = run.Titles->Text((*run.Ids)[i]) == s.SoftwareTitles[i];
   for (size_t i = 0; i < s.SoftwareTitles.size(); ++i)
     s.Software.push_back(byRunNumber ? codes.CodeOfRunProgram((*run.Ids)[i], s.SoftwareTitles[i])
                                      : codes.Code(s.SoftwareTitles[i]));

@@ -36,10 +36,10 @@ struct TSnapshot {
 
 // The snapshot of a computer's facts.
 TSnapshot TakeSnapshot(const TComputerFacts& facts);
-// Program titles as the run's lists hold them (Titles) with their numbers
-// there (Ids), when known.
+// A computer's programs as the run's lists hold them: their numbers (Ids)
+// in the lists' table of titles (Titles), when known.
 struct TRunPrograms {
-  const std::vector<std::string>* Titles = nullptr;
+  const TTitleTable* Titles = nullptr;
   const std::vector<int>* Ids = nullptr;
 };
 // The snapshot as bytes for the database.

@@ -109,11 +109,11 @@ void TRunMemory::Record(const std::string& name, const TComputerFacts& facts, in
 void TRunMemory::Store(const std::string& name, int64_t size, const std::string& date, const TRunLists& lists,
                        const TListsMark& mark) {
   With([&](TReportCache& cache) {
-    const TReportLines lines = LinesSince(lists, mark);
-    const TRunPrograms programs =
-        lines.HasFacts ? TRunPrograms{&lines.Facts.Programs, &lines.ProgramIds} : TRunPrograms{};
-    cache.Store(name, size, date, "", EncodeLines(lines, cache.Titles()),
-                EncodeSnapshot(snapshot_, cache.Titles(), programs));
+    const TRunPrograms programs = lists.Computers.size() > mark.Computers
+                                      ? TRunPrograms{&lists.Programs, &lists.Computers.back().ProgramIds}
+                                      : TRunPrograms{};
+    std::string lines = EncodeLinesSince(lists, mark, cache.Titles());
+    cache.Store(name, size, date, "", lines, EncodeSnapshot(snapshot_, cache.Titles(), programs));
   });
 }
 

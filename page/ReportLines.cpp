@@ -9,10 +9,6 @@ namespace {
 // owners).
 constexpr int kSvodLists[] = {6, 8, 9, 10};
 
-void TakeLines(const TStringList& list, size_t from, std::vector<std::string>& into) {
-  for (int i = static_cast<int>(from); i < list.Count(); ++i) into.push_back(list[i]);
-}
-
 }  // namespace
 
 TListsMark MarkLists(const TRunLists& lists) {
@@ -23,31 +19,6 @@ TListsMark MarkLists(const TRunLists& lists) {
   m.Computers = lists.Computers.size();
   for (int k = 1; k <= 5; ++k) m.UserSortComputers[k] = static_cast<size_t>(lists.UserSortComputers[k].Count());
   return m;
-}
-
-TReportLines LinesSince(const TRunLists& lists, const TListsMark& mark) {
-  TReportLines r;
-  for (int k = 1; k <= 5; ++k) TakeLines(lists.SortLists[k], mark.Sort[k], r.Sort[k]);
-  for (int k : kSvodLists) TakeLines(lists.SvodLists[k], mark.Svod[k], r.Svod[k]);
-  for (size_t i = mark.SoftOwners; i < lists.SoftOwners.Count(); ++i) {
-    if (r.SoftTitles.empty()) r.SoftOwner = lists.SoftOwners.Computer(lists.SoftOwners.ComputerId(i));
-    const int title = lists.SoftOwners.TitleId(i);
-    r.SoftTitles.push_back(lists.SoftOwners.RawTitle(title));
-    r.SoftTitleIds.push_back(title);
-  }
-  for (int k = 1; k <= 5; ++k) {
-    if (static_cast<size_t>(lists.UserSortComputers[k].Count()) <= mark.UserSortComputers[k]) continue;
-    r.UserSortComputer[k] = lists.UserSortComputers[k][lists.UserSortComputers[k].Count() - 1];
-    r.UserSortItems[k] = lists.UserSortComputerItems[k].back();
-  }
-  if (lists.Computers.size() > mark.Computers) {
-    r.HasFacts = true;
-    r.Facts = lists.Computers.back();
-    for (int id : r.Facts.ProgramIds) r.Facts.Programs.push_back(lists.Programs.Text(id));
-    r.ProgramIds = std::move(r.Facts.ProgramIds);
-    r.Facts.ProgramIds.clear();
-  }
-  return r;
 }
 
 // In the order the page builder adds them: facts, sort and summary lines,
@@ -102,18 +73,10 @@ void TRecordWriter::Texts(const std::vector<std::string>& texts) {
   for (const std::string& t : texts) Text(t);
 }
 
-void TRecordWriter::Coded(const std::vector<std::string>& texts, TTextCodes& codes, const std::vector<int>* runTitles) {
-  Unsigned(texts.size());
-  for (size_t i = 0; i < texts.size(); ++i)
-    Number(runTitles ? codes.CodeOfRunTitle((*runTitles)[i], texts[i]) : codes.Code(texts[i]));
-}
-
-void TRecordWriter::CodedPrograms(const std::vector<std::string>& texts, TTextCodes& codes,
-                                  const std::vector<int>* runPrograms) {
-  if (runPrograms && runPrograms->size() != texts.size()) runPrograms = nullptr;
-  Unsigned(texts.size());
-  for (size_t i = 0; i < texts.size(); ++i)
-    Number(runPrograms ? codes.CodeOfRunProgram((*runPrograms)[i], texts[i]) : codes.Code(texts[i]));
+void TRecordWriter::TextsFrom(const TStringList& list, size_t from) {
+  const size_t count = static_cast<size_t>(list.Count());
+  Unsigned(count > from ? count - from : 0);
+  for (size_t i = from; i < count; ++i) Text(list[static_cast<int>(i)]);
 }
 
 // A signed number as Number writes it: the sign in the lowest bit.
@@ -309,21 +272,39 @@ bool ReadFacts(TRecordReader& in, TComputerFacts& f) {
          ReadFindings(in, f.Smart);
 }
 
-std::string EncodeLines(const TReportLines& lines, TTextCodes& codes) {
+std::string EncodeLinesSince(const TRunLists& lists, const TListsMark& mark, TTextCodes& codes) {
   TRecordWriter out;
   out.Number(kLinesLayout);
-  for (int k = 1; k <= 5; ++k) out.Texts(lines.Sort[k]);
-  for (int k : kSvodLists) out.Texts(lines.Svod[k]);
-  out.Text(lines.SoftOwner);
-  out.Coded(lines.SoftTitles, codes, lines.SoftTitleIds.size() == lines.SoftTitles.size() ? &lines.SoftTitleIds : nullptr);
-  for (int k = 1; k <= 5; ++k) {
-    out.Text(lines.UserSortComputer[k]);
-    out.Texts(lines.UserSortItems[k]);
+  for (int k = 1; k <= 5; ++k) out.TextsFrom(lists.SortLists[k], mark.Sort[k]);
+  for (int k : kSvodLists) out.TextsFrom(lists.SvodLists[k], mark.Svod[k]);
+  // The owner record of the report's computer and its titles, each by its
+  // stored number, looked up once a run through the run's number of it.
+  const TSoftOwners& owners = lists.SoftOwners;
+  const size_t firstOwned = mark.SoftOwners, owned = owners.Count() > firstOwned ? owners.Count() - firstOwned : 0;
+  out.Text(owned ? std::string_view(owners.Computer(owners.ComputerId(firstOwned))) : std::string_view());
+  out.Unsigned(owned);
+  for (size_t i = firstOwned; i < firstOwned + owned; ++i) {
+    const int title = owners.TitleId(i);
+    out.Number(codes.CodeOfRunTitle(title, owners.RawTitle(title)));
   }
-  out.Number(lines.HasFacts ? 1 : 0);
-  if (lines.HasFacts) {
-    WriteFacts(out, lines.Facts);
-    out.CodedPrograms(lines.Facts.Programs, codes, &lines.ProgramIds);
+  for (int k = 1; k <= 5; ++k) {
+    const bool has = static_cast<size_t>(lists.UserSortComputers[k].Count()) > mark.UserSortComputers[k];
+    out.Text(has ? std::string_view(lists.UserSortComputers[k][lists.UserSortComputers[k].Count() - 1])
+                 : std::string_view());
+    if (has) {
+      out.Texts(lists.UserSortComputerItems[k].back());
+    } else {
+      out.Unsigned(0);
+    }
+  }
+  const bool hasFacts = lists.Computers.size() > mark.Computers;
+  out.Number(hasFacts ? 1 : 0);
+  if (hasFacts) {
+    // The lists hold the programs by their number in lists.Programs.
+    const TComputerFacts& facts = lists.Computers.back();
+    WriteFacts(out, facts);
+    out.Unsigned(facts.ProgramIds.size());
+    for (const int id : facts.ProgramIds) out.Number(codes.CodeOfRunProgram(id, lists.Programs.Text(id)));
   }
   return out.Bytes();
 }

@@ -22,21 +22,14 @@ struct TReportLines {
   // The same titles by their stored numbers, in place of SoftTitles, when
   // the lines come from the database (DecodeLines).
   std::vector<long long> SoftTitleCodes;
-  // The run's own numbers of SoftTitles (RawTitle ids) when the lines were
-  // taken off the lists; not stored.
-  std::vector<int> SoftTitleIds;
   // User sorts 1..5: the computer line and the items, when it had any.
   std::array<std::string, 6> UserSortComputer;
   std::array<std::vector<std::string>, 6> UserSortItems;
   bool HasFacts = false;
-  // The computer's facts with its programs as titles (Facts.Programs), or,
-  // when the lines come from the database, as the stored numbers of
-  // ProgramCodes.
+  // The computer's facts with its programs as the stored numbers of
+  // ProgramCodes (the lines come from the database).
   TComputerFacts Facts;
   std::vector<long long> ProgramCodes;
-  // The run's own numbers of Facts.Programs (of lists.Programs) when the
-  // lines were taken off the lists; not stored.
-  std::vector<int> ProgramIds;
 };
 
 // Where each list of the run ended before a report was read.
@@ -48,8 +41,6 @@ struct TListsMark {
 };
 
 TListsMark MarkLists(const TRunLists& lists);
-// The lines added to lists since mark.
-TReportLines LinesSince(const TRunLists& lists, const TListsMark& mark);
 class TStoredTitles;
 // Adds a report's lines to the lists as reading the report would; stored
 // gives the titles of lines that hold them by number.
@@ -98,10 +89,11 @@ class TStoredTitles {
   std::vector<int> runPrograms_;  // the same for lists.Programs
 };
 
-// The lines as bytes for the run's database, and back; false when the bytes
-// are not lines this version wrote (or name a title codes does not know).
-// Decoded lines hold their titles as SoftTitleCodes.
-std::string EncodeLines(const TReportLines& lines, TTextCodes& codes);
+// The lines added to lists since mark as bytes for the run's database
+// (written straight off the lists), and those bytes back; false when the
+// bytes are not lines this version wrote (or name a title codes does not
+// know). Decoded lines hold their titles as SoftTitleCodes.
+std::string EncodeLinesSince(const TRunLists& lists, const TListsMark& mark, TTextCodes& codes);
 bool DecodeLines(std::string_view bytes, TReportLines& lines, const TTextCodes& codes);
 // Whether the lines could come from reading a report: the database keeps
 // finished lines of the pages, so lines that hold markup a read never makes
@@ -113,17 +105,14 @@ class TRecordWriter {
  public:
   void Text(std::string_view text);
   void Number(long long n);
+  // A count or a size.
+  void Unsigned(unsigned long long n);
   void Texts(const std::vector<std::string>& texts);
-  // Each text as its number in codes; runTitles, when given, are the run's
-  // own numbers of the texts.
-  void Coded(const std::vector<std::string>& texts, TTextCodes& codes, const std::vector<int>* runTitles = nullptr);
-  // The same for a computer's program titles; runPrograms, when given, are
-  // their numbers in the run's lists.Programs.
-  void CodedPrograms(const std::vector<std::string>& texts, TTextCodes& codes, const std::vector<int>* runPrograms);
+  // The lines of list from line from on, as Texts writes them.
+  void TextsFrom(const TStringList& list, size_t from);
   const std::string& Bytes() const { return out_; }
 
  private:
-  void Unsigned(unsigned long long n);
   std::string out_;
 };
 
