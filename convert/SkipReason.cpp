@@ -68,6 +68,7 @@ std::string ReasonPastValueLimit(const TSettings& settings, TkvIniFile& report) 
 // Past the programs one report may bring, the rest are left out of the lists.
 std::string CutPrograms(const TSettings& settings, TkvIniFile& report) {
   const int limit = std::max(settings.Programs, 0);
+  if (!MayHoldMorePrograms(report, static_cast<size_t>(limit))) return "";
   const size_t count = CountPrograms(report);
   if (count <= static_cast<size_t>(limit)) return "";
   return std::to_string(count) + " programs, past the limit of " + std::to_string(limit) +

@@ -179,6 +179,11 @@ size_t CountPrograms(TkvIniFile& report) {
   return count;
 }
 
+bool MayHoldMorePrograms(TkvIniFile& report, size_t limit) {
+  // Each program stands on a line of its own.
+  return report.SectionLineCount("Windows_Soft") > limit;
+}
+
 std::vector<std::string> ReadPrograms(TkvIniFile& report, size_t limit) {
   std::vector<std::string_view> titles;
   report.ForEachValue("Windows_Soft", [&](std::string_view key, std::string_view value) {

@@ -75,6 +75,9 @@ std::vector<std::string> ReadPrograms(TkvIniFile& report, size_t limit = SIZE_MA
 // How many programs a report names (ReadPrograms without a limit, neither
 // folded nor sorted): what [LIMITS] Programs is held against.
 size_t CountPrograms(TkvIniFile& report);
+// False when the report cannot name more than limit programs (its software
+// section has no more lines), which is told without counting them.
+bool MayHoldMorePrograms(TkvIniFile& report, size_t limit);
 // The addresses of an IP_Addr text: the words between blanks, commas and
 // semicolons.
 std::vector<std::string> SplitAddresses(const std::string& text);

@@ -602,6 +602,11 @@ void TkvIniFile::ReadSectionLineViews(const std::string& section, std::vector<st
   for (const auto& line : impl_->sections.At(index).lines) lines.emplace_back(line);
 }
 
+size_t TkvIniFile::SectionLineCount(const std::string& section) {
+  const int index = impl_->sections.Find(section);
+  return index < 0 ? 0 : impl_->sections.At(index).lines.size();
+}
+
 void TkvIniFile::ReadSections(TStringList& list) {
   list.Clear();
   for (int i = 0; i < impl_->sections.Count(); ++i) list.Add(impl_->sections.At(i).name);

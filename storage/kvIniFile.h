@@ -86,6 +86,8 @@ class TkvIniFile {
   // The section's lines as loaded ("name=value"), as views into the document
   // that last until it changes (lines is cleared first).
   void ReadSectionLineViews(const std::string& section, std::vector<std::string_view>& lines);
+  // How many lines the section has (0 for a section that is not there).
+  size_t SectionLineCount(const std::string& section);
   void ReadSections(TStringList& list);
   // Merges the section's lines into list: the file's lines first, then the
   // list's lines whose names the section does not have.
