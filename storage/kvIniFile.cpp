@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -20,16 +21,31 @@ using TFoldedIndex = TPositionIndex<TFoldedKeys>;
 
 // The name part of a stored line: the text before its first "=". Lines
 // without "=" have none and never match a key.
-bool KeyNameOf(const std::string& line, std::string_view& name) {
+bool KeyNameOf(std::string_view line, std::string_view& name) {
   const size_t eq = line.find('=');
-  if (eq == std::string::npos) return false;
-  name = std::string_view(line).substr(0, eq);
+  if (eq == std::string_view::npos) return false;
+  name = line.substr(0, eq);
   return true;
 }
 
+// Where a document's lines are kept: the loaded text, which most lines are
+// views into as they stand in it, and each line made or changed since, kept
+// whole. A deque keeps every text in its place as it grows; a changed line
+// stays until the document is gone.
+class TLineStore {
+ public:
+  std::string_view Keep(std::string text) {
+    texts_.push_back(std::move(text));
+    return texts_.back();
+  }
+
+ private:
+  std::deque<std::string> texts_;
+};
+
 // Name parts of a section's lines, fetched by position for the key index.
 struct TLineKeys {
-  const std::vector<std::string>* lines;
+  const std::vector<std::string_view>* lines;
   std::string_view operator()(int position) const {
     std::string_view keyName;
     KeyNameOf((*lines)[static_cast<size_t>(position)], keyName);
@@ -38,13 +54,14 @@ struct TLineKeys {
 };
 
 // One section: its name as written between the brackets and its lines in
-// file order, each "name=value" as loaded. The key index is built on the
-// first key look-up, so sections that are only listed never pay for it.
+// file order, each "name=value" as loaded, kept in the document's store. The
+// key index is built on the first key look-up, so sections that are only
+// listed never pay for it.
 struct TSection {
   std::string name;
-  std::vector<std::string> lines;
+  std::vector<std::string_view> lines;
 
-  explicit TSection(std::string sectionName) : name(std::move(sectionName)) {}
+  TSection(std::string sectionName, TLineStore& store) : name(std::move(sectionName)), store_(&store) {}
 
   // Index of the first line whose name part equals ident (case ignored), -1 if none.
   int FindKey(std::string_view ident) {
@@ -52,8 +69,11 @@ struct TSection {
     return keys_.Find(ident, KeyAt());
   }
 
-  void Append(std::string line) {
-    lines.push_back(std::move(line));
+  void Append(std::string line) { AppendKept(store_->Keep(std::move(line))); }
+
+  // A line that is kept in the store already.
+  void AppendKept(std::string_view line) {
+    lines.push_back(line);
     numbered_ = TNumbered::Unknown;
     std::string_view keyName;
     if (keysBuilt_ && KeyNameOf(lines.back(), keyName)) AddKey(lines.size() - 1, keyName);
@@ -71,7 +91,7 @@ struct TSection {
 
   // The new line has the replaced line's name (up to letter case), so the
   // index stays valid.
-  void Replace(int index, std::string line) { lines[static_cast<size_t>(index)] = std::move(line); }
+  void Replace(int index, std::string line) { lines[static_cast<size_t>(index)] = store_->Keep(std::move(line)); }
 
   void Erase(int index) {
     lines.erase(lines.begin() + index);
@@ -101,7 +121,7 @@ struct TSection {
       } else {
         ++digits[at - 1];
       }
-      const std::string& line = lines[i];
+      const std::string_view line = lines[i];
       const size_t nameSize = prefix.size() + count;
       if (line.size() <= nameSize || line[nameSize] != '=' ||
           std::memcmp(line.data() + prefix.size(), digits, count) != 0 ||
@@ -128,6 +148,7 @@ struct TSection {
     if (keys_.Add(at, keyName, KeyAt()) != at) repeats_ = true;
   }
 
+  TLineStore* store_;
   TFoldedIndex keys_;
   bool keysBuilt_ = false;
   bool repeats_ = false;
@@ -135,7 +156,11 @@ struct TSection {
   enum class TNumbered { Unknown, Yes, No } numbered_ = TNumbered::Unknown;
 };
 
-TStringList ToStringList(const std::vector<std::string>& lines) { return TStringList(lines); }
+std::vector<std::string> Copied(const std::vector<std::string_view>& lines) {
+  return std::vector<std::string>(lines.begin(), lines.end());
+}
+
+TStringList ToStringList(const std::vector<std::string_view>& lines) { return TStringList(Copied(lines)); }
 
 }  // namespace
 
@@ -149,9 +174,17 @@ struct TSectionNames {
 
 // The document's sections in file order with a hash index of their names.
 // After a load no two names are equal up to letter case, and nothing adds a
-// second one later, so the index finds the same section a scan would.
+// second one later, so the index finds the same section a scan would. The
+// sections' lines are kept in its store.
 class TSectionList {
  public:
+  TSectionList() = default;
+  TSectionList(const TSectionList&) = delete;
+  TSectionList& operator=(const TSectionList&) = delete;
+
+  // Keeps a loaded text for its lines to be views into.
+  std::string_view KeepText(std::string text) { return store_.Keep(std::move(text)); }
+
   int Count() const { return static_cast<int>(items_.size()); }
   TSection& At(int index) { return *items_[static_cast<size_t>(index)]; }
   const TSection& At(int index) const { return *items_[static_cast<size_t>(index)]; }
@@ -159,7 +192,7 @@ class TSectionList {
   int Find(std::string_view name) { return index_.Find(name, NameAt()); }
 
   TSection& Append(std::string name) {
-    items_.push_back(std::make_unique<TSection>(std::move(name)));
+    items_.push_back(std::make_unique<TSection>(std::move(name), store_));
     const int position = Count() - 1;
     index_.Add(position, items_.back()->name, NameAt());
     return *items_.back();
@@ -229,6 +262,7 @@ class TSectionList {
 
   TSectionNames NameAt() const { return TSectionNames{&items_}; }
 
+  TLineStore store_;  // before the sections, which point into it
   std::vector<std::unique_ptr<TSection>> items_;
   TFoldedIndex index_;
 };
@@ -304,7 +338,7 @@ void TkvIniFile::Impl::TakeLine(std::string_view raw, TSection*& current) {
   }
   const size_t eq = line.find('=');
   if (eq == std::string_view::npos) {
-    if (!skipNoEqual && current) current->Append(std::string(line));
+    if (!skipNoEqual && current) current->AppendKept(line);
     return;
   }
   if (!current) return;  // lines before the first section head are dropped
@@ -317,6 +351,11 @@ void TkvIniFile::Impl::TakeLine(std::string_view raw, TSection*& current) {
   }
   if (stripQuotes && !name.empty() && value.size() >= 2 && IsQuote(value.front()) && value.back() == value.front()) {
     value = value.substr(1, value.size() - 2);
+  }
+  // Most lines are stored as they stand in the text.
+  if (name.size() + 1 + value.size() == line.size()) {
+    current->AppendKept(line);
+    return;
   }
   std::string stored;
   stored.reserve(name.size() + 1 + value.size());
@@ -385,7 +424,7 @@ std::string TkvIniFile::Impl::LoadFile(const std::string& fileName, bool readOnl
   std::string content;
   ReadToEnd(fileHandle, content);  // a read error ends the text like the end of the file
   const std::string encoding = ConvertToWindows1251(content, source, fileName);
-  ParseText(content);
+  ParseText(sections.KeepText(std::move(content)));
   sections.RemoveDuplicates(onDuplicateSection);
   if (readOnly) CloseFileHandle(fileHandle);
   return encoding;
@@ -433,7 +472,7 @@ bool TkvIniFile::Impl::WriteBack(const std::string& fileName) {
 
 std::unique_ptr<TkvIniFile> TkvIniFile::FromText(std::string_view text) {
   std::unique_ptr<TkvIniFile> doc(new TkvIniFile());
-  doc->impl_->ParseText(text);
+  doc->impl_->ParseText(doc->impl_->sections.KeepText(std::string(text)));
   doc->impl_->sections.RemoveDuplicates(doc->impl_->onDuplicateSection);
   return doc;
 }
@@ -446,7 +485,7 @@ std::unique_ptr<TkvIniFile> TkvIniFile::ReadUnshared(IDisk& disk, const std::str
   if (!ReadWholeFile(disk, fileName, content))
     throw EInOutError(FormatMessage("Cannot open file %s", fileName), FailureCause(disk, fileName));
   doc->sourceEncoding_ = ConvertToWindows1251(content, source, fileName);
-  doc->impl_->ParseText(content);
+  doc->impl_->ParseText(doc->impl_->sections.KeepText(std::move(content)));
   doc->impl_->sections.RemoveDuplicates(doc->impl_->onDuplicateSection);
   return doc;
 }
@@ -489,7 +528,7 @@ std::string TkvIniFile::ReadString(const std::string& section, const std::string
   const int key = impl_->FindKey(section, ident, false, found);
   if (key < 0) return def;
   // The found line's name part has the searched name's length.
-  return found->lines[static_cast<size_t>(key)].substr(ident.size() + 1);
+  return std::string(found->lines[static_cast<size_t>(key)].substr(ident.size() + 1));
 }
 
 std::vector<std::string_view> TkvIniFile::ReadNumberedValues(const std::string& section, const std::string& prefix,
@@ -512,7 +551,7 @@ std::vector<std::string_view> TkvIniFile::ReadNumberedValues(const std::string& 
     inOrder = inOrder && KeyNameOf(found.lines[at], name) && SameFolded(name, ident);
     const int key = inOrder ? i : found.FindKey(ident);
     if (key < 0) break;
-    const std::string_view value = std::string_view(found.lines[static_cast<size_t>(key)]).substr(ident.size() + 1);
+    const std::string_view value = found.lines[static_cast<size_t>(key)].substr(ident.size() + 1);
     if (value.empty()) break;
     values.push_back(value);
   }
@@ -567,32 +606,33 @@ void TkvIniFile::ForEachValue(const std::string& section,
   // walk needs no look-up.
   const bool repeats = found.RepeatsKeys();
   for (size_t i = 0; i < found.lines.size(); ++i) {
-    const std::string& line = found.lines[i];
+    const std::string_view line = found.lines[i];
     std::string_view name;
     if (!KeyNameOf(line, name)) {
       // The whole line is the name, which only a line with "=" can answer.
       const int key = found.FindKey(line);
-      visit(line, key < 0 ? std::string_view() : std::string_view(found.lines[static_cast<size_t>(key)]).substr(line.size() + 1));
+      visit(line, key < 0 ? std::string_view() : found.lines[static_cast<size_t>(key)].substr(line.size() + 1));
       continue;
     }
     const int key = repeats ? found.FindKey(name) : static_cast<int>(i);
-    visit(name, std::string_view(found.lines[static_cast<size_t>(key)]).substr(name.size() + 1));
+    visit(name, found.lines[static_cast<size_t>(key)].substr(name.size() + 1));
   }
 }
 
 void TkvIniFile::ReadSectionKeys(const std::string& section, TStringList& list) {
   const int index = impl_->sections.Find(section);
   if (index < 0) return;
-  for (const auto& line : impl_->sections.At(index).lines) list.Add(StrBefore(line, '='));
+  for (const std::string_view line : impl_->sections.At(index).lines)
+    list.Add(std::string(line.substr(0, line.find('='))));
 }
 
 void TkvIniFile::ReadSectionKeyViews(const std::string& section, std::vector<std::string_view>& names) {
   names.clear();
   const int index = impl_->sections.Find(section);
   if (index < 0) return;
-  const std::vector<std::string>& lines = impl_->sections.At(index).lines;
+  const std::vector<std::string_view>& lines = impl_->sections.At(index).lines;
   names.reserve(lines.size());
-  for (const auto& line : lines) names.push_back(std::string_view(line).substr(0, line.find('=')));
+  for (const std::string_view line : lines) names.push_back(line.substr(0, line.find('=')));
 }
 
 void TkvIniFile::ReadSectionLineViews(const std::string& section, std::vector<std::string_view>& lines) {
@@ -616,7 +656,7 @@ void TkvIniFile::ReadSectionValues(const std::string& section, TStringList& list
   const int index = impl_->sections.Find(section);
   if (index < 0) return;
   TSection& found = impl_->sections.At(index);
-  TStringList merged(found.lines);
+  TStringList merged(Copied(found.lines));
   for (const auto& line : list) {
     // A caller's line without "=" has the empty name.
     const size_t eq = line.find('=');
@@ -650,7 +690,7 @@ void TkvIniFile::GetStrings(TStringList& list) {
     const TSection& s = impl_->sections.At(i);
     if (s.lines.empty()) continue;
     list.Add("[" + s.name + "]");
-    for (const auto& line : s.lines) list.Add(line);
+    for (const std::string_view line : s.lines) list.Add(std::string(line));
     list.Add("");
   }
 }
