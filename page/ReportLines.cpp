@@ -130,21 +130,37 @@ bool TRecordReader::Codes(std::vector<long long>& numbers, const TTextCodes& cod
   unsigned long long count = 0;
   if (!Unsigned(count) || count > in_.size() - at_) return false;
   numbers.resize(count);
-  const long long given = codes.Count();
+  // A number codes gave is from 1 to given, written as twice itself.
+  const unsigned long long given = static_cast<unsigned long long>(std::max(codes.Count(), 0LL));
+  // The common one- and two-byte numbers are read with the place in a
+  // local, which the compiler keeps in a register through the loop.
+  const char* const bytes = in_.data();
+  const size_t size = in_.size();
+  size_t at = at_;
   for (long long& code : numbers) {
     unsigned long long u = 0;
-    if (!Unsigned(u)) return false;
-    code = Signed(u);
-    if (code < 1 || code > given) return false;
+    const unsigned first = at + 1 < size ? static_cast<unsigned char>(bytes[at]) : 0x80;
+    const unsigned second = at + 1 < size ? static_cast<unsigned char>(bytes[at + 1]) : 0x80;
+    if (!(first & 0x80)) {
+      u = first;
+      at += 1;
+    } else if (!(second & 0x80)) {
+      u = (first & 0x7f) | (second << 7);
+      at += 2;
+    } else {
+      at_ = at;
+      if (!LongUnsigned(u)) return false;
+      at = at_;
+    }
+    if ((u & 1) || u < 2 || (u >> 1) > given) return false;
+    code = static_cast<long long>(u >> 1);
   }
+  at_ = at;
   return true;
 }
 
 template <class TAdd>
 int TStoredTitles::RunNumber(std::vector<int>& numbers, long long code, TAdd add) {
-  // A number met before was a good one.
-  if (code > 0 && static_cast<size_t>(code) < numbers.size() && numbers[static_cast<size_t>(code)] >= 0)
-    return numbers[static_cast<size_t>(code)];
   const std::string* raw = codes_.Text(code);
   if (!raw) return -1;
   // Stored numbers run from 1 without gaps.
@@ -154,11 +170,11 @@ int TStoredTitles::RunNumber(std::vector<int>& numbers, long long code, TAdd add
   return numbers[at];
 }
 
-int TStoredTitles::RunTitle(TRunLists& lists, long long code) {
+int TStoredTitles::NewRunTitle(TRunLists& lists, long long code) {
   return RunNumber(runTitles_, code, [&](const std::string& raw) { return lists.AddSoftTitle(raw); });
 }
 
-int TStoredTitles::RunProgram(TRunLists& lists, long long code) {
+int TStoredTitles::NewRunProgram(TRunLists& lists, long long code) {
   return RunNumber(runPrograms_, code, [&](const std::string& raw) { return lists.Programs.Add(raw); });
 }
 

@@ -74,13 +74,27 @@ class TStoredTitles {
   explicit TStoredTitles(const TTextCodes& codes) : codes_(codes) {}
   // The run's number (RawTitle id) of the title stored as code; -1 for a
   // number codes never gave.
-  int RunTitle(TRunLists& lists, long long code);
+  int RunTitle(TRunLists& lists, long long code) {
+    const int known = Known(runTitles_, code);
+    return known >= 0 ? known : NewRunTitle(lists, code);
+  }
   // The run's number of the program title stored as code (a number of
   // lists.Programs); -1 for a number codes never gave.
-  int RunProgram(TRunLists& lists, long long code);
+  int RunProgram(TRunLists& lists, long long code) {
+    const int known = Known(runPrograms_, code);
+    return known >= 0 ? known : NewRunProgram(lists, code);
+  }
 
  private:
-  // The run's number of a stored title, looked up once through add.
+  // A number met before (a good one), else -1: the look-up a replay makes
+  // millions of times, here to be inlined.
+  static int Known(const std::vector<int>& numbers, long long code) {
+    return code > 0 && static_cast<unsigned long long>(code) < numbers.size() ? numbers[static_cast<size_t>(code)] : -1;
+  }
+  int NewRunTitle(TRunLists& lists, long long code);
+  int NewRunProgram(TRunLists& lists, long long code);
+  // The run's number of a stored title not met before, registered through
+  // add.
   template <class TAdd>
   int RunNumber(std::vector<int>& numbers, long long code, TAdd add);
 

@@ -10,6 +10,8 @@
 #include "convert/Exports.h"
 #include "convert/History.h"
 #include "page/ComputerFacts.h"
+#include "page/ReportLines.h"
+#include "page/RunLists.h"
 #include "page/Values.h"
 #include "storage/TextEncoding.h"
 #include "storage/kvIniFile.h"
@@ -228,6 +230,33 @@ TComputerFacts Computer(Texts programs, std::string disk) {
   f.Programs = std::move(programs);
   f.HardDisks.push_back({std::move(disk), {{5, "0"}}});
   return f;
+}
+
+// A report's stored lines name its titles by number: numbers of one, two
+// and three bytes come back, and a number the titles never gave makes the
+// lines unusable rather than a wrong title.
+TEST(FactsTest, StoredLinesComeBackWithTheNumbersOfTheirTitles) {
+  TRunLists lists;
+  const TListsMark mark = MarkLists(lists);
+  const int computer = lists.SoftOwners.AddComputer("PC|PC.htm|inv|user|1.2.2010|");
+  constexpr int kTitles = 9000;  // the last ones past two bytes
+  TMemoryCodes codes;
+  std::vector<long long> expected;
+  for (int i = 0; i < kTitles; ++i) {
+    const std::string title = "Program " + std::to_string(i);
+    lists.SoftOwners.Add(lists.AddSoftTitle(title), computer);
+    expected.push_back(codes.Code(title));
+  }
+  const std::string bytes = EncodeLinesSince(lists, mark, codes);
+  TReportLines lines;
+  ASSERT_TRUE(DecodeLines(bytes, lines, codes));
+  EXPECT_EQ(lines.SoftTitleCodes, expected);
+  EXPECT_EQ(lines.SoftOwner, "PC|PC.htm|inv|user|1.2.2010|");
+
+  TMemoryCodes fewer;
+  for (int i = 0; i + 1 < kTitles; ++i) fewer.Code("Program " + std::to_string(i));
+  EXPECT_FALSE(DecodeLines(bytes, lines, fewer));
+  EXPECT_FALSE(DecodeLines(bytes.substr(0, bytes.size() - 1), lines, codes));
 }
 
 TEST(FactsTest, HistoryKnowsAProgramAndADiskByTheirIdentity) {
