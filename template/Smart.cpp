@@ -1,6 +1,7 @@
 #include "template/Smart.h"
 
 #include <array>
+#include <bitset>
 #include <string_view>
 
 #include "storage/CaseFold.h"
@@ -37,21 +38,10 @@ bool IsDefaultRecord(const std::string& skipThis, const std::string& record) {
   return false;
 }
 
-std::string AttributeKey(const TSmartLookup& smart, int n) {
-  const std::string number = std::to_string(n);
-  std::string key = "SMART_" + number;
-  if (Contains(smart.Critical, "," + number + ",")) key += "_(Critical)";
-  return key;
-}
-
 // The lines of one reported attribute: name (with help), values, raw value.
-void AddAttributeLines(const TSmartLookup& smart, const std::string& key, int n, const std::string& record,
-                       TStringList& lines) {
-  std::string nameLine = key + " Name : " + smart.AttrName(n);
-  const std::string& help = smart.AttrHelp(n);
-  if (help.size() > 1) nameLine += " Help : " + Trim(help);
-  lines.Add(nameLine);
-
+void AddAttributeLines(const TSmartLookup& smart, int n, const std::string& record, TStringList& lines) {
+  lines.Add(smart.AttrNameLine(n));
+  const std::string& key = smart.AttrKey(n);
   const size_t rawPos = record.find("<R>");
   std::string main = record.substr(0, rawPos);
   main = Replace(main, "<T>", smart.LabelThreshold);
@@ -66,7 +56,27 @@ void AddAttributeLines(const TSmartLookup& smart, const std::string& key, int n,
 
 // The attribute records of every disk, by disk and attribute number: what
 // ReadString of "HDD<disk>_<n>" gives, found in one walk over the section.
-using TDiskRecords = std::array<std::array<std::string_view, kAttributeCount>, kDiskCount>;
+// Only the records a report has are set: most of the 1,024 places stay
+// empty, and are not filled in first.
+class TDiskRecords {
+ public:
+  void Set(int disk, int n, std::string_view record) {
+    present_[static_cast<size_t>(disk)].set(static_cast<size_t>(n));
+    views_[disk][n] = {record.data(), record.size()};
+  }
+  std::string_view Record(int disk, int n) const {
+    if (!present_[static_cast<size_t>(disk)].test(static_cast<size_t>(n))) return {};
+    return {views_[disk][n].data, views_[disk][n].size};
+  }
+
+ private:
+  struct TView {
+    const char* data;
+    size_t size;
+  };
+  std::array<std::bitset<kAttributeCount>, kDiskCount> present_{};
+  TView views_[kDiskCount][kAttributeCount];  // set where present_ says so
+};
 
 // The disk and attribute numbers a record's name stands for: "HDD", the
 // disk's digit, "_" and the number as std::to_string writes it (letter case
@@ -85,19 +95,17 @@ bool AttributeOfName(std::string_view name, int& disk, int& n) {
   return n < kAttributeCount;
 }
 
-TDiskRecords ReadDiskRecords(const TSmartLookup& smart, TkvIniFile& report) {
-  TDiskRecords records{};
+void ReadDiskRecords(const TSmartLookup& smart, TkvIniFile& report, TDiskRecords& records) {
   report.ForEachValue(smart.Section, [&](std::string_view name, std::string_view value) {
     int disk = 0, n = 0;
     // A repeated name gives its first line's value again.
-    if (AttributeOfName(name, disk, n)) records[static_cast<size_t>(disk)][static_cast<size_t>(n)] = value;
+    if (AttributeOfName(name, disk, n)) records.Set(disk, n, value);
   });
-  return records;
 }
 
 // Fills lines with one disk's block content; false when the disk is not shown.
-bool CollectDiskLines(const TSmartLookup& smart, TkvIniFile& report, int disk,
-                      const std::array<std::string_view, kAttributeCount>& records, TStringList& lines) {
+bool CollectDiskLines(const TSmartLookup& smart, TkvIniFile& report, int disk, const TDiskRecords& records,
+                      TStringList& lines) {
   const std::string prefix = "HDD" + std::to_string(disk);
   const std::string info = report.ReadString(smart.Section, prefix + "_Info", "");
   if (info.size() < 2) return false;
@@ -107,13 +115,13 @@ bool CollectDiskLines(const TSmartLookup& smart, TkvIniFile& report, int disk,
 
   TStringList zeroList;
   for (int n = 0; n < kAttributeCount; ++n) {
-    std::string record(records[static_cast<size_t>(n)]);
+    std::string record(records.Record(disk, n));
     if (n != kDefaultRecordsNeverHidden && !record.empty() && IsDefaultRecord(smart.SkipThis, record)) {
       record.clear();
       zeroList.Add(std::to_string(n) + " : " + smart.AttrName(n));
     }
     if (record.size() < 2) continue;
-    AddAttributeLines(smart, AttributeKey(smart, n), n, record, lines);
+    AddAttributeLines(smart, n, record, lines);
   }
   if (!zeroList.Empty()) {
     lines.Add(kZeroGroupLine);
@@ -145,6 +153,10 @@ TSmartLookup::TSmartLookup(IDisk& disk, const std::string& path) {
     a.hasName = chosen_.count(number) > 0 || english_.count(number) > 0;
     if (a.hasName) a.name = AttrText(number);
     a.help = AttrText(number + "h");
+    a.key = "SMART_" + number;
+    if (Contains(Critical, "," + number + ",")) a.key += "_(Critical)";
+    a.nameLine = a.key + " Name : " + AttrName(n);
+    if (a.help.size() > 1) a.nameLine += " Help : " + Trim(a.help);
   }
 }
 
@@ -152,6 +164,12 @@ const std::string& TSmartLookup::AttrName(int n) const {
   if (n >= 0 && static_cast<size_t>(n) < attributes_.size() && attributes_[static_cast<size_t>(n)].hasName)
     return attributes_[static_cast<size_t>(n)].name;
   return UnknownName;
+}
+
+const std::string& TSmartLookup::AttrKey(int n) const { return attributes_.at(static_cast<size_t>(n)).key; }
+
+const std::string& TSmartLookup::AttrNameLine(int n) const {
+  return attributes_.at(static_cast<size_t>(n)).nameLine;
 }
 
 const std::string& TSmartLookup::AttrHelp(int n) const {
@@ -213,9 +231,10 @@ bool SmartFailing(const TSmartRecord& r) { return r.Threshold > 0 && r.Value >= 
 void SectionSMART(const TSectionInputs& in, TPageContext& page, TkvIniFile& report) {
   const TSmartLookup& smart = in.Smart;
   if (!smart.Enabled()) return;
-  const TDiskRecords records = ReadDiskRecords(smart, report);
+  TDiskRecords records;
+  ReadDiskRecords(smart, report, records);
   for (int disk = 0; disk < kDiskCount; ++disk) {
-    if (!CollectDiskLines(smart, report, disk, records[static_cast<size_t>(disk)], page.WorkList2)) continue;
+    if (!CollectDiskLines(smart, report, disk, records, page.WorkList2)) continue;
     AppendSectionBlock(in, page, page.WorkList2, smart.Section + " HDD" + std::to_string(disk));
   }
 }

@@ -29,6 +29,11 @@ class TSmartLookup {
   // of "nh".
   const std::string& AttrName(int n) const;
   const std::string& AttrHelp(int n) const;
+  // Attribute n's key on a page ("SMART_5", "_(Critical)" after it when the
+  // list calls it critical) and its name line ("<key> Name : <name>", and
+  // " Help : <help>" when it has help), made once when the list is read.
+  const std::string& AttrKey(int n) const;
+  const std::string& AttrNameLine(int n) const;
 
   std::string Critical = ",1,5,10,184,188,196,197,198,201,";
   std::string SkipThis = ".<V>0 <W>0 <T>0 <R>0.<V>100 <W>100 <T>0 <R>0.<V>200 <W>200 <T>0 <R>0.";
@@ -46,7 +51,7 @@ class TSmartLookup {
   // What the list gives for the names and help texts of attributes 0-255
   // (the found flags say whether it gives anything), looked up once.
   struct TAttribute {
-    std::string name, help;
+    std::string name, help, key, nameLine;
     bool hasName = false;
   };
   std::vector<TAttribute> attributes_;
