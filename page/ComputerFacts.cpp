@@ -186,13 +186,26 @@ bool MayHoldMorePrograms(TkvIniFile& report, size_t limit) {
 
 std::vector<std::string> ReadPrograms(TkvIniFile& report, size_t limit) {
   std::vector<std::string_view> titles;
+  // Whether the titles are the section's values as they stand (every key a
+  // program's, no blank around a value, none empty, none past the limit).
+  bool asTheyStand = true;
   report.ForEachValue("Windows_Soft", [&](std::string_view key, std::string_view value) {
-    if (titles.size() >= limit || !IsProgramKey(key)) return;
+    if (titles.size() >= limit || !IsProgramKey(key)) {
+      asTheyStand = false;
+      return;
+    }
     const std::string_view title = TrimView(value);
+    if (title.size() != value.size() || title.empty()) asTheyStand = false;
     if (!title.empty()) titles.push_back(title);
   });
   // As the page's sorted list: letter case ignored, the first spelling kept.
+  // Titles as they stand are sorted as the page's section sorts them, once.
   std::vector<std::string> sorted;
+  if (asTheyStand) {
+    const std::vector<std::string_view>& values = report.SortedDistinctValues("Windows_Soft");
+    sorted.assign(values.begin(), values.end());
+    return sorted;
+  }
   const std::vector<size_t> order = SortedDistinct(titles);
   sorted.reserve(order.size());
   for (const size_t i : order) sorted.emplace_back(titles[i]);

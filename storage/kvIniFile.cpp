@@ -60,6 +60,8 @@ struct TLineKeys {
 struct TSection {
   std::string name;
   std::vector<std::string_view> lines;
+  // The section's values sorted, each once, while the lines stay the same.
+  std::optional<std::vector<std::string_view>> sortedValues;
 
   TSection(std::string sectionName, TLineStore& store) : name(std::move(sectionName)), store_(&store) {}
 
@@ -74,6 +76,7 @@ struct TSection {
   // A line that is kept in the store already.
   void AppendKept(std::string_view line) {
     lines.push_back(line);
+    sortedValues.reset();
     numbered_ = TNumbered::Unknown;
     std::string_view keyName;
     if (keysBuilt_ && KeyNameOf(lines.back(), keyName)) AddKey(lines.size() - 1, keyName);
@@ -91,10 +94,14 @@ struct TSection {
 
   // The new line has the replaced line's name (up to letter case), so the
   // index stays valid.
-  void Replace(int index, std::string line) { lines[static_cast<size_t>(index)] = store_->Keep(std::move(line)); }
+  void Replace(int index, std::string line) {
+    lines[static_cast<size_t>(index)] = store_->Keep(std::move(line));
+    sortedValues.reset();
+  }
 
   void Erase(int index) {
     lines.erase(lines.begin() + index);
+    sortedValues.reset();
     numbered_ = TNumbered::Unknown;
     keysBuilt_ = false;  // positions moved; rebuilt on the next look-up
   }
@@ -640,6 +647,23 @@ void TkvIniFile::ReadSectionLineViews(const std::string& section, std::vector<st
   const int index = impl_->sections.Find(section);
   if (index < 0) return;
   for (const auto& line : impl_->sections.At(index).lines) lines.emplace_back(line);
+}
+
+const std::vector<std::string_view>& TkvIniFile::SortedDistinctValues(const std::string& section) {
+  static const std::vector<std::string_view> kNone;
+  const int index = impl_->sections.Find(section);
+  if (index < 0) return kNone;
+  TSection& found = impl_->sections.At(index);
+  if (!found.sortedValues) {
+    std::vector<std::string_view> values;
+    values.reserve(found.lines.size());
+    ForEachValue(section, [&](std::string_view, std::string_view value) { values.push_back(value); });
+    std::vector<std::string_view>& sorted = found.sortedValues.emplace();
+    const std::vector<size_t> order = SortedDistinct(values);
+    sorted.reserve(order.size());
+    for (const size_t i : order) sorted.push_back(values[i]);
+  }
+  return *found.sortedValues;
 }
 
 size_t TkvIniFile::SectionLineCount(const std::string& section) {

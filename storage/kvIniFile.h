@@ -86,6 +86,11 @@ class TkvIniFile {
   // The section's lines as loaded ("name=value"), as views into the document
   // that last until it changes (lines is cleared first).
   void ReadSectionLineViews(const std::string& section, std::vector<std::string_view>& lines);
+  // The values ForEachValue gives for the section, sorted with letter case
+  // ignored and each once (the first spelling kept), as SortedDistinct
+  // orders them. Made once until the section changes; the views last until
+  // the document changes.
+  const std::vector<std::string_view>& SortedDistinctValues(const std::string& section);
   // How many lines the section has (0 for a section that is not there).
   size_t SectionLineCount(const std::string& section);
   void ReadSections(TStringList& list);

@@ -464,19 +464,6 @@ bool IsValueListSection(const std::string& sectionName, const std::vector<std::s
   return keys.back().starts_with(first.substr(0, first.size() - 1));
 }
 
-// The section's values sorted, each once, as a sorted list that ignores
-// duplicates holds them.
-std::vector<std::string_view> SortedValues(TkvIniFile& report, const std::string& sectionName, size_t count) {
-  std::vector<std::string_view> read;
-  read.reserve(count);
-  report.ForEachValue(sectionName, [&](std::string_view, std::string_view value) { read.push_back(value); });
-  std::vector<std::string_view> values;
-  const std::vector<size_t> order = SortedDistinct(read);
-  values.reserve(order.size());
-  for (const size_t i : order) values.push_back(read[i]);
-  return values;
-}
-
 // Renders lines as one grouped block titled title into the page.
 void AppendBlock(const TSectionInputs& in, TPageContext& page, TSourceLines& lines, const std::string& title) {
   TSectionCache& cache = PreparedSections(in, page);
@@ -544,7 +531,9 @@ void SectionCreate(const TSectionInputs& in, TPageContext& page, TkvIniFile& rep
 
     // The lines stay in the report: the rows are made from views into it.
     std::vector<std::string_view> lines;
-    if (IsValueListSection(name, keys)) lines = SortedValues(report, name, keys.size());
+    // The section's values sorted, each once, as a sorted list that ignores
+    // duplicates holds them.
+    if (IsValueListSection(name, keys)) lines = report.SortedDistinctValues(name);
     else report.ReadSectionLineViews(name, lines);
     TSourceLines source(std::move(lines));
     AppendBlock(in, page, source, name);

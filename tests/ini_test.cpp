@@ -538,6 +538,19 @@ TEST_F(IniTest, WalkingASectionGivesWhatItsKeysReadOneByOneGive) {
   EXPECT_EQ(visits, 0);
 }
 
+TEST_F(IniTest, SortedValuesFollowTheSectionsChanges) {
+  TkvIniFile ini(RealDisk(), Write("v.ini", "[S]\nb=Beta\na=alpha\nc=ALPHA\nd=\n"), false);
+  const auto sorted = [&] { return Copied(ini.SortedDistinctValues("S")); };
+  EXPECT_EQ(sorted(), (Lines{"", "alpha", "Beta"})) << "letter case ignored, the first spelling kept";
+  ini.WriteString("S", "e", "Aardvark");
+  EXPECT_EQ(sorted(), (Lines{"", "Aardvark", "alpha", "Beta"}));
+  ini.WriteString("S", "A", "Zeta");
+  EXPECT_EQ(sorted(), (Lines{"", "Aardvark", "ALPHA", "Beta", "Zeta"})) << "a value replaced";
+  ini.DeleteKey("S", "b");
+  EXPECT_EQ(sorted(), (Lines{"", "Aardvark", "ALPHA", "Zeta"}));
+  EXPECT_TRUE(ini.SortedDistinctValues("Missing").empty());
+}
+
 TEST_F(IniTest, ManySectionsAndKeysKeepFirstMatchResults) {
   // Index look-ups must give what a scan from the top gives, also after
   // changes that move lines and sections.
