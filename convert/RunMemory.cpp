@@ -112,7 +112,7 @@ void TRunMemory::Store(const std::string& name, int64_t size, const std::string&
     const TRunPrograms programs = lists.Computers.size() > mark.Computers
                                       ? TRunPrograms{&lists.Programs, &lists.Computers.back().ProgramIds}
                                       : TRunPrograms{};
-    std::string lines = EncodeLinesSince(lists, mark, cache.Titles());
+    const std::string lines = EncodeLinesSince(lists, mark, cache.Titles());
     cache.Store(name, size, date, "", lines, EncodeSnapshot(snapshot_, cache.Titles(), programs));
   });
 }

@@ -200,16 +200,9 @@ std::vector<std::string> ReadPrograms(TkvIniFile& report, size_t limit) {
   });
   // As the page's sorted list: letter case ignored, the first spelling kept.
   // Titles as they stand are sorted as the page's section sorts them, once.
-  std::vector<std::string> sorted;
-  if (asTheyStand) {
-    const std::vector<std::string_view>& values = report.SortedDistinctValues("Windows_Soft");
-    sorted.assign(values.begin(), values.end());
-    return sorted;
-  }
-  const std::vector<size_t> order = SortedDistinct(titles);
-  sorted.reserve(order.size());
-  for (const size_t i : order) sorted.emplace_back(titles[i]);
-  return sorted;
+  const std::vector<std::string_view> sorted =
+      asTheyStand ? report.SortedDistinctValues("Windows_Soft") : SortedDistinctTexts(titles);
+  return std::vector<std::string>(sorted.begin(), sorted.end());
 }
 
 TComputerFacts ReadComputerFacts(const TRunInputs& in, const std::string& file, TkvIniFile& report) {

@@ -72,6 +72,14 @@ std::vector<size_t> SortedDistinct(const std::vector<std::string_view>& texts) {
   return distinct;
 }
 
+std::vector<std::string_view> SortedDistinctTexts(const std::vector<std::string_view>& texts) {
+  const std::vector<size_t> order = SortedDistinct(texts);
+  std::vector<std::string_view> sorted;
+  sorted.reserve(order.size());
+  for (const size_t i : order) sorted.push_back(texts[i]);
+  return sorted;
+}
+
 void TStringList::SetSorted(bool sorted) {
   if (sorted && !sorted_) {
     sorted_ = false;

@@ -18,6 +18,8 @@ bool SameText(const std::string& a, const std::string& b);
 // duplicates: letter case ignored, equal texts in their order, and of texts
 // equal under it only the first. Each text is folded once.
 std::vector<size_t> SortedDistinct(const std::vector<std::string_view>& texts);
+// The texts themselves in that order.
+std::vector<std::string_view> SortedDistinctTexts(const std::vector<std::string_view>& texts);
 
 enum class TDuplicates { dupIgnore, dupAccept };
 

@@ -658,10 +658,7 @@ const std::vector<std::string_view>& TkvIniFile::SortedDistinctValues(const std:
     std::vector<std::string_view> values;
     values.reserve(found.lines.size());
     ForEachValue(section, [&](std::string_view, std::string_view value) { values.push_back(value); });
-    std::vector<std::string_view>& sorted = found.sortedValues.emplace();
-    const std::vector<size_t> order = SortedDistinct(values);
-    sorted.reserve(order.size());
-    for (const size_t i : order) sorted.push_back(values[i]);
+    found.sortedValues = SortedDistinctTexts(values);
   }
   return *found.sortedValues;
 }
