@@ -463,8 +463,9 @@ class TConversion {
     if (!settings_.NotifyCommand.empty()) findings_ = ListFindings(health, lists_.Computers);
     int exportsWritten = 0;
     const TExportParts parts{Rebuilds(TOutputGroup::Exports), Rebuilds(TOutputGroup::SoftwareExport)};
+    const TExportMemory exportMemory{MadeWith(TOutputGroup::SoftwareExport), run.MadeBefore};
     TSideTask exports(request_.PageWorkers > 0, [&] {
-      exportsWritten = WriteExports(disk_, produced_, settings_, lists_, health, parts);
+      exportsWritten = WriteExports(disk_, produced_, settings_, lists_, health, parts, exportMemory);
     });
     const bool lists = Rebuilds(TOutputGroup::ListPages), software = Rebuilds(TOutputGroup::SoftwareSummary);
     if (lists && (!lists_.SortLists[1].Empty() || run.WroteBefore("sort1.htm"))) SortPages(run);

@@ -10,6 +10,7 @@
 
 #include "convert/XlsxWriter.h"
 #include "page/Values.h"
+#include "storage/Digest.h"
 #include "storage/Errors.h"
 #include "storage/TextEncoding.h"
 #include "storage/kvFileUtils.h"
@@ -377,8 +378,34 @@ void AppendJsonString(std::string& out, std::string_view windows1251) {
   out.resize(static_cast<size_t>(to - out.data()));
 }
 
+namespace {
+
+// The digest of everything the software's exports show: each computer's
+// name and page and its programs (numbers into the run's titles, with the
+// titles), and the separator. Far cheaper than making them.
+std::string SoftwareExportDigest(const TRunLists& lists, char delimiter, const std::string& madeWith) {
+  TDigest digest;
+  digest.Add(madeWith).Add(std::string_view(&delimiter, 1));
+  for (size_t id = 0; id < lists.Programs.Count(); ++id) digest.Add(lists.Programs.Text(static_cast<int>(id)));
+  for (const TComputerFacts& c : lists.Computers) {
+    if (c.ProgramIds.empty()) continue;
+    // The numbers are mixed a word at a time: a byte at a time, as the
+    // digest goes, they would cost a sixth of making the exports.
+    uint64_t ids = c.ProgramIds.size();
+    for (const int id : c.ProgramIds) {
+      ids = (ids ^ static_cast<uint32_t>(id)) * 0x9E3779B97F4A7C15ull;
+      ids ^= ids >> 32;
+    }
+    const std::string idsText = std::to_string(ids);
+    digest.Add(c.Name).Add(c.Page).Add(idsText);
+  }
+  return digest.Hex();
+}
+
+}  // namespace
+
 int WriteExports(IDisk& disk, TProducedFiles& produced, const TSettings& settings, const TRunLists& lists,
-                 const THealthFindings& health, TExportParts parts) {
+                 const THealthFindings& health, TExportParts parts, const TExportMemory& memory) {
   const std::string& folder = settings.ConfigsDir;
   const bool keepSame = !settings.AllFiles;
   const char delimiter = ExportDelimiter(settings.ExportDelimiter);
@@ -400,10 +427,24 @@ int WriteExports(IDisk& disk, TProducedFiles& produced, const TSettings& setting
     for (const char* name : {"computers.csv", "computers.json", "computers.xlsx"}) made(name);
   }
   if (parts.Software) {
-    const bool softwareCsv = WriteSoftwareCsv(disk, folder, lists, delimiter, keepSame);
-    written += softwareCsv ? 1 : 0;
-    if (wanted(softwareCsv, "software.xlsx")) written += WriteSoftwareXlsx(disk, folder, lists, keepSame) ? 1 : 0;
-    for (const char* name : {"software.csv", "software.xlsx"}) made(name);
+    const char* const names[] = {"software.csv", "software.xlsx"};
+    const bool trustRecord = keepSame && !memory.MadeWith.empty() && memory.MadeBefore;
+    const std::string digest = trustRecord ? SoftwareExportDigest(lists, delimiter, memory.MadeWith) : "";
+    const auto stamp = [&](const char* name) { return MadeFromStamp(digest, disk.Stat(folder + "/" + name)); };
+    bool upToDate = trustRecord;
+    for (const char* name : names) {
+      const std::string now = stamp(name);
+      upToDate = upToDate && !now.empty() && memory.MadeBefore(folder + "/" + name) == now;
+    }
+    if (!upToDate) {
+      const bool softwareCsv = WriteSoftwareCsv(disk, folder, lists, delimiter, keepSame);
+      written += softwareCsv ? 1 : 0;
+      if (wanted(softwareCsv, "software.xlsx")) written += WriteSoftwareXlsx(disk, folder, lists, keepSame) ? 1 : 0;
+    }
+    for (const char* name : names) {
+      const std::string now = digest.empty() ? "" : stamp(name);
+      if (FileExists(disk, folder + "/" + name)) produced.Add(folder + "/" + name, now);
+    }
   }
   return written;
 }

@@ -13,6 +13,7 @@
 // adapter and address of a computer is there. A CSV field a spreadsheet
 // would take for a formula gets a "'" in front (OWASP's advice against
 // CSV injection).
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,12 +29,24 @@ struct TExportParts {
   bool Computers = true;
   bool Software = true;
 };
+// What earlier runs made the software's exports from. They show no dates,
+// so a report collected again with the same programs leaves them as they
+// were: an export whose stamp (MadeFromStamp) is the one it would be given
+// now is left alone without being made.
+struct TExportMemory {
+  // The digest of the program and settings the exports are made with; ""
+  // trusts no earlier stamp.
+  std::string MadeWith;
+  // The stamp an earlier run gave the file (a full path); "" when none.
+  std::function<std::string(const std::string&)> MadeBefore;
+};
+
 // Writes the files into the configs folder (a file that comes out as it was
 // is left alone, unless ALLFILES); throws EFCreateError when one cannot be
-// written. Each file there afterwards goes into produced. The number of
-// files written.
+// written. Each file there afterwards goes into produced, the software's
+// exports with their stamps. The number of files written.
 int WriteExports(IDisk& disk, TProducedFiles& produced, const TSettings& settings, const TRunLists& lists,
-                 const THealthFindings& health, TExportParts parts = {});
+                 const THealthFindings& health, TExportParts parts = {}, const TExportMemory& memory = {});
 
 // The field separator [EXPORTS] Delimiter names: ";" or "semicolon", a tab
 // or "tab", otherwise ",".

@@ -20,6 +20,12 @@ std::string TProducedFiles::MadeFrom(const std::string& path) const {
   return found == madeFrom_.end() ? std::string() : found->second;
 }
 
+std::string MadeFromStamp(const std::string& digest, const TFileStat& file) {
+  if (file.kind != TFileKind::Regular) return "";
+  return digest + "@" + std::to_string(file.size) + "." + std::to_string(file.mtimeSec) + "." +
+         std::to_string(file.mtimeNsec);
+}
+
 TAtomicFileWriter OpenListPage(const TListPagesRun& run, const std::string& name) {
   const std::string path = run.Settings.ConfigsDir + "/" + name;
   // ALLFILES makes every page anew.

@@ -44,6 +44,13 @@ class TProducedFiles {
   std::map<std::string, std::string> madeFrom_;
 };
 
+// What the record keeps of a file that a writer can tell up to date without
+// making it: the digest of what it shows and the file's size and time when
+// the run left it. A file a later run rewrote without saving its record (a
+// run stopped half-way), or someone else changed, has another time, so its
+// digest is not trusted. "" for no file.
+std::string MadeFromStamp(const std::string& digest, const TFileStat& file);
+
 // A list page's templates: the page and its line template.
 struct TListTemplates {
   TStringList Page, Lines;

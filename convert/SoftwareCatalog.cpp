@@ -250,16 +250,6 @@ TFolderFiles ListFolder(IDisk& disk, const std::string& folder) {
   return files;
 }
 
-// What the record keeps of a title page: the digest of what it shows and the
-// file's size and time when the run left it. A page a later run rewrote
-// without saving its record (a run stopped half-way) has another time, so
-// its digest is not trusted. "" for no file.
-std::string TitlePageStamp(const std::string& digest, const TFileStat& file) {
-  if (file.kind != TFileKind::Regular) return "";
-  return digest + "@" + std::to_string(file.size) + "." + std::to_string(file.mtimeSec) + "." +
-         std::to_string(file.mtimeNsec);
-}
-
 TFileStat StatOf(const TDirEntry& e) { return {TFileKind::Regular, e.size, e.mtimeSec, e.mtimeNsec}; }
 
 // Writes the title pages that changed, on the run's thread and up to
@@ -290,12 +280,12 @@ int WriteTitlePages(TListPagesRun& run, const std::string& folder, const std::ve
         const auto listed = present.find(titles[i].Page);
         TFileStat file = listed == present.end() ? TFileStat() : StatOf(listed->second);
         const bool upToDate =
-            trustRecord && file.kind == TFileKind::Regular && run.MadeBefore(path) == TitlePageStamp(digest, file);
+            trustRecord && file.kind == TFileKind::Regular && run.MadeBefore(path) == MadeFromStamp(digest, file);
         if (!upToDate && WriteIfChanged(run.Disk, path, page.Page(run.Clock, titles[i], row, run.Credit))) {
           ++written;
           file = run.Disk.Stat(path);
         }
-        run.Produced.Add(path, TitlePageStamp(digest, file));
+        run.Produced.Add(path, MadeFromStamp(digest, file));
       }
     } catch (...) {
       std::lock_guard<std::mutex> lock(failureMutex);

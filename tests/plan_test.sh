@@ -2,7 +2,8 @@
 # The run rebuilds exactly what an edit reaches, and `--check` says so
 # beforehand: a colour in the settings and a line of a computer page's
 # template reach every computer page in one run; a day reaches the pages
-# that show ages; NOSOFT leaves the software outputs as they were; a file
+# that show ages; NOSOFT leaves the software outputs as they were; the
+# software's exports stay for a new date and follow a new program; a file
 # the program never wrote is never removed; temporaries of a killed run go;
 # a report that cannot be read for a run keeps its place and is read next
 # run; the log of a run with page workers ends where a run without them
@@ -100,6 +101,23 @@ run_site "$SITE"
 rm "$SITE/input/notes"
 run_site "$SITE"
 [ -f "$SITE/www/configs/notes.htm" ] || fail "stray: the admin's notes.htm was removed"
+
+# ---- the software's exports: the same programs leave them, a new one or a hand edit not ----
+mark
+sed -i 's/^Record_Date=.*/Record_Date=01.12.2026\r/' "$SITE/input/ENG-02"
+run_site "$SITE"
+[ "$RC" = 0 ] || fail "exports: exit $RC: $ERR"
+written_since "$SITE" "$WORK/mark" | grep -q '^software\.' && fail "exports: a new date rewrote the software's exports"
+written_since "$SITE" "$WORK/mark" | grep -q '^computers\.csv$' || fail "exports: a new date left computers.csv"
+sed -i 's/^Win_Soft_4=.*/Win_Soft_4=Planner of the lab 2.0\r/' "$SITE/input/ENG-02"
+run_site "$SITE"
+grep -a -q 'Planner of the lab 2.0' "$SITE/www/configs/software.csv" || fail "exports: the new program is not in software.csv"
+python3 -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); sys.exit(0 if any(b"Planner of the lab 2.0" in z.read(n) for n in z.namelist()) else 1)' \
+  "$SITE/www/configs/software.xlsx" || fail "exports: the new program is not in software.xlsx"
+echo 'edited by hand' >>"$SITE/www/configs/software.csv"
+touch "$SITE/input/ENG-02"
+run_site "$SITE"
+grep -a -q 'edited by hand' "$SITE/www/configs/software.csv" && fail "exports: a hand edit of software.csv stayed"
 
 # ---- temporaries of a run killed while it wrote title pages ----------------------
 : >"$SITE/www/configs/soft/.varno_w.abcdefghijkl.tmp"
