@@ -504,7 +504,7 @@ bool WriteSearchPage(TListPagesRun& run, bool withSoftware) {
   // Each title of the catalog once, in the spelling met first, leading to
   // its page.
   if (withSoftware)
-    for (const TCatalogTitle& t : CatalogTitles(run.Lists, run.Settings.NoInSoftSvod))
+    for (const TCatalogTitle& t : CatalogTitles(run.Lists, run.Settings.NoInSoftSvod, TTitleComputers::Without))
       entry("software", t.Raw, std::string(kTitleFolder) + "/" + TitlePageName(t.Text));
   out.Append("]);");
   CommitListPage(run, out);

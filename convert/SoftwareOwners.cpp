@@ -42,7 +42,7 @@ bool Excluded(const std::string& title, const TStringList& excluded) {
 
 }  // namespace
 
-std::vector<TCatalogTitle> CatalogTitles(const TRunLists& lists, const TStringList& excluded) {
+std::vector<TCatalogTitle> CatalogTitles(const TRunLists& lists, const TStringList& excluded, TTitleComputers computers) {
   // Program numbers are given in the order the titles were met, so the
   // first number of a group is its first spelling.
   const TTitleTable& programs = lists.Programs;
@@ -57,11 +57,19 @@ std::vector<TCatalogTitle> CatalogTitles(const TRunLists& lists, const TStringLi
     if (added) groups.push_back({raw, std::move(text), {}});
     groupOf[id] = at->second;
   }
-  for (size_t c = 0; c < lists.Computers.size(); ++c) {
-    for (int id : lists.Computers[c].ProgramIds) {
-      const int g = groupOf[static_cast<size_t>(id)];
-      // A computer's programs differ in more than letter case: once each.
-      if (g >= 0) groups[static_cast<size_t>(g)].Computers.push_back(static_cast<int>(c));
+  if (computers == TTitleComputers::With) {
+    // Counted first: a title's list is then made once, in its size.
+    std::vector<size_t> owners(groups.size(), 0);
+    for (const TComputerFacts& c : lists.Computers)
+      for (int id : c.ProgramIds)
+        if (const int g = groupOf[static_cast<size_t>(id)]; g >= 0) ++owners[static_cast<size_t>(g)];
+    for (size_t g = 0; g < groups.size(); ++g) groups[g].Computers.reserve(owners[g]);
+    for (size_t c = 0; c < lists.Computers.size(); ++c) {
+      for (int id : lists.Computers[c].ProgramIds) {
+        const int g = groupOf[static_cast<size_t>(id)];
+        // A computer's programs differ in more than letter case: once each.
+        if (g >= 0) groups[static_cast<size_t>(g)].Computers.push_back(static_cast<int>(c));
+      }
     }
   }
   TDistinctLines order;

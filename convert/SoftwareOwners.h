@@ -40,5 +40,8 @@ struct TCatalogTitle {
 
 // Every title of the catalog, in the order of the site's sorted lists. A
 // title holding one of the texts of excluded ([noInSoftSvod]) is left out,
-// as from the software summary.
-std::vector<TCatalogTitle> CatalogTitles(const TRunLists& lists, const TStringList& excluded);
+// as from the software summary. Without computers, the titles' Computers
+// stay empty (what a list of the titles alone needs).
+enum class TTitleComputers { With, Without };
+std::vector<TCatalogTitle> CatalogTitles(const TRunLists& lists, const TStringList& excluded,
+                                         TTitleComputers computers = TTitleComputers::With);
