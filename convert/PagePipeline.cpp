@@ -39,7 +39,11 @@ TPagePipeline::~TPagePipeline() {
 int TPagePipeline::WorkerCount() {
   const unsigned processors = std::thread::hardware_concurrency();
   if (processors < 2) return 0;
-  return std::min(static_cast<int>(processors), kMaxWorkers);
+  // The run's thread is busy too (reading the reports, the database): one
+  // worker per processor beside it. A worker more than that only takes
+  // turns with the others, and a full run of ten thousand reports on two
+  // processors took a tenth longer with it.
+  return std::min(static_cast<int>(processors) - 1, kMaxWorkers);
 }
 
 std::optional<TPageFailure> TPagePipeline::Submit(TPageJob job) {

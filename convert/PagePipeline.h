@@ -59,7 +59,8 @@ class TPagePipeline {
   long long Submitted();
   long long Written();
 
-  // How many page workers this machine is worth: none below two processors.
+  // How many page workers this machine is worth: one per processor besides
+  // the run's own thread, up to four; none below two processors.
   static int WorkerCount();
 
  private:
