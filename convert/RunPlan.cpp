@@ -1,6 +1,7 @@
 #include "convert/RunPlan.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "convert/SkipReason.h"
 #include "convert/SoftwareCatalog.h"
@@ -290,10 +291,14 @@ std::string FleetDigest(const std::vector<std::string>& names,
 }
 
 std::set<std::string> ListConfigsFiles(IDisk& disk, const std::string& configsDir) {
+  // Each listing comes sorted: its names go in one after the other, each
+  // where the one before ended (thousands of pages and title pages).
   std::set<std::string> files;
-  for (const TDirEntry& e : ListFiles(disk, configsDir)) files.insert(e.name);
+  for (std::string& name : disk.ListNames(configsDir)) files.insert(files.end(), std::move(name));
   const std::string titles = std::string(kTitleFolder) + "/";
-  for (const TDirEntry& e : ListFiles(disk, configsDir + "/" + kTitleFolder)) files.insert(titles + e.name);
+  auto at = files.lower_bound(titles);
+  for (const std::string& name : disk.ListNames(configsDir + "/" + kTitleFolder))
+    at = std::next(files.insert(at, titles + name));
   return files;
 }
 

@@ -55,13 +55,13 @@ bool Unescaped(std::string_view field, std::string& out) {
   return true;
 }
 
-std::vector<std::string_view> SplitTabs(std::string_view line) {
-  std::vector<std::string_view> fields;
+void SplitTabs(std::string_view line, std::vector<std::string_view>& fields) {
+  fields.clear();
   size_t from = 0;
   for (;;) {
     const size_t tab = line.find('\t', from);
     fields.push_back(line.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from));
-    if (tab == std::string_view::npos) return fields;
+    if (tab == std::string_view::npos) return;
     from = tab + 1;
   }
 }
@@ -125,6 +125,9 @@ void TRunRecord::Load() {
 bool TRunRecord::Parse(const std::string& text) {
   size_t from = 0;
   bool headerSeen = false;
+  // A line's fields, in texts kept from line to line: a record of ten
+  // thousand pages is read at the start of every run.
+  std::vector<std::string_view> raw;
   std::vector<std::string> fields;
   while (from < text.size()) {
     size_t end = text.find('\n', from);
@@ -136,30 +139,29 @@ bool TRunRecord::Parse(const std::string& text) {
       headerSeen = true;
       continue;
     }
-    fields.clear();
-    for (const std::string_view raw : SplitTabs(line)) {
-      std::string field;
-      if (!Unescaped(raw, field)) return false;
-      fields.push_back(std::move(field));
-    }
+    SplitTabs(line, raw);
+    if (fields.size() < raw.size()) fields.resize(raw.size());
+    for (size_t k = 0; k < raw.size(); ++k)
+      if (!Unescaped(raw[k], fields[k])) return false;
+    const size_t count = raw.size();
     const std::string& kind = fields[0];
-    if (kind == "configs" && fields.size() == 2) {
+    if (kind == "configs" && count == 2) {
       configsDir_ = fields[1];
-    } else if (kind == "page" && fields.size() == 5) {
+    } else if (kind == "page" && count == 5) {
       TPage page{fields[2], fields[3], 0};
       if (!SafeRelativeName(page.File) || !ParseNumber(fields[4], page.Expires)) return false;
       SetPage(fields[1], std::move(page));
-    } else if (kind == "skip" && fields.size() == 4) {
+    } else if (kind == "skip" && count == 4) {
       skips_[fields[1]] = TSkip{fields[2], fields[3]};
-    } else if (kind == "cut" && fields.size() == 4) {
+    } else if (kind == "cut" && count == 4) {
       cuts_[fields[1]] = TSkip{fields[2], fields[3]};
-    } else if (kind == "input" && fields.size() == 4) {
+    } else if (kind == "input" && count == 4) {
       groups_[fields[1]].Inputs[fields[2]] = fields[3];
-    } else if (kind == "file" && (fields.size() == 3 || fields.size() == 4)) {
+    } else if (kind == "file" && (count == 3 || count == 4)) {
       if (!SafeRelativeName(fields[2])) return false;
       TGroup& group = groups_[fields[1]];
       group.Files.push_back(fields[2]);
-      if (fields.size() == 4) group.Made[fields[2]] = fields[3];
+      if (count == 4) group.Made[fields[2]] = fields[3];
       groupFiles_.insert(fields[2]);
     } else {
       return false;
@@ -182,6 +184,15 @@ const TRunRecord::TPage* TRunRecord::PageOf(const std::string& report) const {
 }
 
 void TRunRecord::SetPage(const std::string& report, TPage page) {
+  // The record lists the pages in the order of their reports' names, which a
+  // run's pass follows too: a page that comes after all the others goes in
+  // at the end without a search (ten thousand of them were a tenth of a
+  // run's start).
+  if (pages_.empty() || pages_.rbegin()->first < report) {
+    pageFiles_.insert(pageFiles_.end(), page.File);
+    pages_.emplace_hint(pages_.end(), report, std::move(page));
+    return;
+  }
   ForgetPage(report);
   pageFiles_.insert(page.File);
   pages_[report] = std::move(page);
@@ -264,4 +275,8 @@ std::string TRunRecord::RelativeName(const std::string& configsDir, const std::s
 
 std::string EscapedRecordField(std::string_view field) { return Escaped(field); }
 bool UnescapedRecordField(std::string_view field, std::string& out) { return Unescaped(field, out); }
-std::vector<std::string_view> SplitRecordLine(std::string_view line) { return SplitTabs(line); }
+std::vector<std::string_view> SplitRecordLine(std::string_view line) {
+  std::vector<std::string_view> fields;
+  SplitTabs(line, fields);
+  return fields;
+}

@@ -65,6 +65,12 @@ bool IsTemporaryName(const std::string& name) {
   return true;
 }
 
+std::vector<std::string> IDisk::ListNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (TDirEntry& e : List(folder, "")) names.push_back(std::move(e.name));
+  return names;
+}
+
 std::vector<TDirEntry> SortedByName(std::vector<TDirEntry> entries) {
   std::vector<uint32_t> order(entries.size());
   std::iota(order.begin(), order.end(), 0u);

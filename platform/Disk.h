@@ -127,6 +127,10 @@ class IDisk {
   // (".gif") must end the name, letter case ignored. A missing folder gives
   // no entries.
   virtual std::vector<TDirEntry> List(const std::string& folder, const std::string& suffix) = 0;
+  // The names of the files List gives (no suffix), in its order, for a caller
+  // that wants neither sizes nor times: a disk that tells a regular file by
+  // its folder's entry spares a look at each file.
+  virtual std::vector<std::string> ListNames(const std::string& folder);
   // Makes what was written so far without a sync durable on the file system
   // that holds path (a folder, or the folder of a file): the files of atomic
   // writes that were not durable, with their folders, when they are few; else

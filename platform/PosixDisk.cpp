@@ -544,6 +544,27 @@ std::vector<TDirEntry> TPosixDisk::List(const std::string& folder, const std::st
   return SortedByName(std::move(out));
 }
 
+std::vector<std::string> TPosixDisk::ListNames(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* d = opendir(folder.empty() ? "." : folder.c_str());
+  if (!d) return names;
+  const int folderFd = dirfd(d);
+  while (dirent* e = readdir(d)) {
+    const char* name = e->d_name;
+    if (name[0] == '\0' || name[0] == '.') continue;
+    // A link, or an entry of a file system that does not say, is looked at.
+    if (e->d_type != DT_REG) {
+      if (e->d_type != DT_UNKNOWN && e->d_type != DT_LNK) continue;
+      struct stat st {};
+      if (fstatat(folderFd, name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+    }
+    names.emplace_back(name);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 namespace {
 // Up to this many files written without a sync are synced one by one; a run
 // that wrote more (a full conversion) syncs their whole file system at once.

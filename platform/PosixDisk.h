@@ -24,6 +24,7 @@ class TPosixDisk final : public IDisk {
   bool CreateIfMissing(const std::string& path) override;
   bool MakeFolder(const std::string& path) override;
   std::vector<TDirEntry> List(const std::string& folder, const std::string& suffix) override;
+  std::vector<std::string> ListNames(const std::string& folder) override;
   bool SyncFileSystemOf(const std::string& path) override;
   std::string CurrentFolder() override;
   bool CanList(const std::string& folder) override;

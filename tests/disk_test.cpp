@@ -365,6 +365,9 @@ TEST_P(DiskTest, ListShowsVisibleRegularFilesInByteOrder) {
   EXPECT_EQ(names(""), (Names{"Z.txt", "a.gif", "b.GIF", "c.gi", "\xC0.gif"}));
   EXPECT_EQ(names(".gif"), (Names{"a.gif", "b.GIF", "\xC0.gif"}));
   EXPECT_TRUE(ListFiles(Disk(), Path("missing"), "").empty());
+  // The names alone come as the listing gives them.
+  EXPECT_EQ(Disk().ListNames(test_->Folder()), names(""));
+  EXPECT_TRUE(Disk().ListNames(Path("missing")).empty());
 }
 
 TEST_P(DiskTest, CreateIfMissingNeverTouchesWhatIsThere) {

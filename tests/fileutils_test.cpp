@@ -136,6 +136,7 @@ TEST_F(FileUtilsTest, ListFilesCountsLinksToRegularFilesOnly) {
   std::vector<std::string> names;
   for (const TDirEntry& e : ListFiles(RealDisk(), dir_)) names.push_back(e.name);
   EXPECT_EQ(names, (Lines{"link to report", "report"}));
+  EXPECT_EQ(RealDisk().ListNames(dir_), names);
 }
 
 TEST_F(FileUtilsTest, ForceDirsCreatesMissingFoldersTopDown) {

@@ -1,8 +1,9 @@
 #include "widgets/kvProgress.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <string_view>
 
 #include "platform/DisplayText.h"
 #include "widgets/FontRaster.h"
@@ -229,9 +230,18 @@ std::string TkvProgress::MakeText(int percent) const {
     OnGetText(position_, percent, text);
     return text;
   }
-  char number[32] = "";
-  if (showPosition_) std::snprintf(number, sizeof number, showPercent_ ? "%d%%" : "%d", showPercent_ ? percent : position_);
-  return text_.empty() ? std::string(number) : text_ + "   " + number;
+  // Made for every report of a run: the number by to_chars, as printf's
+  // "%d" (and "%d%%") would write it.
+  char number[32];
+  char* end = number;
+  if (showPosition_) {
+    end = std::to_chars(number, number + sizeof number - 1, showPercent_ ? percent : position_).ptr;
+    if (showPercent_) *end++ = '%';
+  }
+  const std::string_view shown(number, static_cast<size_t>(end - number));
+  if (text_.empty()) return std::string(shown);
+  text.reserve(text_.size() + 3 + shown.size());
+  return text.append(text_).append("   ").append(shown);
 }
 
 int TkvProgress::TextLeft(int barWidth, int textWidth) const {
