@@ -65,6 +65,15 @@ bool IsTemporaryName(const std::string& name) {
   return true;
 }
 
+bool IAtomicFile::AppendPieces(std::span<const std::string_view> pieces) {
+  size_t size = 0;
+  for (const std::string_view piece : pieces) size += piece.size();
+  std::string joined;
+  joined.reserve(size);
+  for (const std::string_view piece : pieces) joined.append(piece);
+  return Append(joined);
+}
+
 std::vector<std::string> IDisk::ListNames(const std::string& folder) {
   std::vector<std::string> names;
   for (TDirEntry& e : List(folder, "")) names.push_back(std::move(e.name));

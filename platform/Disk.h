@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,9 @@ class IAtomicFile {
  public:
   virtual ~IAtomicFile() = default;
   virtual bool Append(std::string_view bytes) = 0;
+  // Appends the pieces one after the other, as one Append of them joined
+  // would; a disk may hand them to the system as they are, without joining.
+  virtual bool AppendPieces(std::span<const std::string_view> pieces);
   // Syncs the new file (durable) and renames it over the target. After a
   // false nothing of it is left; the target is as it was.
   virtual bool Commit() = 0;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,6 +56,28 @@ bool WriteAll(int fd, const char* data, size_t size) {
     if (n <= 0) return false;
     data += n;
     size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// At most this many pieces a writev (POSIX promises at least 16; Linux
+// takes 1024).
+constexpr size_t kPiecesPerWrite = IOV_MAX < 1024 ? IOV_MAX : 1024;
+
+// Writes every byte of the vectors, going on after a short write.
+bool WriteAllVectors(int fd, std::vector<iovec>& vectors) {
+  size_t first = 0;
+  while (first < vectors.size()) {
+    const ssize_t n = writev(fd, vectors.data() + first, static_cast<int>(vectors.size() - first));
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = EIO;
+    if (n <= 0) return false;
+    auto left = static_cast<size_t>(n);
+    while (first < vectors.size() && left >= vectors[first].iov_len) left -= vectors[first++].iov_len;
+    if (left > 0) {
+      vectors[first].iov_base = static_cast<char*>(vectors[first].iov_base) + left;
+      vectors[first].iov_len -= left;
+    }
   }
   return true;
 }
@@ -291,6 +314,25 @@ class TPosixAtomicFile final : public IAtomicFile {
     written_ += static_cast<int64_t>(bytes.size());
     // A file synced later is handed to the disk as it grows, so that the
     // final sync finds little left to write.
+    if (!durable_ && written_ - handedOn_ >= kWritebackStep) HandOn();
+    return true;
+  }
+
+  // The pieces go to the system a thousand at a time (writev), not copied
+  // into one text first: a computer page is a few hundred of them.
+  bool AppendPieces(std::span<const std::string_view> pieces) override {
+    ClearReason();
+    if (fd_ < 0) return false;
+    if (disk_.Fails(TDiskOp::Write, path_)) return Discard();
+    std::vector<iovec> vectors;
+    vectors.reserve(std::min<size_t>(pieces.size(), kPiecesPerWrite));
+    for (size_t from = 0; from < pieces.size(); from += kPiecesPerWrite) {
+      vectors.clear();
+      for (size_t k = from; k < std::min(pieces.size(), from + kPiecesPerWrite); ++k)
+        if (!pieces[k].empty()) vectors.push_back({const_cast<char*>(pieces[k].data()), pieces[k].size()});
+      if (!WriteAllVectors(fd_, vectors)) return Discard(errno);
+    }
+    for (const std::string_view piece : pieces) written_ += static_cast<int64_t>(piece.size());
     if (!durable_ && written_ - handedOn_ >= kWritebackStep) HandOn();
     return true;
   }

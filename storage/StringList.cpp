@@ -296,5 +296,5 @@ std::string TStringList::Text() const {
 }
 
 void TStringList::SaveToFile(IDisk& disk, const std::string& path, bool durable) const {
-  if (!WriteFileAtomic(disk, path, Text(), durable)) throw EFCreateError(path, FailureCause(disk, path));
+  if (!WriteLinesAtomic(disk, path, lines_, durable)) throw EFCreateError(path, FailureCause(disk, path));
 }

@@ -27,6 +27,17 @@ bool WriteFileAtomic(IDisk& disk, const std::string& path, const std::string& co
   return file && file->Append(content) && file->Commit();
 }
 
+bool WriteLinesAtomic(IDisk& disk, const std::string& path, const std::vector<std::string>& lines, bool durable) {
+  std::vector<std::string_view> pieces;
+  pieces.reserve(2 * lines.size());
+  for (const std::string& line : lines) {
+    pieces.push_back(line);
+    pieces.push_back("\r\n");
+  }
+  const std::unique_ptr<IAtomicFile> file = disk.BeginAtomicWrite(path, durable);
+  return file && file->AppendPieces(pieces) && file->Commit();
+}
+
 // ---- Streamed atomic file ----------------------------------------------------
 
 namespace {

@@ -23,6 +23,9 @@ bool ReadWholeFile(IDisk& disk, const std::string& path, std::string& content);
 // atomic), and the run syncs the output's file system once before its state
 // file claims the pages (SyncFileSystemOf).
 bool WriteFileAtomic(IDisk& disk, const std::string& path, const std::string& content, bool durable = true);
+// The same for the lines, each followed by CR LF, handed to the disk as
+// they are (no copy of the whole file is made).
+bool WriteLinesAtomic(IDisk& disk, const std::string& path, const std::vector<std::string>& lines, bool durable);
 // Writes a file line by line and then replaces path by it atomically, so a
 // large page never has to be held whole in memory. The lines go through a
 // buffer into a new file beside path (path's permissions; a symbolic link is

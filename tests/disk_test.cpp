@@ -354,6 +354,24 @@ TEST_P(DiskTest, ALargePageReplacesALargeFileWholeOrNotAtAll) {
   EXPECT_EQ(page.find('o'), std::string::npos);
 }
 
+TEST_P(DiskTest, PiecesGoIntoTheFileInTheirOrder) {
+  // More pieces than one system call takes, empty ones among them, and one
+  // larger than a block.
+  std::vector<std::string> texts;
+  for (int i = 0; i < 2500; ++i) texts.push_back(i % 7 == 0 ? "" : std::to_string(i) + ",");
+  texts.push_back(std::string(100000, 'x'));
+  std::vector<std::string_view> pieces(texts.begin(), texts.end());
+  std::string joined;
+  for (const std::string& t : texts) joined += t;
+  const std::string path = Path("pieces.htm");
+  const std::unique_ptr<IAtomicFile> file = Disk().BeginAtomicWrite(path, false);
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(file->AppendPieces(pieces));
+  ASSERT_TRUE(file->Append("end"));
+  ASSERT_TRUE(file->Commit());
+  EXPECT_EQ(Get(path), joined + "end");
+}
+
 TEST_P(DiskTest, ListShowsVisibleRegularFilesInByteOrder) {
   for (const char* name : {"b.GIF", "a.gif", ".hidden.gif", "Z.txt", "\xC0.gif", "c.gi"}) Put(name, "x");
   ForceDirs(Disk(), Path("folder.gif"));
