@@ -180,7 +180,7 @@ bool WriteSoftwareXlsx(IDisk& disk, const std::string& folder, const TRunLists& 
     for (int id : c.ProgramIds) {
       book.Cell(c.Name);
       book.Cell(c.Page);
-      book.Cell(lists.Programs.Text(id));
+      book.RecurringCell(lists.Programs.Text(id), static_cast<size_t>(id));
       book.EndRow();
     }
   }

@@ -504,6 +504,7 @@ struct TXlsxBook::TState {
   TByteBuffer markup;
   TByteBuffer scratch;
   std::string dateText;  // a date cell's text, for ParseRecordDate
+  std::vector<std::optional<std::string>> recurring;  // RecurringCell's XML by key
   TByteBuffer held;
   std::vector<std::pair<size_t, TPieceKind>> heldPieces;  // end in held, kind
 
@@ -749,6 +750,22 @@ void TXlsxBook::Cell(std::string_view windows1251) {
       s.OpenRow();
       s.BlankCell(s.styles.Index(kTextFormat));
     }
+  }
+  ++s.column;
+}
+
+void TXlsxBook::RecurringCell(std::string_view windows1251, size_t key) {
+  TState& s = *state_;
+  if (!s.inSheet || s.column >= s.columns.size()) return;
+  const TCellType type = s.columns[s.column].Type;
+  // Numbers and dates have cells of their own kinds.
+  if (type != TCellType::Text) return Cell(windows1251);
+  if (key >= s.recurring.size()) s.recurring.resize(key + 1);
+  std::optional<std::string>& xml = s.recurring[key];
+  if (!xml) xml.emplace(EscapedText(CellTextOf(windows1251, s.codes), s.scratch, s.codes));
+  if (!xml->empty()) {
+    s.OpenRow();
+    s.TextCell(*xml, 0);
   }
   ++s.column;
 }

@@ -52,6 +52,10 @@ class TXlsxBook {
   // The next cell of the current row, in its column's type; the texts are
   // windows-1251. Cells beyond the columns are left out.
   void Cell(std::string_view windows1251);
+  // The same, for a text that recurs under the number key (a program's
+  // title on every computer that has it): its cell's XML is made once and
+  // kept. A key stands for the one text in every call.
+  void RecurringCell(std::string_view windows1251, size_t key);
   void EndRow();
 
   // Finishes the book and puts it in place. True when the file was written

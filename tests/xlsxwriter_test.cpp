@@ -127,6 +127,30 @@ TEST(XlsxBookTest, ALongTextIsCutBetweenTwoCharacters) {
   }
 }
 
+// A recurring text's cell is the one Cell writes, in every column type and
+// however often its key comes again.
+TEST(XlsxBookTest, ARecurringTextWritesTheCellsOfCell) {
+  const std::vector<TSheetColumn> columns = {
+      {"Title", TCellType::Text, 10}, {"Id", TCellType::Identifier, 10}, {"Size", TCellType::Number, 10}};
+  const TRows rows = {{"\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE0 <1> & co", "007", "42"},
+                      {"", "", ""},
+                      {" padded ", "x", "4x"},
+                      {std::string(40000, '\xE0'), "007", "42"}};
+  const std::vector<int> keys = {0, 1, 2, 3, 0, 2, 0, 3};
+  TMemoryDisk disk;
+  disk.AddFolder("/site");
+  TXlsxBook book(disk, kPath, false);
+  book.StartSheet("List", columns, keys.size());
+  for (const int k : keys) {
+    for (size_t c = 0; c < columns.size(); ++c) book.RecurringCell(rows[k][c], 10 * c + k);
+    book.EndRow();
+  }
+  ASSERT_TRUE(book.Commit());
+  TRows plain;
+  for (const int k : keys) plain.push_back(rows[k]);
+  EXPECT_EQ(Sheet(ReadZip(disk.FileContent(kPath))), Sheet(Book(columns, plain)));
+}
+
 // The sheet's frame: its extent, the frozen header, the columns' widths and
 // formats, and a filter over every row, which the workbook names.
 TEST(XlsxBookTest, TheHeaderIsFrozenAndFilteredOverEveryRow) {
