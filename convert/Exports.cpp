@@ -433,8 +433,9 @@ int WriteExports(IDisk& disk, TProducedFiles& produced, const TSettings& setting
     const auto stamp = [&](const char* name) { return MadeFromStamp(digest, disk.Stat(folder + "/" + name)); };
     bool upToDate = trustRecord;
     for (const char* name : names) {
+      if (!upToDate) break;
       const std::string now = stamp(name);
-      upToDate = upToDate && !now.empty() && memory.MadeBefore(folder + "/" + name) == now;
+      upToDate = !now.empty() && memory.MadeBefore(folder + "/" + name) == now;
     }
     if (!upToDate) {
       const bool softwareCsv = WriteSoftwareCsv(disk, folder, lists, delimiter, keepSame);

@@ -24,7 +24,7 @@ bool ReadWholeFile(IDisk& disk, const std::string& path, std::string& content);
 // file claims the pages (SyncFileSystemOf).
 bool WriteFileAtomic(IDisk& disk, const std::string& path, const std::string& content, bool durable = true);
 // The same for the lines, each followed by CR LF, handed to the disk as
-// they are (no copy of the whole file is made).
+// pieces (a disk that can, writes them without joining them first).
 bool WriteLinesAtomic(IDisk& disk, const std::string& path, const std::vector<std::string>& lines, bool durable);
 // Writes a file line by line and then replaces path by it atomically, so a
 // large page never has to be held whole in memory. The lines go through a
